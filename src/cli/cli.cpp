@@ -1,0 +1,96 @@
+#include "cli/cli.h"
+
+#include <future>
+#include <string>
+#include <string_view>
+
+#include "cli/output.h"
+#include "cli/stdio_session.h"
+#include "core/console.h"
+
+namespace brivantor::cli {
+namespace {
+
+constexpr std::string_view kUsage =
+    "usage: brivantor                      open the window\n"
+    "       brivantor call NAME [JSON]     run one command; the answer goes to stdout\n"
+    "       brivantor stdio                run calls read as JSON lines from stdin\n"
+    "       brivantor commands             list the commands and their arguments\n"
+    "       brivantor --help               show this text\n"
+    "\n"
+    "call: JSON is an object of named arguments (default {}). Exit code 0 for a result, 1 for an\n"
+    "error text (printed as a JSON string), 2 for bad usage. Events and console lines go to\n"
+    "stderr, events as lines {\"event\":NAME,\"payload\":...}.\n"
+    "stdio: one call per line {\"id\":1,\"cmd\":NAME,\"args\":{...}}; answers "
+    "{\"id\":1,\"ok\":...} or\n"
+    "{\"id\":1,\"error\":TEXT} and events {\"event\":NAME,\"payload\":...}, one per line on "
+    "stdout.";
+
+int usage_error(std::string_view message) {
+  write_line(stderr, "brivantor: " + std::string(message) + " (see brivantor --help)");
+  return 2;
+}
+
+std::string_view type_name(ArgType type) {
+  switch (type) {
+    case ArgType::Text:
+      return "text";
+    case ArgType::U32:
+      return "u32";
+    case ArgType::Boolean:
+      return "boolean";
+    case ArgType::TextList:
+      return "list of texts";
+  }
+  return "?";
+}
+
+int list_commands(const CommandSurface& surface) {
+  for (const Command& command : surface.table()) {
+    std::string line = command.name;
+    for (const ArgSpec& arg : command.args) {
+      line += " " + arg.key + ":" + std::string(type_name(arg.type)) + (arg.required ? "" : "?");
+    }
+    write_line(stdout, line);
+  }
+  return 0;
+}
+
+int call_once(const CommandSurface& surface, const std::string& name, const std::string& text) {
+  Json args = Json::parse(text, nullptr, false);
+  if (args.is_discarded()) return usage_error("malformed JSON arguments: " + text);
+  JsonLineEvents events(stderr);
+  std::promise<Answer> answered;
+  auto answer_future = answered.get_future();
+  surface.call(name, std::move(args), events,
+               [&answered](const Answer& answer) { answered.set_value(answer); });
+  const Answer answer = answer_future.get();
+  write_line(stdout, json_text(answer.as_json()));
+  return answer.is_ok() ? 0 : 1;
+}
+
+}  // namespace
+
+bool wants_command_line(int argc, char** argv) {
+  if (argc < 2) return false;
+  const std::string_view first = argv[1];
+  return first != "--automation";
+}
+
+int run(int argc, char** argv, const CommandSurface& surface, Runtime& runtime) {
+  console::send_everything_to_stderr();
+  const std::string_view verb = argc > 1 ? argv[1] : "";
+  if (verb == "--help" || verb == "-h" || verb == "help") {
+    write_line(stdout, kUsage);
+    return 0;
+  }
+  if (verb == "commands" && argc == 2) return list_commands(surface);
+  if (verb == "stdio" && argc == 2) return run_stdio_session(surface, runtime);
+  if (verb == "call" && (argc == 3 || argc == 4)) {
+    return call_once(surface, argv[2], argc == 4 ? argv[3] : "{}");
+  }
+  if (verb == "call") return usage_error("call takes a command name and at most one JSON text");
+  return usage_error("unknown usage '" + std::string(verb) + "'");
+}
+
+}  // namespace brivantor::cli

@@ -1,0 +1,13 @@
+#pragma once
+
+#include "core/command_surface.h"
+
+namespace brivantor::cli {
+
+// True when the arguments ask for the command line rather than the window.
+bool wants_command_line(int argc, char** argv);
+
+// Runs the command line and returns the process exit code: 0 result, 1 error answer, 2 bad usage.
+int run(int argc, char** argv, const CommandSurface& surface, Runtime& runtime);
+
+}  // namespace brivantor::cli

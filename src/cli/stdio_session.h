@@ -1,0 +1,11 @@
+#pragma once
+
+#include "core/command_surface.h"
+
+namespace brivantor::cli {
+
+// Reads calls as JSON lines from stdin and runs them concurrently in this one process; returns
+// once input ends and every running call has answered.
+int run_stdio_session(const CommandSurface& surface, Runtime& runtime);
+
+}  // namespace brivantor::cli

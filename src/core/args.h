@@ -1,0 +1,50 @@
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "core/json.h"
+
+namespace brivantor {
+
+enum class ArgType { Text, U32, Boolean, TextList };
+
+struct ArgSpec {
+  std::string key;
+  ArgType type;
+  bool required = true;
+};
+
+// Decoded arguments of one call. Accessors are only used for keys the command declared, so a
+// missing required key cannot reach them.
+class Args {
+ public:
+  using Value = std::variant<std::string, std::uint32_t, bool, std::vector<std::string>>;
+
+  void set(const std::string& key, Value value) { values_[key] = std::move(value); }
+
+  const std::string& text(const std::string& key) const;
+  std::uint32_t u32(const std::string& key) const;
+  bool boolean(const std::string& key) const;
+  const std::vector<std::string>& texts(const std::string& key) const;
+  std::optional<std::string> optional_text(const std::string& key) const;
+  std::optional<bool> optional_boolean(const std::string& key) const;
+
+ private:
+  std::map<std::string, Value> values_;
+};
+
+struct DecodeResult {
+  Args args;
+  std::optional<std::string> error;
+};
+
+// Decodes `object` against `specs` in their order; the first failing argument decides the error.
+DecodeResult decode_args(const std::string& command, const std::vector<ArgSpec>& specs,
+                         const Json& object);
+
+}  // namespace brivantor

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace brivantor {
+
+using Assignment = std::pair<std::string, std::string>;
+
+struct EnvFileContent {
+  std::vector<Assignment> assignments;  // those before the first bad line
+  bool complete = true;                 // false when a bad line ended the reading
+};
+
+// Reads name=value lines: blank lines and `#` comments are skipped, values may be single- or
+// double-quoted, a line may start with `export`.
+EnvFileContent parse_env_text(std::string_view text);
+
+// The first regular file named ".env" in `start` or one of its parents.
+std::optional<std::filesystem::path> find_env_file(const std::filesystem::path& start);
+
+// Applies the .env found from the working directory upwards without replacing variables that
+// are already set. Problems are silent; a fully read file is announced on the console.
+void load_env_file();
+
+}  // namespace brivantor

@@ -1,0 +1,99 @@
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstring>
+
+#include "platform/platform.h"
+
+namespace brivantor::platform {
+namespace {
+
+EntryKind kind_of_mode(mode_t mode) {
+  if (S_ISREG(mode)) return EntryKind::File;
+  if (S_ISDIR(mode)) return EntryKind::Folder;
+  if (S_ISLNK(mode)) return EntryKind::Link;
+  return EntryKind::Other;
+}
+
+EntryKind kind_of_dirent(unsigned char type) {
+  switch (type) {
+    case DT_REG:
+      return EntryKind::File;
+    case DT_DIR:
+      return EntryKind::Folder;
+    case DT_LNK:
+      return EntryKind::Link;
+    default:
+      return EntryKind::Other;
+  }
+}
+
+bool read_metadata(int folder, const char* name, FolderEntry& entry) {
+  struct stat info {};
+  if (fstatat(folder, name, &info, AT_SYMLINK_NOFOLLOW) != 0) return false;
+  entry.kind = kind_of_mode(info.st_mode);
+  entry.size = static_cast<std::uint64_t>(info.st_size);
+  entry.modified_seconds = info.st_mtim.tv_sec;
+  entry.modified_nanoseconds = static_cast<std::uint32_t>(info.st_mtim.tv_nsec);
+  entry.read_only = (info.st_mode & S_IWUSR) == 0;
+  return true;
+}
+
+constexpr int kOpenFolderFlags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
+
+}  // namespace
+
+std::optional<Folder> Folder::open(const std::string& path) {
+  const int handle = ::open(path.c_str(), kOpenFolderFlags);
+  if (handle < 0) return std::nullopt;
+  return Folder(handle);
+}
+
+Folder::Folder(Folder&& other) noexcept : handle_(other.handle_) { other.handle_ = -1; }
+
+Folder& Folder::operator=(Folder&& other) noexcept {
+  if (this != &other) {
+    if (handle_ >= 0) ::close(handle_);
+    handle_ = other.handle_;
+    other.handle_ = -1;
+  }
+  return *this;
+}
+
+Folder::~Folder() {
+  if (handle_ >= 0) ::close(handle_);
+}
+
+std::optional<Folder> Folder::open_child(const std::string& name) const {
+  const int handle = ::openat(handle_, name.c_str(), kOpenFolderFlags);
+  if (handle < 0) return std::nullopt;
+  return Folder(handle);
+}
+
+void Folder::list(ListDetail detail, const std::function<bool(const FolderEntry&)>& visit) const {
+  // The stream gets its own descriptor so this folder's handle stays usable for open_child.
+  const int stream_handle = ::openat(handle_, ".", kOpenFolderFlags);
+  if (stream_handle < 0) return;
+  DIR* stream = fdopendir(stream_handle);
+  if (stream == nullptr) {
+    ::close(stream_handle);
+    return;
+  }
+  FolderEntry entry;
+  while (dirent* raw = readdir(stream)) {
+    const char* name = raw->d_name;
+    if (name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'))) continue;
+    entry = FolderEntry{};
+    entry.name.assign(name);
+    entry.kind = kind_of_dirent(raw->d_type);
+    const bool need_metadata = raw->d_type == DT_UNKNOWN || entry.kind == EntryKind::File ||
+                               detail == ListDetail::Everything;
+    if (need_metadata && !read_metadata(handle_, name, entry)) continue;
+    if (!visit(entry)) break;
+  }
+  closedir(stream);
+}
+
+}  // namespace brivantor::platform
