@@ -1,6 +1,6 @@
-import { motion } from 'motion/react';
 import { Shield } from 'lucide-react';
 import { writeItem } from '../shell/storage.js';
+import { motion } from '../shell/motion.js';
 
 export const AUTO_SCAN_FLAG = 'autoScanMalware';
 

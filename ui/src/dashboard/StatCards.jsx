@@ -1,7 +1,6 @@
-import { motion } from 'motion/react';
 import { HardDrive, TriangleAlert, Zap } from 'lucide-react';
 import { formatBytes } from '../shell/formatBytes.js';
-import { riseIn } from '../shell/motion.js';
+import { motion, riseIn } from '../shell/motion.js';
 import { t } from '../shell/i18n.js';
 
 function StatCard({ index, testId, title, icon, value, caption, children, highlight = false }) {

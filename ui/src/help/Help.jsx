@@ -1,8 +1,7 @@
-import { motion } from 'motion/react';
 import { CircleHelp, ExternalLink, LifeBuoy, Mail } from 'lucide-react';
 import { t } from '../shell/i18n.js';
 import { LINKS } from '../shell/links.js';
-import { riseIn } from '../shell/motion.js';
+import { motion, riseIn } from '../shell/motion.js';
 import { TIPS, TOPICS } from './topics.js';
 
 function Topic({ topic, index }) {

@@ -16,7 +16,10 @@ export function AboutTab() {
     <section className="card p-5">
       <h3 className="type-subheading mb-2">À propos de Brivantor</h3>
       <InfoRow label="Version">
-        <span className="rounded bg-slate-100 px-2 py-0.5 font-mono text-[11px] dark:bg-slate-800" data-testid="about-version">
+        <span
+          className="rounded bg-slate-100 px-2 py-0.5 font-mono text-[11px] dark:bg-slate-800"
+          data-testid="about-version"
+        >
           {VERSION}
         </span>
       </InfoRow>
@@ -24,8 +27,8 @@ export function AboutTab() {
         <span className="type-body font-medium">{MAKER}</span>
       </InfoRow>
       <p className="type-body mt-4 text-slate-600 dark:text-slate-400">
-        Brivantor est un nettoyeur système rapide et sécurisé qui vous aide à libérer de l'espace disque et à
-        optimiser les performances de votre ordinateur. Conçu avec amour et expertise.
+        Brivantor est un nettoyeur système rapide et sécurisé qui vous aide à libérer de l'espace disque et à optimiser
+        les performances de votre ordinateur. Conçu avec amour et expertise.
       </p>
       <div className="mt-4 flex gap-4">
         <a className={linkClass} href={LINKS.website} target="_blank" rel="noopener noreferrer">

@@ -29,7 +29,13 @@ function Row({ label, htmlFor, children }) {
 function Choice({ id, testId, value, options, onChange }) {
   // A record without the field shows the list at its first option until it is changed.
   return (
-    <select id={id} data-testid={testId} className={fieldClass} value={value ?? ''} onChange={(e) => onChange(e.target.value)}>
+    <select
+      id={id}
+      data-testid={testId}
+      className={fieldClass}
+      value={value ?? ''}
+      onChange={(e) => onChange(e.target.value)}
+    >
       {options.map((option) => (
         <option key={option.value} value={option.value}>
           {option.label}
@@ -64,7 +70,13 @@ export function GeneralTab({ settings, change }) {
           Paramètres Généraux
         </h3>
         <Row label="Thème" htmlFor="settings-theme">
-          <Choice id="settings-theme" testId="settings-theme" value={settings.theme} options={THEMES} onChange={(v) => change('theme', v)} />
+          <Choice
+            id="settings-theme"
+            testId="settings-theme"
+            value={settings.theme}
+            options={THEMES}
+            onChange={(v) => change('theme', v)}
+          />
         </Row>
         <Row label="Langue" htmlFor="settings-language">
           <Choice
