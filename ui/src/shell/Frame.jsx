@@ -33,7 +33,7 @@ export function Frame({ screens }) {
         data-testid="frame"
         className={
           (dark ? 'dark ' : '') +
-          'flex h-screen overflow-hidden bg-slate-50 text-slate-900 dark:bg-slate-950 dark:text-slate-100'
+          'flex h-screen overflow-hidden bg-slate-50 text-slate-900 dark:bg-[rgb(2_6_23)] dark:text-slate-100'
         }
       >
         <Sidebar current={section} onSelect={navigate} />
