@@ -1,0 +1,5 @@
+import { ScreenTitle } from '../shell/ScreenTitle.jsx';
+
+export function Cleaner() {
+  return <ScreenTitle titleKey="cleaner.title" subtitleKey="cleaner.subtitle" />;
+}

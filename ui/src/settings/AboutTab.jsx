@@ -1,0 +1,46 @@
+import { LINKS, MAKER, VERSION } from '../shell/links.js';
+
+function InfoRow({ label, children }) {
+  return (
+    <div className="flex items-center justify-between border-b border-slate-200 py-3 dark:border-slate-800">
+      <span className="type-body text-slate-600 dark:text-slate-400">{label}</span>
+      {children}
+    </div>
+  );
+}
+
+const linkClass = 'type-body font-medium text-blue-500 hover:underline';
+
+export function AboutTab() {
+  return (
+    <section className="card p-5">
+      <h3 className="type-subheading mb-2">À propos de Brivantor</h3>
+      <InfoRow label="Version">
+        <span
+          className="rounded bg-slate-100 px-2 py-0.5 font-mono text-[11px] dark:bg-slate-800"
+          data-testid="about-version"
+        >
+          {VERSION}
+        </span>
+      </InfoRow>
+      <InfoRow label="Développeur">
+        <span className="type-body font-medium">{MAKER}</span>
+      </InfoRow>
+      <p className="type-body mt-4 text-slate-600 dark:text-slate-400">
+        Brivantor est un nettoyeur système rapide et sécurisé qui vous aide à libérer de l'espace disque et à optimiser
+        les performances de votre ordinateur. Conçu avec amour et expertise.
+      </p>
+      <div className="mt-4 flex gap-4">
+        <a className={linkClass} href={LINKS.website} target="_blank" rel="noopener noreferrer">
+          Site Web
+        </a>
+        <a className={linkClass} href={LINKS.privacy} target="_blank" rel="noopener noreferrer">
+          Politique de confidentialité
+        </a>
+        <a className={linkClass} href="#" onClick={(e) => e.preventDefault()}>
+          CGU
+        </a>
+      </div>
+    </section>
+  );
+}

@@ -1,0 +1,127 @@
+import { Settings as Gear, ScanSearch } from 'lucide-react';
+import { parseInterval } from './useSettings.js';
+
+const THEMES = [
+  { value: 'light', label: 'Clair' },
+  { value: 'dark', label: 'Sombre' },
+  { value: 'auto', label: 'Auto' },
+];
+
+const LANGUAGES = [
+  { value: 'en', label: 'English' },
+  { value: 'fr', label: 'Français' },
+];
+
+const fieldClass =
+  'type-body w-48 rounded-lg border border-slate-300 bg-white px-3 py-2 dark:border-slate-700 dark:bg-slate-800';
+
+function Row({ label, htmlFor, children }) {
+  return (
+    <div className="flex items-center justify-between gap-4 py-2">
+      <label htmlFor={htmlFor} className="type-body font-medium">
+        {label}
+      </label>
+      {children}
+    </div>
+  );
+}
+
+function Choice({ id, testId, value, options, onChange }) {
+  // A record without the field shows the list at its first option until it is changed.
+  return (
+    <select
+      id={id}
+      data-testid={testId}
+      className={fieldClass}
+      value={value ?? ''}
+      onChange={(e) => onChange(e.target.value)}
+    >
+      {options.map((option) => (
+        <option key={option.value} value={option.value}>
+          {option.label}
+        </option>
+      ))}
+    </select>
+  );
+}
+
+function Check({ id, testId, label, checked, onChange }) {
+  return (
+    <label htmlFor={id} className="type-body flex cursor-pointer items-center gap-3 py-2">
+      <input
+        id={id}
+        type="checkbox"
+        data-testid={testId}
+        className="h-4 w-4 accent-blue-500"
+        checked={checked === true}
+        onChange={(e) => onChange(e.target.checked)}
+      />
+      {label}
+    </label>
+  );
+}
+
+export function GeneralTab({ settings, change }) {
+  return (
+    <div className="space-y-4">
+      <section className="card p-5">
+        <h3 className="type-subheading mb-3 flex items-center gap-2">
+          <Gear className="h-5 w-5 text-blue-500" />
+          Paramètres Généraux
+        </h3>
+        <Row label="Thème" htmlFor="settings-theme">
+          <Choice
+            id="settings-theme"
+            testId="settings-theme"
+            value={settings.theme}
+            options={THEMES}
+            onChange={(v) => change('theme', v)}
+          />
+        </Row>
+        <Row label="Langue" htmlFor="settings-language">
+          <Choice
+            id="settings-language"
+            testId="settings-language"
+            value={settings.language}
+            options={LANGUAGES}
+            onChange={(v) => change('language', v)}
+          />
+        </Row>
+      </section>
+      <section className="card p-5">
+        <h3 className="type-subheading mb-3 flex items-center gap-2">
+          <ScanSearch className="h-5 w-5 text-blue-500" />
+          Analyse
+        </h3>
+        <Check
+          id="settings-auto-scan"
+          testId="settings-auto-scan"
+          label="Activer l'analyse automatique"
+          checked={settings.autoScan}
+          onChange={(v) => change('autoScan', v)}
+        />
+        {settings.autoScan === true && (
+          <Row label="Intervalle d'analyse (heures)" htmlFor="settings-scan-interval">
+            <input
+              id="settings-scan-interval"
+              data-testid="settings-scan-interval"
+              type="number"
+              min="1"
+              max="168"
+              className={fieldClass}
+              value={settings.scanInterval ?? ''}
+              onChange={(e) => change('scanInterval', parseInterval(e.target.value))}
+            />
+          </Row>
+        )}
+        <Check
+          id="settings-safe-mode"
+          testId="settings-safe-mode"
+          label="Mode sûr (analyser sans supprimer)"
+          checked={settings.safeMode}
+          onChange={(v) => change('safeMode', v)}
+        />
+      </section>
+    </div>
+  );
+}

@@ -1,0 +1,127 @@
+import { describe, expect, it, vi } from 'vitest';
+import { act, fireEvent, render, screen } from '@testing-library/react';
+import userEvent from '@testing-library/user-event';
+import { Settings } from './Settings.jsx';
+import { App } from '../App.jsx';
+import { reloadPage } from '../shell/page.js';
+import { fakeBridge } from '../test/fakeBridge.js';
+
+vi.mock('../shell/page.js', () => ({ reloadPage: vi.fn() }));
+
+const stored = () => JSON.parse(localStorage.getItem('appSettings'));
+const DEFAULTS = { theme: 'dark', autoScan: false, scanInterval: 24, safeMode: true, language: 'fr' };
+
+describe('settings screen', () => {
+  it('starts from the defaults with nothing stored, and stores the whole record on the first change', async () => {
+    render(<Settings />);
+    expect(screen.getByTestId('settings-theme')).toHaveValue('dark');
+    expect(screen.getByTestId('settings-language')).toHaveValue('fr');
+    expect(screen.getByTestId('settings-safe-mode')).toBeChecked();
+    expect(screen.queryByTestId('settings-scan-interval')).toBeNull();
+    expect(localStorage.getItem('appSettings')).toBeNull();
+
+    await userEvent.click(screen.getByTestId('settings-safe-mode'));
+    expect(stored()).toEqual({ ...DEFAULTS, safeMode: false });
+  });
+
+  it('shows a stored record as it is, without merging the defaults in', async () => {
+    localStorage.setItem('appSettings', JSON.stringify({ theme: 'light', autoScan: true }));
+    render(<Settings />);
+    expect(screen.getByTestId('settings-theme')).toHaveValue('light');
+    // missing fields show blank: the list at its first option, an unticked box, an empty field
+    expect(screen.getByTestId('settings-language')).toHaveValue('en');
+    expect(screen.getByTestId('settings-safe-mode')).not.toBeChecked();
+    expect(screen.getByTestId('settings-scan-interval')).toHaveValue(null);
+
+    await userEvent.click(screen.getByTestId('settings-safe-mode'));
+    expect(stored()).toEqual({ theme: 'light', autoScan: true, safeMode: true });
+  });
+
+  it('keeps the defaults when the stored record does not parse, and a change then overwrites it', async () => {
+    const error = vi.spyOn(console, 'error').mockImplementation(() => {});
+    localStorage.setItem('appSettings', '{"theme": "light"');
+    render(<Settings />);
+    expect(error).toHaveBeenCalledWith('Error loading settings:', expect.any(SyntaxError));
+    expect(screen.getByTestId('settings-theme')).toHaveValue('dark');
+
+    await userEvent.click(screen.getByTestId('settings-auto-scan'));
+    expect(stored()).toEqual({ ...DEFAULTS, autoScan: true });
+  });
+
+  it('hides the interval when automatic scanning is switched off, keeping its stored value', async () => {
+    localStorage.setItem('appSettings', JSON.stringify({ ...DEFAULTS, autoScan: true, scanInterval: 12 }));
+    render(<Settings />);
+    expect(screen.getByTestId('settings-scan-interval')).toHaveValue(12);
+    await userEvent.click(screen.getByTestId('settings-auto-scan'));
+    expect(screen.queryByTestId('settings-scan-interval')).toBeNull();
+    expect(stored()).toEqual({ ...DEFAULTS, autoScan: false, scanInterval: 12 });
+  });
+
+  it.each([
+    ['48', 48],
+    ['', null],
+  ])('stores the interval typed as %j as %j', (typed, value) => {
+    localStorage.setItem('appSettings', JSON.stringify({ ...DEFAULTS, autoScan: true }));
+    render(<Settings />);
+    fireEvent.change(screen.getByTestId('settings-scan-interval'), { target: { value: typed } });
+    expect(stored().scanInterval).toBe(value);
+    expect(screen.getByTestId('settings-scan-interval')).toHaveValue(value);
+  });
+
+  it('announces a theme change and shows the about tab', async () => {
+    const announced = vi.fn();
+    window.addEventListener('theme-changed', announced);
+    render(<Settings />);
+    await userEvent.selectOptions(screen.getByTestId('settings-theme'), 'light');
+    expect(announced).toHaveBeenCalledTimes(1);
+    expect(stored().theme).toBe('light');
+    expect(reloadPage).not.toHaveBeenCalled();
+    window.removeEventListener('theme-changed', announced);
+
+    await userEvent.click(screen.getByTestId('settings-tab-help'));
+    expect(screen.getByText('À propos de Brivantor')).toBeInTheDocument();
+    expect(screen.getByTestId('about-version')).toHaveTextContent('1.0.1');
+    expect(screen.getByText('Site Web')).toHaveAttribute('target', '_blank');
+  });
+});
+
+describe('settings in the page', () => {
+  it('choosing "Auto" stores it and gives the light look at once', async () => {
+    fakeBridge({ analyze_disk_cmd: () => new Promise(() => {}) });
+    render(<App />);
+    expect(document.documentElement).toHaveClass('dark');
+    await userEvent.click(screen.getByTestId('nav-settings'));
+    await userEvent.selectOptions(screen.getByTestId('settings-theme'), 'auto');
+    expect(stored().theme).toBe('auto');
+    expect(document.documentElement).not.toHaveClass('dark');
+    expect(screen.getByTestId('frame')).not.toHaveClass('dark');
+  });
+
+  it('choosing English stores both keys and reloads into English; the settings screen stays French', async () => {
+    fakeBridge({ analyze_disk_cmd: () => new Promise(() => {}) });
+    const { unmount } = render(<App />);
+    await userEvent.click(screen.getByTestId('nav-settings'));
+    await userEvent.selectOptions(screen.getByTestId('settings-language'), 'en');
+    expect(stored().language).toBe('en');
+    expect(localStorage.getItem('appLanguage')).toBe('en');
+    expect(reloadPage).toHaveBeenCalledTimes(1);
+
+    // what the reload does: the page starts again from storage, on the dashboard
+    unmount();
+    render(<App />);
+    expect(screen.getByTestId('header-title')).toHaveTextContent('Dashboard');
+    expect(screen.getByText('System Overview')).toBeInTheDocument();
+    expect(screen.getByTestId('nav-settings')).toHaveTextContent('Settings');
+    await userEvent.click(screen.getByTestId('nav-settings'));
+    expect(screen.getByText('Paramètres', { selector: 'h2' })).toBeInTheDocument();
+    expect(screen.getByText('Langue')).toBeInTheDocument();
+    expect(screen.getByTestId('settings-language')).toHaveValue('en');
+  });
+
+  it('re-reads the record when another part of the page announces a theme change', () => {
+    render(<Settings />);
+    localStorage.setItem('appSettings', JSON.stringify({ ...DEFAULTS, theme: 'light' }));
+    act(() => window.dispatchEvent(new Event('theme-changed')));
+    expect(screen.getByTestId('settings-theme')).toHaveValue('light');
+  });
+});

@@ -1,0 +1,38 @@
+import { useCallback, useEffect, useState } from 'react';
+import { loadSettings, saveLanguage, saveSettings } from '../shell/settings.js';
+import { THEME_CHANGED, announceThemeChange } from '../shell/look.js';
+import { reloadPage } from '../shell/page.js';
+
+// Every change is stored at once and whole; there is no save button.
+export function useSettings() {
+  const [settings, setSettings] = useState(loadSettings);
+
+  useEffect(() => {
+    const reread = () => setSettings(loadSettings());
+    window.addEventListener(THEME_CHANGED, reread);
+    return () => window.removeEventListener(THEME_CHANGED, reread);
+  }, []);
+
+  const change = useCallback(
+    (field, value) => {
+      const next = { ...settings, [field]: value };
+      setSettings(next);
+      saveSettings(next);
+      if (field === 'language') {
+        saveLanguage(value);
+        reloadPage();
+      } else if (field === 'theme') {
+        announceThemeChange();
+      }
+    },
+    [settings],
+  );
+
+  return { settings, change };
+}
+
+// The interval field keeps the leading whole number of what was typed; nothing usable is null.
+export function parseInterval(text) {
+  const value = Number.parseInt(text, 10);
+  return Number.isNaN(value) ? null : value;
+}

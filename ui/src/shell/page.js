@@ -1,0 +1,4 @@
+// Whole-page actions, kept apart so tests can stand in for them.
+export function reloadPage() {
+  window.location.reload();
+}

@@ -1,0 +1,37 @@
+import { vi } from 'vitest';
+
+// Stands in for the window's script message handler. Each command is a function of its
+// arguments; what it returns (or a promise of it) is the answer, and a text it throws is the
+// core's error, delivered as WebKit does: an Error whose message is the text.
+export function fakeBridge(commands = {}) {
+  const calls = [];
+  const postMessage = vi.fn(({ cmd, args }) => {
+    calls.push({ cmd, args });
+    let answer;
+    try {
+      if (!commands[cmd]) throw `command ${cmd} not found`;
+      answer = Promise.resolve(commands[cmd](args));
+    } catch (error) {
+      answer = Promise.reject(error);
+    }
+    return answer.catch((error) => {
+      throw typeof error === 'string' ? new Error(error) : error;
+    });
+  });
+  window.webkit = { messageHandlers: { brivantor: { postMessage } } };
+  return {
+    calls,
+    postMessage,
+    emit: (name, payload) => window.__brivantorEvent(name, payload),
+  };
+}
+
+export function deferred() {
+  let resolve;
+  let reject;
+  const promise = new Promise((ok, fail) => {
+    resolve = ok;
+    reject = fail;
+  });
+  return { promise, resolve, reject };
+}
