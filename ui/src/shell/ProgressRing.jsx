@@ -4,7 +4,7 @@ const RADIUS = 100;
 const CIRCUMFERENCE = 628;
 
 // Shown only while its operation runs; the screen decides the line under it and the stop action.
-export function ProgressRing({ percent, label, stopLabel, onStop }) {
+export function ProgressRing({ percent, label, stopLabel, onStop, stopTestId }) {
   const offset = CIRCUMFERENCE - (CIRCUMFERENCE * percent) / 100;
   return (
     <div className="flex flex-col items-center gap-4 py-6" data-testid="progress-ring">
@@ -40,6 +40,7 @@ export function ProgressRing({ percent, label, stopLabel, onStop }) {
       {onStop && (
         <button
           type="button"
+          data-testid={stopTestId}
           onClick={onStop}
           className="flex items-center gap-2 rounded-lg bg-red-500 px-4 py-2 text-[11px] font-medium text-white hover:bg-red-600"
         >

@@ -1,0 +1,46 @@
+import { Globe } from 'lucide-react';
+import { formatBytes } from '../shell/formatBytes.js';
+import { motion, riseIn } from '../shell/motion.js';
+import { tileGradient } from './browserFiles.js';
+
+export function CategoryCards({ categories, onOpen }) {
+  return (
+    <div className="space-y-3">
+      <h3 className="type-subheading">Catégories détectées</h3>
+      {categories.map((entry, index) => (
+        <motion.button
+          key={entry.category}
+          type="button"
+          {...riseIn(index)}
+          data-testid={`browser-category-${entry.category}`}
+          onClick={() => onOpen(entry.category)}
+          className="card flex w-full items-center gap-4 p-4 text-left hover:border-blue-400 dark:hover:border-blue-500"
+        >
+          <span
+            className={
+              'flex h-12 w-12 shrink-0 items-center justify-center rounded-lg bg-linear-to-br text-white ' +
+              tileGradient(entry.category)
+            }
+          >
+            <Globe className="h-6 w-6" />
+          </span>
+          <span className="min-w-0 flex-1">
+            <span className="type-subheading block">{entry.category}</span>
+            <span className="type-caption block text-slate-500 dark:text-slate-400">{entry.description}</span>
+          </span>
+          <span className="shrink-0 text-right">
+            <span className="type-subheading block" data-testid={`browser-category-size-${entry.category}`}>
+              {formatBytes(entry.space_to_free)}
+            </span>
+            <span
+              className="type-caption block text-slate-500 dark:text-slate-400"
+              data-testid={`browser-category-count-${entry.category}`}
+            >
+              {entry.files_count} fichiers
+            </span>
+          </span>
+        </motion.button>
+      ))}
+    </div>
+  );
+}

@@ -1,0 +1,43 @@
+// Rules of the large-file finder tab, as small pure functions.
+
+export const SEARCH_LIMIT = 100;
+const GB = 1024 ** 3;
+
+export function searchLabel(searching, searchedOnce) {
+  if (searching) return 'Scan en cours...';
+  return searchedOnce ? 'Re-scanner' : 'Scanner les fichiers';
+}
+
+// The selection is a set of paths kept in the order of ticking.
+export function togglePath(selection, path) {
+  const next = new Set(selection);
+  if (next.has(path)) next.delete(path);
+  else next.add(path);
+  return next;
+}
+
+// Ticked only when every listed file is selected. Paths ticked before a re-search stay in the
+// selection, so comparing sizes alone would tick the box over a listed row that is not ticked.
+export function allListedSelected(files, selection) {
+  return files.length > 0 && files.every((file) => selection.has(file.path));
+}
+
+export function headerToggled(files, selection) {
+  return allListedSelected(files, selection) ? new Set() : new Set(files.map((file) => file.path));
+}
+
+export function deletionMessage({ deleted, freed }) {
+  return `✓ ${deleted} fichiers supprimés - ${((Number(freed) || 0) / GB).toFixed(2)} GB libérés`;
+}
+
+export function deletionFailure(text) {
+  return `✗ Erreur: ${text}`;
+}
+
+export function isSuccessMessage(message) {
+  return message.startsWith('✓');
+}
+
+export function sizeText(sizeMb) {
+  return `${(Number(sizeMb) || 0).toFixed(2)} MB`;
+}
