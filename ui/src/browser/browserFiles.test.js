@@ -1,0 +1,60 @@
+import { describe, expect, it } from 'vitest';
+import { browserCategories, browserPaths, historyEntry, isBrowserCategory, tileGradient } from './browserFiles.js';
+import { cleanScan } from '../test/cleanScan.js';
+
+describe('browser categories', () => {
+  it.each([
+    ['browser', true],
+    ['cache', true],
+    ['Chrome_Cookies', true],
+    ['firefox_history', true],
+    ['temp', false],
+    ['logs', false],
+  ])('%s -> %s', (name, expected) => {
+    expect(isBrowserCategory(name)).toBe(expected);
+  });
+
+  it('are the browser and cache categories of a core scan', () => {
+    const result = cleanScan();
+    expect(browserCategories(result).map((entry) => entry.category)).toEqual(['browser', 'cache']);
+  });
+
+  it('send every path of both categories once, whatever the other categories hold', () => {
+    const result = cleanScan({
+      temp: [['/tmp/a.tmp', 1]],
+      browser: [['/c/chrome/Cache/f1', 10]],
+      logs: [['/s/x.log', 2]],
+      cache: [
+        ['/c/chrome/Cache/f1', 10],
+        ['/c/app/cache.bin', 5],
+      ],
+    });
+    expect(browserPaths(result)).toEqual(['/c/chrome/Cache/f1', '/c/app/cache.bin']);
+  });
+});
+
+describe('tile colour', () => {
+  it.each([
+    ['Chrome', 'yellow'],
+    ['firefox_cache', 'orange'],
+    ['edge', 'blue'],
+    ['Safari', 'cyan'],
+    ['browser', 'purple'],
+  ])('%s -> %s', (name, colour) => {
+    expect(tileGradient(name)).toContain(`from-${colour}-`);
+  });
+});
+
+describe('history entry', () => {
+  it('records the deletion answer with the time of creation', () => {
+    const now = new Date('2026-03-01T10:20:30.456Z');
+    expect(historyEntry({ deleted: 4, freed: 2048 }, now)).toEqual({
+      id: String(now.getTime()),
+      operation: 'Nettoyage navigateur',
+      files_deleted: 4,
+      space_freed: 2048,
+      timestamp: '2026-03-01T10:20:30.456Z',
+      status: 'success',
+    });
+  });
+});

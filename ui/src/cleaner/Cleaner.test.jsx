@@ -1,0 +1,267 @@
+import { describe, expect, it, vi } from 'vitest';
+import { act, render, screen, within } from '@testing-library/react';
+import userEvent from '@testing-library/user-event';
+import { Cleaner } from './Cleaner.jsx';
+import { App } from '../App.jsx';
+import { deferred, fakeBridge } from '../test/fakeBridge.js';
+import { cleanScan, manyFiles } from '../test/cleanScan.js';
+
+const SCAN = cleanScan({
+  temp: [
+    ['/tmp/a.tmp', 1024],
+    ['/tmp/b.tmp', 2048],
+  ],
+  browser: [['/home/u/.cache/google-chrome/Default/Cache/f_1', 1024 ** 2]],
+  logs: [['/home/u/.local/state/app/run.log', 512]],
+  cache: [],
+});
+
+const CLEANED = (files, bytes) => ({
+  id: 'x',
+  operation: 'op',
+  files_deleted: files,
+  space_freed: bytes,
+  timestamp: '2026-01-01T00:00:00Z',
+  status: 'completed',
+});
+
+// Every command answers from a queue that the test settles by hand, so order can be checked.
+function queuedBridge() {
+  const pending = [];
+  const answer = () => {
+    const next = deferred();
+    pending.push(next);
+    return next.promise;
+  };
+  const bridge = fakeBridge({
+    scan_for_cleaning_cmd: answer,
+    clean_temp_files_cmd: answer,
+    clean_log_files_cmd: answer,
+    clean_app_cache_cmd: answer,
+    find_large_files_with_progress_cmd: answer,
+  });
+  return { bridge, pending, last: () => pending[pending.length - 1] };
+}
+
+async function scanned(result = SCAN, commands = {}) {
+  const bridge = fakeBridge({ scan_for_cleaning_cmd: () => result, ...commands });
+  render(<Cleaner />);
+  await userEvent.click(screen.getByTestId('cleaner-scan'));
+  await screen.findByText('Résultats du scan');
+  return bridge;
+}
+
+const caption = (name) =>
+  `${screen.getByTestId(`category-count-${name}`).textContent} • ${screen.getByTestId(`category-size-${name}`).textContent}`;
+const commands = (bridge) => bridge.calls.map((call) => call.cmd);
+
+describe('cleaner, system tab', () => {
+  it('starts on the scan card and shows the categories other than browser, with the whole scan in the header', async () => {
+    fakeBridge({ scan_for_cleaning_cmd: () => SCAN });
+    render(<Cleaner />);
+    expect(screen.getByText('Nettoyeur')).toBeInTheDocument();
+    expect(screen.getByText('Analyser le PC')).toBeInTheDocument();
+    await userEvent.click(screen.getByTestId('cleaner-scan'));
+    await screen.findByText('Résultats du scan');
+
+    expect(screen.getByTestId('cleaner-totals')).toHaveTextContent('4 fichiers • 1 MB à libérer');
+    expect(screen.queryByTestId('category-browser')).toBeNull();
+    expect(['temp', 'logs', 'cache'].map(caption)).toEqual(['2 • 3 KB', '1 • 512 B', '0 • 0 B']);
+    expect(screen.getByTestId('category-temp')).toHaveTextContent('Temp');
+    for (const name of ['temp', 'logs', 'cache']) expect(screen.getByTestId(`category-check-${name}`)).toBeChecked();
+  });
+
+  it('with every box unticked, "Tout Nettoyer" shows the selection message and calls nothing', async () => {
+    const bridge = await scanned();
+    for (const name of ['temp', 'logs', 'cache']) await userEvent.click(screen.getByTestId(`category-check-${name}`));
+    await userEvent.click(screen.getByTestId('clean-all'));
+    expect(screen.getByTestId('cleaner-error')).toHaveTextContent('Please select at least one category to clean');
+    expect(commands(bridge)).toEqual(['scan_for_cleaning_cmd']);
+    expect(screen.getByTestId('clean-all')).toHaveTextContent('Tout Nettoyer');
+    expect(screen.queryByTestId('clean-report')).toBeNull();
+  });
+
+  it('runs the ticked cleaners one after another in selection order and reports what they freed', async () => {
+    const { bridge, pending, last } = queuedBridge();
+    render(<Cleaner />);
+    await userEvent.click(screen.getByTestId('cleaner-scan'));
+    await act(async () => last().resolve(SCAN));
+    await userEvent.click(screen.getByTestId('category-check-logs'));
+    await userEvent.click(screen.getByTestId('category-check-logs'));
+    await userEvent.click(screen.getByTestId('clean-all'));
+
+    expect(screen.getByTestId('clean-all')).toBeDisabled();
+    expect(screen.getByTestId('clean-all')).toHaveTextContent('Nettoyage...');
+    expect(commands(bridge)).toEqual(['scan_for_cleaning_cmd', 'clean_temp_files_cmd']);
+    await act(async () => last().resolve(CLEANED(3, 2048)));
+    expect(commands(bridge).slice(1)).toEqual(['clean_temp_files_cmd', 'clean_log_files_cmd']);
+    await act(async () => last().resolve(CLEANED(1, 1024)));
+    await act(async () => last().resolve(CLEANED(0, 0)));
+    expect(commands(bridge).slice(1)).toEqual(['clean_temp_files_cmd', 'clean_log_files_cmd', 'clean_app_cache_cmd']);
+    expect(pending).toHaveLength(4);
+
+    expect(screen.getByTestId('clean-all')).toBeEnabled();
+    expect(screen.getByTestId('clean-report-files')).toHaveTextContent('4');
+    expect(screen.getByTestId('clean-report-size')).toHaveTextContent('3 KB');
+    // The figures stay those of the scan until the user scans again.
+    expect(caption('temp')).toBe('2 • 3 KB');
+  });
+
+  it.each([
+    ['a failure of an earlier category is cleared by the next one', 'logs', null],
+    ['a failure of the last category stays on screen', 'cache', 'Error: Accès refusé'],
+  ])('%s', async (_, failing, banner) => {
+    const clean = (name) => () => {
+      if (name === failing) throw 'Accès refusé';
+      return CLEANED(1, 100);
+    };
+    const bridge = await scanned(SCAN, {
+      clean_temp_files_cmd: clean('temp'),
+      clean_log_files_cmd: clean('logs'),
+      clean_app_cache_cmd: clean('cache'),
+    });
+    await userEvent.click(screen.getByTestId('clean-all'));
+    await screen.findByText('Tout Nettoyer');
+    expect(commands(bridge)).toHaveLength(4);
+    if (banner) expect(screen.getByTestId('cleaner-error')).toHaveTextContent(banner);
+    else expect(screen.queryByTestId('cleaner-error')).toBeNull();
+    // Only the two cleaners that answered are counted.
+    expect(screen.getByTestId('clean-report-files')).toHaveTextContent('2');
+  });
+
+  it('keeps the selection across re-scans and leaves a newly reported category unticked', async () => {
+    let answer = SCAN;
+    await scanned({ ...SCAN }, { scan_for_cleaning_cmd: () => answer });
+    await userEvent.click(screen.getByTestId('category-check-temp'));
+    answer = cleanScan({ temp: [['/tmp/c.tmp', 1]] }, ['temp', 'browser', 'thumbnails', 'logs', 'cache']);
+    await userEvent.click(screen.getByTestId('cleaner-rescan'));
+    await screen.findByTestId('category-thumbnails');
+
+    expect(screen.getByTestId('category-check-temp')).not.toBeChecked();
+    expect(screen.getByTestId('category-check-thumbnails')).not.toBeChecked();
+    expect(screen.getByTestId('category-check-logs')).toBeChecked();
+    expect(caption('temp')).toBe('1 • 1 B');
+  });
+
+  it('the stop button only ends the waiting view; the answer still shows when it comes', async () => {
+    const { last } = queuedBridge();
+    render(<Cleaner />);
+    await userEvent.click(screen.getByTestId('cleaner-scan'));
+    expect(screen.getByText('Analyse en cours...')).toBeInTheDocument();
+    await userEvent.click(screen.getByTestId('cleaner-stop'));
+    expect(screen.queryByTestId('progress-ring')).toBeNull();
+    expect(screen.getByTestId('cleaner-scan')).toBeInTheDocument();
+
+    await act(async () => last().resolve(SCAN));
+    expect(screen.getByTestId('cleaner-totals')).toHaveTextContent('4 fichiers');
+  });
+
+  it('a scan started after a stopped one keeps the ring until its own answer', async () => {
+    const { pending } = queuedBridge();
+    render(<Cleaner />);
+    await userEvent.click(screen.getByTestId('cleaner-scan'));
+    await userEvent.click(screen.getByTestId('cleaner-stop'));
+    await userEvent.click(screen.getByTestId('cleaner-scan'));
+    await act(async () => pending[0].resolve(SCAN));
+    expect(screen.getByTestId('progress-ring')).toBeInTheDocument();
+    await act(async () => pending[1].resolve(cleanScan({ logs: [['/l/x.log', 7]] })));
+    expect(screen.queryByTestId('progress-ring')).toBeNull();
+    expect(caption('logs')).toBe('1 • 7 B');
+  });
+
+  it('shows a scan failure above the earlier result', async () => {
+    let fail = false;
+    await scanned(SCAN, {
+      scan_for_cleaning_cmd: () => {
+        if (fail) throw 'Impossible de lire le dossier';
+        return SCAN;
+      },
+    });
+    fail = true;
+    await userEvent.click(screen.getByTestId('cleaner-rescan'));
+    expect(await screen.findByTestId('cleaner-error')).toHaveTextContent('Impossible de lire le dossier');
+    expect(screen.getByText('Résultats du scan')).toBeInTheDocument();
+  });
+
+  it('details list the files of one category without toggling its box, and close inside or outside', async () => {
+    await scanned();
+    await userEvent.click(screen.getByTestId('category-details-temp'));
+    const panel = screen.getByTestId('category-details-panel');
+    expect(within(panel).getByText('temp - Détails')).toBeInTheDocument();
+    expect(
+      within(panel)
+        .getAllByTestId('details-row')
+        .map((row) => row.textContent),
+    ).toEqual(['/tmp/a.tmp1 KB', '/tmp/b.tmp2 KB']);
+    expect(screen.getByTestId('category-check-temp')).toBeChecked();
+
+    await userEvent.click(screen.getByText('Fermer'));
+    expect(screen.queryByTestId('category-details-panel')).toBeNull();
+    await userEvent.click(screen.getByTestId('category-details-logs'));
+    await userEvent.click(
+      within(screen.getByTestId('category-details-panel')).getByText('/home/u/.local/state/app/run.log'),
+    );
+    expect(screen.getByTestId('category-details-panel')).toBeInTheDocument();
+    await userEvent.click(screen.getByTestId('category-details-panel-overlay'));
+    expect(screen.queryByTestId('category-details-panel')).toBeNull();
+  });
+
+  it('the details of a 100,000-file category mount only the rows in view and follow the scroll', async () => {
+    await scanned(cleanScan({ cache: manyFiles(100_000) }));
+    expect(caption('cache')).toBe('100000 • 390.63 MB');
+    await userEvent.click(screen.getByTestId('category-details-cache'));
+    const list = screen.getByTestId('details-list');
+    const rows = () => within(list).getAllByTestId('details-row');
+    expect(rows().length).toBeLessThan(60);
+    expect(rows()[0]).toHaveTextContent('file-0.tmp');
+
+    list.scrollTop = 36 * 50_000;
+    act(() => list.dispatchEvent(new Event('scroll')));
+    expect(rows().length).toBeLessThan(60);
+    expect(list).toHaveTextContent('file-50000.tmp');
+    expect(list).not.toHaveTextContent('file-0.tmp');
+  });
+});
+
+describe('cleaner tabs', () => {
+  it('keep both tabs state and let a scan go on while the other tab is shown', async () => {
+    const { last } = queuedBridge();
+    render(<Cleaner />);
+    await userEvent.click(screen.getByTestId('cleaner-scan'));
+    await userEvent.click(screen.getByTestId('cleaner-tab-large-files'));
+    expect(screen.getByTestId('cleaner-tab-large-files')).toHaveAttribute('aria-selected', 'true');
+    expect(screen.getByTestId('large-files-search')).toHaveTextContent('Scanner les fichiers');
+    await act(async () => last().resolve(SCAN));
+
+    await userEvent.click(screen.getByTestId('large-files-search'));
+    await act(async () => last().resolve([{ path: '/h/a.iso', size: 2e8, size_mb: 190.73, modified: '' }]));
+    await userEvent.click(screen.getByTestId('cleaner-tab-system'));
+    expect(screen.getByTestId('cleaner-totals')).toHaveTextContent('4 fichiers');
+    await userEvent.click(screen.getByTestId('cleaner-tab-large-files'));
+    expect(screen.getByTestId('large-file-row-0')).toHaveTextContent('/h/a.iso');
+  });
+
+  it('start afresh when the section is left and entered again', async () => {
+    fakeBridge({ scan_for_cleaning_cmd: () => SCAN, analyze_disk_cmd: () => new Promise(() => {}) });
+    const error = vi.spyOn(console, 'error');
+    render(<App />);
+    await userEvent.click(screen.getByTestId('nav-cleaner'));
+    await userEvent.click(screen.getByTestId('cleaner-scan'));
+    await screen.findByText('Résultats du scan');
+    await userEvent.click(screen.getByTestId('nav-browser'));
+    await userEvent.click(screen.getByTestId('nav-cleaner'));
+    expect(screen.getByTestId('cleaner-scan')).toBeInTheDocument();
+    expect(error).not.toHaveBeenCalled();
+  });
+
+  it('shows the table texts in English and the fixed texts in French', async () => {
+    localStorage.setItem('appLanguage', 'en');
+    fakeBridge({ scan_for_cleaning_cmd: () => SCAN });
+    render(<Cleaner />);
+    expect(screen.getByText('Cleaner')).toBeInTheDocument();
+    expect(screen.getByText('Analyze PC')).toBeInTheDocument();
+    expect(screen.getByText('Nettoyage Système')).toBeInTheDocument();
+    await userEvent.click(screen.getByTestId('cleaner-scan'));
+    expect(await screen.findByText('Résultats du scan')).toBeInTheDocument();
+  });
+});

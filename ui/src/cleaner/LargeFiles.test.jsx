@@ -1,0 +1,187 @@
+import { describe, expect, it, vi } from 'vitest';
+import { act, render, screen } from '@testing-library/react';
+import userEvent from '@testing-library/user-event';
+import { Cleaner } from './Cleaner.jsx';
+import { deferred, fakeBridge } from '../test/fakeBridge.js';
+
+const MB = 1024 ** 2;
+const file = (path, mb) => ({ path, size: mb * MB, size_mb: mb, modified: '2026-01-01T00:00:00Z' });
+const A = file('/home/u/a.iso', 300);
+const B = file('/home/u/b.mkv', 150);
+const C = file('/home/u/c.zip', 120.456);
+
+// The home folder as the core sees it: searches list what is left, deletions remove from it.
+function home(files, { failDelete } = {}) {
+  let left = [...files];
+  const bridge = fakeBridge({
+    find_large_files_with_progress_cmd: () => [...left],
+    delete_files_cmd: ({ paths }) => {
+      if (failDelete) throw failDelete;
+      const gone = left.filter((f) => paths.includes(f.path));
+      left = left.filter((f) => !paths.includes(f.path));
+      return { deleted: gone.length, freed: gone.reduce((sum, f) => sum + f.size, 0) };
+    },
+  });
+  return {
+    bridge,
+    set: (next) => {
+      left = next;
+    },
+  };
+}
+
+async function openTab() {
+  render(<Cleaner />);
+  await userEvent.click(screen.getByTestId('cleaner-tab-large-files'));
+}
+
+async function search() {
+  await userEvent.click(screen.getByTestId('large-files-search'));
+  await screen.findByText('Re-scanner');
+}
+
+const row = (i) => screen.getByTestId(`large-file-row-${i}`);
+const check = (i) => screen.getByTestId(`large-file-check-${i}`);
+const headerBox = () => screen.getByTestId('large-files-check-all');
+const rowPaths = () => screen.queryAllByTestId(/^large-file-row-/).map((r) => r.dataset.path);
+
+describe('large-file finder', () => {
+  it('searches with limit 100 and lists the files in the core order with their sizes', async () => {
+    const { bridge } = home([A, B, C]);
+    await openTab();
+    expect(screen.getByTestId('large-files-search')).toHaveTextContent('Scanner les fichiers');
+    await search();
+    expect(bridge.calls).toEqual([{ cmd: 'find_large_files_with_progress_cmd', args: { limit: 100 } }]);
+    expect(screen.getByText('Top 3 Fichiers Volumineux')).toBeInTheDocument();
+    expect(rowPaths()).toEqual([A.path, B.path, C.path]);
+    expect(screen.getByTestId('large-file-size-2')).toHaveTextContent('120.46 MB');
+    expect(row(0).querySelector('[title]')).toHaveAttribute('title', A.path);
+    expect(screen.queryByTestId('large-files-delete')).toBeNull();
+  });
+
+  it('an empty answer shows only the "Re-scanner" button', async () => {
+    home([]);
+    await openTab();
+    await search();
+    expect(screen.queryByRole('table')).toBeNull();
+    expect(screen.queryByText(/Fichiers Volumineux$/, { selector: 'h3' })).toBeNull();
+  });
+
+  it('header box: ticked with every row ticked, unticked by one row, and toggles all rows', async () => {
+    home([A, B, C]);
+    await openTab();
+    await search();
+    for (const i of [0, 1, 2]) await userEvent.click(check(i));
+    expect(headerBox()).toBeChecked();
+    expect(screen.getByTestId('large-files-delete')).toHaveTextContent('Supprimer (3)');
+
+    await userEvent.click(check(1));
+    expect(headerBox()).not.toBeChecked();
+    expect(row(1)).not.toHaveClass('bg-blue-50');
+    expect(row(0)).toHaveClass('bg-blue-50');
+
+    await userEvent.click(headerBox());
+    expect([0, 1, 2].map((i) => check(i).checked)).toEqual([true, true, true]);
+    await userEvent.click(headerBox());
+    expect([0, 1, 2].map((i) => check(i).checked)).toEqual([false, false, false]);
+    expect(screen.queryByTestId('large-files-delete')).toBeNull();
+  });
+
+  it('keeps ticked paths across a re-search, counts them and deletes them, even when no longer listed', async () => {
+    const { bridge, set } = home([A, B, C]);
+    await openTab();
+    await search();
+    await userEvent.click(check(0));
+    set([B, C]);
+    await search();
+    expect(rowPaths()).toEqual([B.path, C.path]);
+    expect(screen.getByTestId('large-files-delete')).toHaveTextContent('Supprimer (1)');
+    // A stale path does not tick the header box over rows that are not ticked.
+    await userEvent.click(check(0));
+    expect(headerBox()).not.toBeChecked();
+
+    await userEvent.click(screen.getByTestId('large-files-delete'));
+    await screen.findByTestId('large-files-message');
+    expect(bridge.calls.find((c) => c.cmd === 'delete_files_cmd').args).toEqual({ paths: [A.path, B.path] });
+  });
+
+  it('deletes the ticked files, reports in GB, empties the selection and searches again', async () => {
+    const { bridge } = home([A, B, C]);
+    await openTab();
+    await search();
+    await userEvent.click(check(2));
+    await userEvent.click(check(0));
+    await userEvent.click(screen.getByTestId('large-files-delete'));
+
+    expect(await screen.findByTestId('large-files-message')).toHaveTextContent(
+      '✓ 2 fichiers supprimés - 0.41 GB libérés',
+    );
+    expect(screen.getByTestId('large-files-message')).toHaveClass('bg-green-50');
+    expect(bridge.calls.map((c) => c.cmd)).toEqual([
+      'find_large_files_with_progress_cmd',
+      'delete_files_cmd',
+      'find_large_files_with_progress_cmd',
+    ]);
+    expect(bridge.calls[1].args).toEqual({ paths: [C.path, A.path] });
+    expect(rowPaths()).toEqual([B.path]);
+    expect(check(0)).not.toBeChecked();
+    expect(screen.queryByTestId('large-files-delete')).toBeNull();
+  });
+
+  it('a failed deletion shows the core text in red and keeps the selection and the list', async () => {
+    const { bridge } = home([A, B], { failDelete: 'command delete_files_cmd missing required key paths' });
+    await openTab();
+    await search();
+    await userEvent.click(check(1));
+    await userEvent.click(screen.getByTestId('large-files-delete'));
+    const message = await screen.findByTestId('large-files-message');
+    expect(message).toHaveTextContent('✗ Erreur: command delete_files_cmd missing required key paths');
+    expect(message).toHaveClass('bg-red-50');
+    expect(check(1)).toBeChecked();
+    expect(rowPaths()).toEqual([A.path, B.path]);
+    expect(bridge.calls.map((c) => c.cmd)).toEqual(['find_large_files_with_progress_cmd', 'delete_files_cmd']);
+  });
+
+  it('shows "Suppression..." while deleting', async () => {
+    const answer = deferred();
+    fakeBridge({ find_large_files_with_progress_cmd: () => [A], delete_files_cmd: () => answer.promise });
+    await openTab();
+    await search();
+    await userEvent.click(check(0));
+    await userEvent.click(screen.getByTestId('large-files-delete'));
+    expect(screen.getByTestId('large-files-delete')).toHaveTextContent('Suppression...');
+    expect(screen.getByTestId('large-files-delete')).toBeDisabled();
+    await act(async () => answer.resolve({ deleted: 1, freed: A.size }));
+  });
+
+  it('a failed search goes to the console only and keeps the list', async () => {
+    let fail = false;
+    fakeBridge({
+      find_large_files_with_progress_cmd: () => {
+        if (fail) throw 'Impossible de trouver le répertoire home';
+        return [A, B];
+      },
+    });
+    const error = vi.spyOn(console, 'error').mockImplementation(() => {});
+    await openTab();
+    await search();
+    fail = true;
+    await search();
+    expect(error).toHaveBeenCalledWith('Error loading files:', 'Impossible de trouver le répertoire home');
+    expect(rowPaths()).toEqual([A.path, B.path]);
+    expect(screen.queryByTestId('large-files-message')).toBeNull();
+  });
+
+  it('the stop button ends the waiting view and the answer still replaces the list', async () => {
+    const answer = deferred();
+    fakeBridge({ find_large_files_with_progress_cmd: () => answer.promise });
+    await openTab();
+    await userEvent.click(screen.getByTestId('large-files-search'));
+    expect(screen.getByText('Recherche de fichiers volumineux...')).toBeInTheDocument();
+    expect(screen.getByTestId('large-files-search')).toBeDisabled();
+    await userEvent.click(screen.getByTestId('large-files-stop'));
+    expect(screen.queryByTestId('progress-ring')).toBeNull();
+    await act(async () => answer.resolve([B]));
+    expect(rowPaths()).toEqual([B.path]);
+  });
+});
