@@ -1,6 +1,5 @@
 import { useCallback, useRef, useState } from 'react';
-import { invoke } from '../shell/bridge.js';
-import { errorText } from '../shell/errorText.js';
+import { errorText, invoke } from '../shell/bridge.js';
 import { useAlive } from '../shell/useAlive.js';
 import {
   CLEANERS,

@@ -12,7 +12,7 @@ function messageHandler() {
 }
 
 // Callers always see a plain error text, whatever form the rejection took on the way.
-function errorText(error) {
+export function errorText(error) {
   if (typeof error === 'string') return error;
   if (error && typeof error.message === 'string') return error.message;
   return String(error);
