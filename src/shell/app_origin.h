@@ -1,0 +1,15 @@
+#pragma once
+
+#include <string_view>
+
+namespace brivantor {
+
+// The page's own origin. Page storage is keyed by origin, so scheme and host never change.
+inline constexpr std::string_view kAppScheme = "app";
+inline constexpr std::string_view kAppHost = "localhost";
+inline constexpr const char* kPageUri = "app://localhost/index.html";
+
+// True when the address belongs to the app's page: "app://localhost/" and anything below it.
+bool is_app_uri(std::string_view uri);
+
+}  // namespace brivantor
