@@ -20,6 +20,15 @@ constexpr int kHeight = 800;
 constexpr int kMinWidth = 800;
 constexpr int kMinHeight = 600;
 
+std::string display_failure() {
+  for (const char* name :
+       {gdk_get_display_arg_name(), g_getenv("DISPLAY"), g_getenv("WAYLAND_DISPLAY")}) {
+    if (name != nullptr && name[0] != '\0')
+      return std::string("cannot open display '") + name + "'";
+  }
+  return "no display is set (DISPLAY and WAYLAND_DISPLAY are empty)";
+}
+
 void set_identity() {
   g_set_prgname("com.brivantor.app");
   g_set_application_name("Brivantor");
@@ -62,11 +71,11 @@ GtkWindow* new_main_window(WebKitWebView* view) {
 int run_window(int argc, char** argv, const CommandSurface& surface, Runtime& runtime) {
   set_identity();
   if (!gtk_init_check(&argc, &argv)) {
-    const char* display = gdk_get_display_arg_name();
-    console::error(std::string("❌ Brivantor cannot open its window: cannot open display '") +
-                   (display != nullptr ? display : "") + "'");
+    console::error("❌ Brivantor cannot open its window: " + display_failure());
     return 1;
   }
+  // WM_CLASS reads "com.brivantor.app", "Brivantor" rather than a capitalised identifier.
+  gdk_set_program_class("Brivantor");
   const bool automation = automation_requested(argc, argv);
 
   WebKitWebsiteDataManager* storage = new_page_data_manager();
