@@ -4,6 +4,7 @@ import assert from "node:assert/strict";
 import { after, before, describe, test } from "node:test";
 
 import { App, freshEnvironment } from "../lib/app.mjs";
+import { recordOutsideLinks } from "../lib/outside_links.mjs";
 
 describe("the window", () => {
   let app;
@@ -95,6 +96,40 @@ describe("the window", () => {
     const larger = await app.session.windowRect();
     assert.deepEqual([larger.width, larger.height], [1000, 700]);
   });
+});
+
+test("links the user clicks open outside the window; scripts cannot open anything", async () => {
+  const env = freshEnvironment();
+  const openedLinks = recordOutsideLinks(env);
+  const app = await App.start(env);
+  try {
+    await app.execute(
+      `location.href = "https://example.com/scripted";
+       window.open("https://example.com/scripted-window");
+       for (const [id, target] of [["same-window", ""], ["new-window", "_blank"], ["file", ""]]) {
+         const link = document.createElement("a");
+         link.id = id;
+         link.href = id === "file" ? "file:///etc/passwd" : "https://example.com/" + id;
+         link.target = target;
+         link.textContent = id;
+         document.body.prepend(link);
+       }`,
+    );
+    for (const id of ["same-window", "new-window", "file"]) {
+      const link = await app.session.findElement(`#${id}`);
+      await app.session.command("POST", `/element/${link}/click`, {});
+    }
+    await app.waitFor(() => openedLinks().length >= 2, { what: "the clicked links to open" });
+    // Give a wrongly opened address the time to show up as well.
+    await new Promise((resolve) => setTimeout(resolve, 1000));
+    assert.deepEqual(openedLinks(), [
+      "https://example.com/same-window",
+      "https://example.com/new-window",
+    ]);
+    assert.equal(await app.session.url(), "app://localhost/index.html");
+  } finally {
+    await app.close();
+  }
 });
 
 test("page storage survives a restart and stays apart from another user's", async () => {

@@ -1,7 +1,9 @@
 #include "shell/page_guard.h"
 
 #include <array>
+#include <string>
 
+#include "core/console.h"
 #include "shell/app_origin.h"
 
 namespace brivantor {
@@ -18,6 +20,14 @@ bool may_open_outside(const char* uri) {
     if (g_ascii_strcasecmp(scheme, allowed) == 0) return true;
   }
   return false;
+}
+
+void open_outside(GtkWindow* window, const char* uri) {
+  GError* error = nullptr;
+  if (!gtk_show_uri_on_window(window, uri, GDK_CURRENT_TIME, &error)) {
+    console::error(std::string("⚠ Cannot open the link ") + uri + ": " + error->message);
+    g_error_free(error);
+  }
 }
 
 gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision,
@@ -37,7 +47,7 @@ gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision,
   webkit_policy_decision_ignore(decision);
   if (uri != nullptr && !is_app_uri(uri) && webkit_navigation_action_is_user_gesture(action) &&
       may_open_outside(uri)) {
-    gtk_show_uri_on_window(static_cast<GtkWindow*>(data), uri, GDK_CURRENT_TIME, nullptr);
+    open_outside(static_cast<GtkWindow*>(data), uri);
   }
   return TRUE;
 }
