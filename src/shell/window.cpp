@@ -6,6 +6,7 @@
 #include "shell/app_scheme.h"
 #include "shell/automation.h"
 #include "shell/bridge.h"
+#include "shell/main_thread.h"
 #include "shell/page_events.h"
 #include "shell/page_guard.h"
 #include "shell/page_storage.h"
@@ -69,6 +70,7 @@ GtkWindow* new_main_window(WebKitWebView* view) {
 }  // namespace
 
 int run_window(int argc, char** argv, const CommandSurface& surface, Runtime& runtime) {
+  claim_main_thread();
   set_identity();
   if (!gtk_init_check(&argc, &argv)) {
     console::error("❌ Brivantor cannot open its window: " + display_failure());
