@@ -1,6 +1,8 @@
 // The real program under WebDriver: its window, its page and the bridge to the core.
 
 import assert from "node:assert/strict";
+import { readdirSync } from "node:fs";
+import { join } from "node:path";
 import { after, before, describe, test } from "node:test";
 
 import { App, freshEnvironment } from "../lib/app.mjs";
@@ -143,6 +145,9 @@ test("page storage survives a restart and stays apart from another user's", asyn
   } finally {
     await app.close();
   }
+  // Kept where the XDG data home says, under the program's own name.
+  const stored = readdirSync(join(env.XDG_DATA_HOME, "brivantor"), { recursive: true });
+  assert.ok(stored.some((name) => /localstorage/i.test(name)), stored.join(", "));
   const other = await App.start();
   try {
     assert.equal(await other.execute("return localStorage.getItem('appLanguage');"), null);
