@@ -1,5 +1,6 @@
 #include "shell/bridge.h"
 
+#include <optional>
 #include <string>
 
 #include "shell/app_origin.h"
