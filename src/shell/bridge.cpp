@@ -1,0 +1,93 @@
+#include "shell/bridge.h"
+
+#include <optional>
+#include <string>
+
+#include "shell/app_origin.h"
+#include "shell/main_thread.h"
+
+namespace brivantor {
+namespace {
+
+constexpr const char* kHandlerName = "brivantor";
+
+struct BridgeContext {
+  WebKitWebView* view;
+  const CommandSurface* surface;
+  EventSink* window;
+};
+
+// A call as the page sends it: {cmd: "name", args: {...}}; missing or null args mean none.
+struct PageCall {
+  std::string name;
+  Json args;
+};
+
+std::optional<PageCall> read_call(JSCValue* message) {
+  if (!jsc_value_is_object(message)) return std::nullopt;
+  g_autofree char* text = jsc_value_to_json(message, 0);
+  if (text == nullptr) return std::nullopt;
+  Json call = Json::parse(text, nullptr, /*allow_exceptions=*/false);
+  if (!call.is_object()) return std::nullopt;
+  const auto name = call.find("cmd");
+  if (name == call.end() || !name->is_string()) return std::nullopt;
+  const auto args = call.find("args");
+  return PageCall{name->get<std::string>(),
+                  args == call.end() || args->is_null() ? Json::object() : *args};
+}
+
+// Runs on the main thread; the JavaScript context only lives there.
+void send_answer(WebKitScriptMessageReply* reply, JSCContext* context, const Answer& answer) {
+  if (answer.is_ok()) {
+    const std::string text = json_text(answer.value());
+    JSCValue* value = jsc_value_new_from_json(context, text.c_str());
+    webkit_script_message_reply_return_value(reply, value);
+    g_object_unref(value);
+  } else {
+    webkit_script_message_reply_return_error_message(reply, answer.error().c_str());
+  }
+}
+
+gboolean on_message(WebKitUserContentManager*, JSCValue* message, WebKitScriptMessageReply* reply,
+                    gpointer data) {
+  const auto* bridge = static_cast<BridgeContext*>(data);
+  const char* page_uri = webkit_web_view_get_uri(bridge->view);
+  if (page_uri == nullptr || !is_app_uri(page_uri)) {
+    webkit_script_message_reply_return_error_message(reply, "not the Brivantor page");
+    return TRUE;
+  }
+  std::optional<PageCall> call = read_call(message);
+  if (!call) {
+    webkit_script_message_reply_return_error_message(
+        reply, "a call is an object {cmd: \"command name\", args: {...}}");
+    return TRUE;
+  }
+
+  webkit_script_message_reply_ref(reply);
+  auto* context = JSC_CONTEXT(g_object_ref(jsc_value_get_context(message)));
+  // The answer comes on a runtime worker (or at once for trivial commands); WebKit is only
+  // touched back on the main thread.
+  bridge->surface->call(call->name, std::move(call->args), *bridge->window,
+                        [reply, context](const Answer& answer) {
+                          run_on_main_thread([reply, context, answer] {
+                            send_answer(reply, context, answer);
+                            webkit_script_message_reply_unref(reply);
+                            g_object_unref(context);
+                          });
+                        });
+  return TRUE;
+}
+
+}  // namespace
+
+void connect_bridge(WebKitWebView* view, const CommandSurface& surface, EventSink& window) {
+  WebKitUserContentManager* manager = webkit_web_view_get_user_content_manager(view);
+  auto* bridge = new BridgeContext{view, &surface, &window};  // lives as long as the process
+  // Connected before registering, so no message can arrive unheard.
+  g_signal_connect(manager, "script-message-with-reply-received::brivantor", G_CALLBACK(on_message),
+                   bridge);
+  webkit_user_content_manager_register_script_message_handler_with_reply(manager, kHandlerName,
+                                                                         nullptr);
+}
+
+}  // namespace brivantor

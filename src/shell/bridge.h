@@ -1,0 +1,16 @@
+#pragma once
+
+#include <webkit2/webkit2.h>
+
+#include "core/command_surface.h"
+#include "core/events.h"
+
+namespace brivantor {
+
+// The page's command calls: `window.webkit.messageHandlers.brivantor.postMessage({cmd, args})`
+// returns a promise of the command's JSON result, or rejects with an Error whose message is the
+// core's error text. Only the app's own page is answered. `surface` and `window` live as long as
+// the view.
+void connect_bridge(WebKitWebView* view, const CommandSurface& surface, EventSink& window);
+
+}  // namespace brivantor

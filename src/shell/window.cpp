@@ -1,0 +1,107 @@
+#include <string>
+
+#include "commands/startup_hook.h"
+#include "core/console.h"
+#include "shell/app_origin.h"
+#include "shell/app_scheme.h"
+#include "shell/automation.h"
+#include "shell/bridge.h"
+#include "shell/main_thread.h"
+#include "shell/page_events.h"
+#include "shell/page_guard.h"
+#include "shell/page_storage.h"
+#include "shell/shell.h"
+#include "shell/window_icon.h"
+
+namespace brivantor {
+namespace {
+
+constexpr int kWidth = 1200;
+constexpr int kHeight = 800;
+constexpr int kMinWidth = 800;
+constexpr int kMinHeight = 600;
+
+std::string display_failure() {
+  for (const char* name :
+       {gdk_get_display_arg_name(), g_getenv("DISPLAY"), g_getenv("WAYLAND_DISPLAY")}) {
+    if (name != nullptr && name[0] != '\0')
+      return std::string("cannot open display '") + name + "'";
+  }
+  return "no display is set (DISPLAY and WAYLAND_DISPLAY are empty)";
+}
+
+void set_identity() {
+  g_set_prgname("com.brivantor.app");
+  g_set_application_name("Brivantor");
+}
+
+WebKitWebView* new_view(WebKitWebContext* context, bool automation) {
+  WebKitUserContentManager* content = webkit_user_content_manager_new();
+  auto* view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW,                       //
+                                            "web-context", context,                     //
+                                            "user-content-manager", content,            //
+                                            "is-controlled-by-automation", automation,  //
+                                            nullptr));
+  g_object_unref(content);
+  return view;
+}
+
+GtkWindow* new_main_window(WebKitWebView* view) {
+  auto* window = GTK_WINDOW(gtk_window_new(GTK_WINDOW_TOPLEVEL));
+  gtk_window_set_title(window, "Brivantor");
+  gtk_window_set_role(window, "main");
+  gtk_window_set_default_size(window, kWidth, kHeight);
+  GdkGeometry hints{};
+  hints.min_width = kMinWidth;
+  hints.min_height = kMinHeight;
+  gtk_window_set_geometry_hints(window, nullptr, &hints, GDK_HINT_MIN_SIZE);
+  if (GdkPixbuf* icon = new_window_icon()) {
+    gtk_window_set_icon(window, icon);
+    gtk_window_set_default_icon(icon);
+    g_object_unref(icon);
+  }
+  gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(view));
+  g_signal_connect(window, "destroy", G_CALLBACK(gtk_main_quit), nullptr);
+  // The page or the driver asked to close the window.
+  g_signal_connect_swapped(view, "close", G_CALLBACK(gtk_widget_destroy), window);
+  return window;
+}
+
+}  // namespace
+
+int run_window(int argc, char** argv, const CommandSurface& surface, Runtime& runtime) {
+  claim_main_thread();
+  set_identity();
+  if (!gtk_init_check(&argc, &argv)) {
+    console::error("❌ Brivantor cannot open its window: " + display_failure());
+    return 1;
+  }
+  // WM_CLASS reads "com.brivantor.app", "Brivantor" rather than a capitalised identifier.
+  gdk_set_program_class("Brivantor");
+  const bool automation = automation_requested(argc, argv);
+
+  WebKitWebsiteDataManager* storage = new_page_data_manager();
+  WebKitWebContext* context = webkit_web_context_new_with_website_data_manager(storage);
+  g_object_unref(storage);
+  register_app_scheme(context);
+  if (automation) allow_automation(context);
+
+  WebKitWebView* view = new_view(context, automation);
+  if (automation) hand_view_to_automation(context, view);
+  GtkWindow* window = new_main_window(view);
+  guard_page(view, window);
+
+  // Both live until the process ends; events and answers may still arrive while it closes.
+  auto* events = new PageEvents(view);
+  connect_bridge(view, surface, *events);
+
+  webkit_web_view_load_uri(view, kPageUri);
+  gtk_widget_show_all(GTK_WIDGET(window));
+  gtk_widget_grab_focus(GTK_WIDGET(view));
+
+  run_startup_hook(runtime);
+  gtk_main();
+  return 0;
+}
+
+}  // namespace brivantor
