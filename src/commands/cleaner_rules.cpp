@@ -10,6 +10,23 @@ bool is_letter(char byte) {
   return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c >= 0x80;
 }
 
+// The lower-case path, in a buffer kept per thread: this runs once per file of every walk.
+std::string_view lowered(std::string_view text) {
+  thread_local std::string buffer;
+  buffer.assign(text);
+  for (char& c : buffer) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  return buffer;
+}
+
+bool is_ascii(std::string_view text) {
+  for (const char c : text) {
+    if (static_cast<unsigned char>(c) >= 0x80) return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 std::string ascii_lower(std::string_view text) {
@@ -20,7 +37,8 @@ std::string ascii_lower(std::string_view text) {
   return lower;
 }
 
-bool contains_cleanable_word(std::string_view lower_path) {
+bool contains_cleanable_word(std::string_view path) {
+  const std::string_view lower_path = lowered(path);
   for (const std::string_view word : kCleanableWords) {
     for (auto at = lower_path.find(word); at != std::string_view::npos;
          at = lower_path.find(word, at + 1)) {
@@ -32,14 +50,14 @@ bool contains_cleanable_word(std::string_view lower_path) {
 }
 
 bool filtered_selection(std::string_view path_text, std::string_view name) {
-  const std::string lower = ascii_lower(path_text);
+  const std::string_view lower_path = lowered(path_text);
   for (const std::string_view fragment : kProtectedFragments) {
-    if (lower.find(fragment) != std::string::npos) return false;
+    if (lower_path.find(fragment) != std::string_view::npos) return false;
   }
   for (const std::string_view extension : kCleanableExtensions) {
     if (name.ends_with(extension)) return true;
   }
-  return contains_cleanable_word(lower);
+  return contains_cleanable_word(path_text);
 }
 
 bool log_selection(std::string_view path_text, std::string_view name) {
@@ -72,10 +90,14 @@ bool selects(Selection selection, std::string_view path_text, std::string_view n
   return false;
 }
 
-std::string name_text(std::string_view raw_name) {
-  std::string text = utf8_lossy(raw_name);
-  if (text != raw_name) return {};
-  return text;
+std::string_view name_text(std::string_view raw_name) {
+  if (is_ascii(raw_name) || utf8_lossy(raw_name) == raw_name) return raw_name;
+  return {};
+}
+
+std::string path_text(std::string_view raw_path) {
+  if (is_ascii(raw_path)) return std::string(raw_path);
+  return utf8_lossy(raw_path);
 }
 
 }  // namespace brivantor::cleaning

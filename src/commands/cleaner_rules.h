@@ -31,7 +31,8 @@ inline constexpr std::array<Category, 4> kCategories{{
     {"cache", "Application caches", "\U0001F4BE", Selection::Filtered},
 }};
 
-// Matched as plain substrings of the lower-case path; "/" only matches a "/" in the path.
+// Matched as plain substrings of the lower-case path (ASCII case folding); "/" only matches a "/"
+// in the path.
 inline constexpr std::array<std::string_view, 10> kProtectedFragments{".app/",
                                                                       "system",
                                                                       "kernel",
@@ -59,9 +60,10 @@ inline constexpr std::string_view kDatabaseManifestPrefix = "MANIFEST-";
 
 std::string ascii_lower(std::string_view text);
 
-// True when one of the cleanable words occurs in `lower_path` without a letter right after it.
-// Bytes of non-ASCII characters count as letters, so a word never matches inside a longer one.
-bool contains_cleanable_word(std::string_view lower_path);
+// True when one of the cleanable words occurs in the path, compared in lower case, without a
+// letter right after it. Bytes of non-ASCII characters count as letters, so a word never matches
+// inside a longer one.
+bool contains_cleanable_word(std::string_view path);
 
 // `path_text` is the UTF-8 path text, `name` the file name (empty when it is not valid UTF-8).
 bool filtered_selection(std::string_view path_text, std::string_view name);
@@ -75,6 +77,9 @@ bool selects(Selection selection, std::string_view path_text, std::string_view n
              bool in_database_folder);
 
 // The file name as exact text, or the empty text when it is not valid UTF-8.
-std::string name_text(std::string_view raw_name);
+std::string_view name_text(std::string_view raw_name);
+
+// The path as UTF-8 text, each invalid sequence replaced by U+FFFD.
+std::string path_text(std::string_view raw_path);
 
 }  // namespace brivantor::cleaning

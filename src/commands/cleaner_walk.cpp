@@ -8,11 +8,11 @@
 namespace brivantor::cleaning {
 namespace {
 
-bool selected(Selection selection, const std::string& path_text, const std::string& raw_name,
+bool selected(Selection selection, const std::string& text, const std::string& raw_name,
               bool in_database_folder) {
   if (in_database_folder) return false;
   if (selection == Selection::EveryFile) return true;
-  return selects(selection, path_text, name_text(raw_name), false);
+  return selects(selection, text, name_text(raw_name), false);
 }
 
 }  // namespace
@@ -32,13 +32,17 @@ bool folder_holds_database(const std::string& folder_path) {
   return names_mark_database(names);
 }
 
-Json cleanable_file_json(const std::string& path_text, std::uint64_t size,
-                         std::string_view category, std::int64_t modified_seconds,
-                         std::uint32_t modified_nanoseconds) {
-  return Json{{"path", path_text},
-              {"size", size},
-              {"category", category},
-              {"modified", rfc3339_utc(modified_seconds, modified_nanoseconds)}};
+Json cleanable_file_json(std::string path_text, std::uint64_t size, std::string_view category,
+                         std::int64_t modified_seconds, std::uint32_t modified_nanoseconds) {
+  // Built field by field into a reserved object: the scan makes one per file.
+  Json record = Json::object();
+  auto& fields = record.get_ref<Json::object_t&>();
+  fields.reserve(4);
+  fields.emplace_back("path", std::move(path_text));
+  fields.emplace_back("size", size);
+  fields.emplace_back("category", category);
+  fields.emplace_back("modified", rfc3339_utc(modified_seconds, modified_nanoseconds));
+  return record;
 }
 
 void scan_directory(const std::string& root, Selection selection, std::string_view category,
@@ -72,15 +76,15 @@ void scan_directory(const std::string& root, Selection selection, std::string_vi
       case platform::EntryKind::File:
         break;
     }
-    const std::string path_text = utf8_lossy(item.path);
-    if (!selected(selection, path_text, entry->name,
-                  marks[static_cast<std::size_t>(item.depth) - 1])) {
+    std::string text = path_text(item.path);
+    if (!selected(selection, text, entry->name, marks[static_cast<std::size_t>(item.depth) - 1])) {
       return WalkControl::Continue;
     }
     ++tally.files;
     tally.bytes += entry->size;
-    tally.records.push_back(cleanable_file_json(
-        path_text, entry->size, category, entry->modified_seconds, entry->modified_nanoseconds));
+    tally.records.push_back(cleanable_file_json(std::move(text), entry->size, category,
+                                                entry->modified_seconds,
+                                                entry->modified_nanoseconds));
     return WalkControl::Continue;
   });
 }
@@ -90,7 +94,7 @@ void clean_directory(const std::string& root, const CleanOptions& options,
   platform::SweepRules rules;
   rules.mark_folder = folder_holds_database;
   rules.select = [&](const std::string& path, const platform::FolderEntry& entry, bool marked) {
-    return selected(options.selection, utf8_lossy(path), entry.name, marked);
+    return selected(options.selection, path_text(path), entry.name, marked);
   };
   rules.remove_emptied_folders = options.remove_emptied_folders;
   platform::sweep_tree(root, rules, in_use, tally);

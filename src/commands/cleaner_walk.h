@@ -23,9 +23,8 @@ struct ScanTally {
 // Whether the folder holds a database's CURRENT and MANIFEST-* files.
 bool folder_holds_database(const std::string& folder_path);
 
-Json cleanable_file_json(const std::string& path_text, std::uint64_t size,
-                         std::string_view category, std::int64_t modified_seconds,
-                         std::uint32_t modified_nanoseconds);
+Json cleanable_file_json(std::string path_text, std::uint64_t size, std::string_view category,
+                         std::int64_t modified_seconds, std::uint32_t modified_nanoseconds);
 
 // Adds every file of the tree that `selection` picks to `tally`, recorded under `category`.
 void scan_directory(const std::string& root, Selection selection, std::string_view category,
