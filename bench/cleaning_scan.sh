@@ -77,28 +77,32 @@ scan_call() { "$program" call scan_for_cleaning_cmd; }
 large_call() { "$program" call find_large_files_cmd '{"limit":100}'; }
 
 # Warm the page cache for both sides alike.
-find_scan >/dev/null; find_large >/dev/null
+find_scan >/dev/null; find_large >/dev/null; "$timer" >/dev/null
 
-listed=$("$timer" | sed -n 's/^listed_files //p')
+# In-process figures: the best of three runs of each.
+timer_runs=$(for _ in 1 2 3; do "$timer"; done)
+best_field() { sed -n "s/^$1 //p" <<<"$timer_runs" | sort -g | head -1; }
+listed=$(best_field listed_files)
+walk_only=$(best_field walk_seconds)
+scan_only=$(best_field scan_seconds)
+serialise=$(best_field serialise_seconds)
+answer_bytes=$(best_field answer_bytes)
+inproc_peak=$(best_field peak_rss_kib)
 find_lines=$(find_scan | wc -l)
-echo
-echo "cleaning scan: $listed files listed by the scan, $find_lines lines from find"
-walk=$(best_of_3 "$timer")
-timer_out=$("$timer")
-scan_only=$(sed -n 's/^scan_seconds //p' <<<"$timer_out")
-serialise=$(sed -n 's/^serialise_seconds //p' <<<"$timer_out")
-answer_bytes=$(sed -n 's/^answer_bytes //p' <<<"$timer_out")
 find_time=$(best_of_3 find_scan)
 call_time=$(best_of_3 scan_call)
-printf '%-44s %10s %10s %8s\n' "figure" "brivantor" "find" "ratio"
-printf '%-44s %9ss %9ss %8s\n' "scan walk only (in-process)" "$scan_only" "$find_time" "$(ratio "$scan_only" "$find_time")"
-printf '%-44s %9ss %9ss %8s\n' "whole call: scan_for_cleaning_cmd > /dev/null" "$call_time" "$find_time" "$(ratio "$call_time" "$find_time")"
-printf '%-44s %9ss %10s\n' "serialising the answer ($answer_bytes bytes)" "$serialise" "-"
 scan_peak=$(peak_kib "$program" call scan_for_cleaning_cmd)
 find_peak=$(peak_kib find "${folders[@]}" -type f -printf '%p\t%s\t%T@\n')
-printf '%-44s %8sKiB %7sKiB %8s\n' "peak RSS" "$scan_peak" "$find_peak" "$(ratio "$scan_peak" "$find_peak")"
-python3 -c "print(f'peak RSS per listed file: {$scan_peak * 1024 / $listed:.0f} bytes')"
-echo "(in-process timer best of 3 incl. start-up: ${walk}s)"
+echo
+echo "cleaning scan: $listed files listed by the scan, $find_lines lines from find (best of 3 each)"
+printf '%-48s %10s %10s %8s\n' "figure" "brivantor" "find" "ratio"
+printf '%-48s %9ss %9ss %8s\n' "scan (in-process, answer built)" "$scan_only" "$find_time" "$(ratio "$scan_only" "$find_time")"
+printf '%-48s %9ss %9ss %8s\n' "  of which the shared folder walk alone" "$walk_only" "$find_time" "$(ratio "$walk_only" "$find_time")"
+printf '%-48s %9ss %10s\n' "serialising the answer ($answer_bytes bytes)" "$serialise" "-"
+printf '%-48s %9ss %9ss %8s\n' "whole call: brivantor call scan_for_cleaning_cmd" "$call_time" "$find_time" "$(ratio "$call_time" "$find_time")"
+printf '%-48s %8sKiB %7sKiB\n' "peak RSS, in-process scan + serialised text" "$inproc_peak" "$find_peak"
+printf '%-48s %8sKiB %7sKiB %8s\n' "peak RSS, whole call" "$scan_peak" "$find_peak" "$(ratio "$scan_peak" "$find_peak")"
+python3 -c "print(f'peak RSS per listed file: in-process {$inproc_peak * 1024 / $listed:.0f} bytes, whole call {$scan_peak * 1024 / $listed:.0f} bytes')"
 
 echo
 large_time=$(best_of_3 large_call)

@@ -1,5 +1,7 @@
 // Times the cleaning scan and the serialisation of its answer apart, on the folders named by the
 // environment, and prints "name seconds" lines for bench/cleaning_scan.sh.
+#include <sys/resource.h>
+
 #include <chrono>
 #include <cstdio>
 
@@ -37,6 +39,8 @@ int main() {
   const std::string text = brivantor::json_text(result);
   const auto serialised = Clock::now();
 
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
   const auto seconds = [](Clock::duration d) { return std::chrono::duration<double>(d).count(); };
   std::printf("listed_files %zu\n", result["files"].size());
   std::printf("walk_entries %zu\n", entries);
@@ -44,5 +48,6 @@ int main() {
   std::printf("scan_seconds %.3f\n", seconds(scanned - start));
   std::printf("serialise_seconds %.3f\n", seconds(serialised - scanned));
   std::printf("answer_bytes %zu\n", text.size());
+  std::printf("peak_rss_kib %ld\n", usage.ru_maxrss);
   return 0;
 }

@@ -5,6 +5,7 @@
 #include <set>
 
 #include "commands/cleaner.h"
+#include "commands/cleaner_walk.h"
 #include "support/cleaning_fixture.h"
 #include "support/console_capture.h"
 
@@ -156,6 +157,22 @@ TEST(CleaningScan, SelectsPerCategoryAndCountsOverlapsOnceInEach) {
                 std::to_string(6 + (outside->path() / "cache").string().size()) + "}");
   EXPECT_EQ(console.lines().back(),
             "📊 Scan complete: 17 files, " + result["total_space"].dump() + " bytes to free");
+}
+
+TEST(CleaningScan, LevelDbFilesAreNeverLogsNorTemporaryFiles) {
+  CleaningFixture tree;
+  for (const char* name : {"CURRENT", "MANIFEST-000001", "000003.log", "LOG"}) {
+    tree->write(std::string("tmp/leveldb/") + name, "db");
+  }
+  tree->write("tmp/app.log", "log");
+  const std::string root = tree->str() + "/tmp";
+  for (const auto selection : {cleaning::Selection::Filtered, cleaning::Selection::Logs}) {
+    cleaning::ScanTally tally;
+    cleaning::scan_directory(root, selection, "x", tally);
+    ASSERT_EQ(tally.records.size(), 1u);
+    EXPECT_EQ(tally.records[0]["path"], root + "/app.log");
+    EXPECT_EQ(tally.bytes, 3u);
+  }
 }
 
 TEST(CleaningScan, WithoutVariablesUsesThisSystemsFolders) {
