@@ -29,14 +29,6 @@ bool is_ascii(std::string_view text) {
 
 }  // namespace
 
-std::string ascii_lower(std::string_view text) {
-  std::string lower(text);
-  for (char& c : lower) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return lower;
-}
-
 bool contains_cleanable_word(std::string_view path) {
   const std::string_view lower_path = lowered(path);
   for (const std::string_view word : kCleanableWords) {

@@ -58,8 +58,6 @@ inline constexpr std::array<std::string_view, 3> kCleanableWords{"cache", "temp"
 inline constexpr std::string_view kDatabaseCurrentName = "CURRENT";
 inline constexpr std::string_view kDatabaseManifestPrefix = "MANIFEST-";
 
-std::string ascii_lower(std::string_view text);
-
 // True when one of the cleanable words occurs in the path, compared in lower case, without a
 // letter right after it. Bytes of non-ASCII characters count as letters, so a word never matches
 // inside a longer one.

@@ -10,9 +10,10 @@ namespace {
 
 bool selected(Selection selection, const std::string& text, const std::string& raw_name,
               bool in_database_folder) {
-  if (in_database_folder) return false;
-  if (selection == Selection::EveryFile) return true;
-  return selects(selection, text, name_text(raw_name), false);
+  // Every-file selections never look at the name, so it is not checked for them.
+  const std::string_view name =
+      selection == Selection::EveryFile ? std::string_view{} : name_text(raw_name);
+  return selects(selection, text, name, in_database_folder);
 }
 
 }  // namespace

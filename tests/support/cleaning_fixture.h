@@ -26,8 +26,7 @@ class CleaningFixture {
     std::filesystem::create_directories(parent);
     ScopedEnv place("TMPDIR", parent.string());
     folder_ = std::make_unique<TempFolder>();
-    const std::string lower = cleaning::ascii_lower(folder_->str());
-    EXPECT_FALSE(cleaning::contains_cleanable_word(lower)) << "fixture path " << lower;
+    EXPECT_FALSE(cleaning::contains_cleanable_word(folder_->str())) << "fixture " << folder_->str();
   }
   const TempFolder& operator*() const { return *folder_; }
   const TempFolder* operator->() const { return folder_.get(); }
