@@ -167,10 +167,11 @@ TEST(CleaningScan, LevelDbFilesAreNeverLogsNorTemporaryFiles) {
   tree->write("tmp/app.log", "log");
   const std::string root = tree->str() + "/tmp";
   for (const auto selection : {cleaning::Selection::Filtered, cleaning::Selection::Logs}) {
-    cleaning::ScanTally tally;
+    Json records = Json::array();
+    cleaning::ScanTally tally{.records = &records};
     cleaning::scan_directory(root, selection, "x", tally);
-    ASSERT_EQ(tally.records.size(), 1u);
-    EXPECT_EQ(tally.records[0]["path"], root + "/app.log");
+    ASSERT_EQ(records.size(), 1u);
+    EXPECT_EQ(records[0]["path"], root + "/app.log");
     EXPECT_EQ(tally.bytes, 3u);
   }
 }

@@ -71,7 +71,7 @@ Json scan_for_cleaning(EventSink& window) {
   Json files = Json::array();
   for (const cleaning::Category& category : cleaning::kCategories) {
     emit(window, "clean-scan-progress", Json{{"category", category.key}, {"status", "scanning"}});
-    cleaning::ScanTally tally;
+    cleaning::ScanTally tally{.records = &files};
     for (const std::string& folder : folders_of(category.key)) {
       if (exists(folder)) cleaning::scan_directory(folder, category.selection, category.key, tally);
     }
@@ -80,7 +80,6 @@ Json scan_for_cleaning(EventSink& window) {
                               {"space_to_free", tally.bytes},
                               {"description", category.description},
                               {"icon", category.icon}});
-    for (Json& record : tally.records) files.push_back(std::move(record));
     emit(window, "clean-scan-progress",
          Json{{"category", category.key},
               {"status", "done"},

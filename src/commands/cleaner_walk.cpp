@@ -83,9 +83,9 @@ void scan_directory(const std::string& root, Selection selection, std::string_vi
     }
     ++tally.files;
     tally.bytes += entry->size;
-    tally.records.push_back(cleanable_file_json(std::move(text), entry->size, category,
-                                                entry->modified_seconds,
-                                                entry->modified_nanoseconds));
+    tally.records->push_back(cleanable_file_json(std::move(text), entry->size, category,
+                                                 entry->modified_seconds,
+                                                 entry->modified_nanoseconds));
     return WalkControl::Continue;
   });
 }

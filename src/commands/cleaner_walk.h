@@ -17,7 +17,9 @@ namespace brivantor::cleaning {
 struct ScanTally {
   std::uint32_t files = 0;
   std::uint64_t bytes = 0;
-  Json records = Json::array();  // CleanableFile records, in walk order
+  // CleanableFile records are appended here in walk order: the answer's own list, so that the
+  // records of a large scan are never held twice.
+  Json* records = nullptr;
 };
 
 // Whether the folder holds a database's CURRENT and MANIFEST-* files.
