@@ -44,17 +44,13 @@ OpenFiles open_files();
 // Metadata of the entry at `path` itself (a link is described, not its target).
 std::optional<FolderEntry> entry_metadata(const std::string& path);
 
-struct DeletionFailure {
-  std::string description;  // the system's words for why
-};
-
 struct DeletedFile {
   std::uint64_t size = 0;  // the size read before deleting (a link's target size for a link)
 };
 
 // Deletes one file named by a user: the metadata is read through a link, the link itself is what
-// goes. Folders, FIFOs, sockets, devices and files held open are refused. The error of the first
-// step that failed is returned with `metadata_failed` telling which step it was.
+// goes. Folders, FIFOs, sockets, devices and files held open are refused. On failure `error` holds
+// the system's words, and `metadata_failed` tells whether reading the metadata was what failed.
 struct PathDeletion {
   std::optional<DeletedFile> deleted;
   bool metadata_failed = false;
