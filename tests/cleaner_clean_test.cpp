@@ -20,6 +20,7 @@ using testing::CategoryEnvironment;
 using testing::CleaningFixture;
 using testing::ConsoleCapture;
 using testing::RecordedEvents;
+using testing::ScopedEnv;
 using testing::snapshot;
 
 void expect_fresh_record(const CleanResult& result, const std::string& operation) {
@@ -188,6 +189,25 @@ TEST(AppCacheAndBrowserCleaners, WriteTheirLinesAndKeepWhatTheSelectionSkips) {
     EXPECT_TRUE(fs::exists(h.path() / "AppData/Roaming/app/settings.json"));
     EXPECT_TRUE(fs::is_directory(h.path() / "AppData/Roaming/app/GPUCache"));
   }
+}
+
+TEST(AppCacheCleaner, KeepsTheDataOfAnAccountNamedTmp) {
+  CleaningFixture root;
+  const auto& r = *root;
+  const auto home = r.folder("tmp");
+  r.write("tmp/AppData/Roaming/editor/settings.json", "keep");
+  r.write("tmp/AppData/Local/editor/state.db", "keep");
+  r.write("tmp/AppData/Local/editor/Cache/blob", "x");
+  ScopedEnv home_env("HOME", home.string());
+  ScopedEnv roaming("APPDATA", (home / "AppData/Roaming").string());
+  ScopedEnv local("LOCALAPPDATA", (home / "AppData/Local").string());
+  ScopedEnv temp("TEMP", (home / "AppData/Local/Temp").string());
+  ConsoleCapture console;
+  const CleanResult cache = clean_app_cache();
+  EXPECT_EQ(cache.files_deleted, 1u);
+  EXPECT_TRUE(fs::exists(home / "AppData/Roaming/editor/settings.json"));
+  EXPECT_TRUE(fs::exists(home / "AppData/Local/editor/state.db"));
+  EXPECT_FALSE(fs::exists(home / "AppData/Local/editor/Cache/blob"));
 }
 
 // A home with cleanable files of every category beside files a user would miss.

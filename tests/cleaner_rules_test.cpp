@@ -55,6 +55,33 @@ TEST(CleaningSelections, FilteredAndLogRulesOverPathAndName) {
   }
 }
 
+TEST(CleaningSelections, TheAccountNameNeverMakesAFileCleanable) {
+  struct Case {
+    const char* path;
+    const char* home;
+    bool filtered;
+  };
+  const Case cases[] = {
+      {"/home/tmp/.config/Code/User/settings.json", "/home/tmp", false},
+      {"/home/tmp/.config/Code/User/settings.json", "/home/tmp/", false},
+      {"C:/Users/Temp/AppData/Roaming/app/data.db", "C:/Users/Temp", false},
+      {"/home/cache/.config/app/GPUCache/data_1", "/home/cache", true},
+      {"/home/tmp/.cache/thumbnails/x.png", "/home/tmp", true},
+      {"/home/tmp/.config/app/x.bak", "/home/tmp", true},
+      {"/home/tmp/.config/system/x.bak", "/home/tmp", false},
+      // Outside the home, and with a home that only shares a prefix, the whole path counts.
+      {"/tmp/session/x.dat", "/home/tmp", true},
+      {"/home/tmp2/x.dat", "/home/tmp", true},
+      {"/home/tmp/a.dat", "", true},
+  };
+  for (const Case& c : cases) {
+    const std::string path = c.path;
+    const std::string name = path.substr(path.find_last_of('/') + 1);
+    EXPECT_EQ(filtered_selection(path, name, c.home), c.filtered) << path << " home " << c.home;
+    EXPECT_EQ(selects(Selection::Filtered, path, name, false, c.home), c.filtered) << path;
+  }
+}
+
 TEST(CleaningSelections, NothingInADatabaseFolderIsSelected) {
   struct Case {
     std::vector<std::string> names;

@@ -41,7 +41,17 @@ bool contains_cleanable_word(std::string_view path) {
   return false;
 }
 
-bool filtered_selection(std::string_view path_text, std::string_view name) {
+std::string_view word_scope(std::string_view path_text, std::string_view home_text) {
+  while (home_text.size() > 1 && home_text.back() == '/') home_text.remove_suffix(1);
+  if (home_text.empty() || !path_text.starts_with(home_text) ||
+      path_text.size() <= home_text.size() || path_text[home_text.size()] != '/') {
+    return path_text;
+  }
+  return path_text.substr(home_text.size());
+}
+
+bool filtered_selection(std::string_view path_text, std::string_view name,
+                        std::string_view home_text) {
   const std::string_view lower_path = lowered(path_text);
   for (const std::string_view fragment : kProtectedFragments) {
     if (lower_path.find(fragment) != std::string_view::npos) return false;
@@ -49,7 +59,7 @@ bool filtered_selection(std::string_view path_text, std::string_view name) {
   for (const std::string_view extension : kCleanableExtensions) {
     if (name.ends_with(extension)) return true;
   }
-  return contains_cleanable_word(path_text);
+  return contains_cleanable_word(word_scope(path_text, home_text));
 }
 
 bool log_selection(std::string_view path_text, std::string_view name) {
@@ -69,13 +79,13 @@ bool names_mark_database(const std::vector<std::string>& names) {
 }
 
 bool selects(Selection selection, std::string_view path_text, std::string_view name,
-             bool in_database_folder) {
+             bool in_database_folder, std::string_view home_text) {
   if (in_database_folder) return false;
   switch (selection) {
     case Selection::EveryFile:
       return true;
     case Selection::Filtered:
-      return filtered_selection(path_text, name);
+      return filtered_selection(path_text, name, home_text);
     case Selection::Logs:
       return log_selection(path_text, name);
   }

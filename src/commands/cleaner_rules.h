@@ -63,8 +63,15 @@ inline constexpr std::string_view kDatabaseManifestPrefix = "MANIFEST-";
 // inside a longer one.
 bool contains_cleanable_word(std::string_view path);
 
-// `path_text` is the UTF-8 path text, `name` the file name (empty when it is not valid UTF-8).
-bool filtered_selection(std::string_view path_text, std::string_view name);
+// The part of `path_text` in which cleanable words count: below the user's home folder when the
+// path lies inside it, else the whole path. An account named "tmp" or "cache" must not make every
+// file of its application data cleanable.
+std::string_view word_scope(std::string_view path_text, std::string_view home_text);
+
+// `path_text` is the UTF-8 path text, `name` the file name (empty when it is not valid UTF-8),
+// `home_text` the home folder's path text (empty when unknown).
+bool filtered_selection(std::string_view path_text, std::string_view name,
+                        std::string_view home_text = {});
 bool log_selection(std::string_view path_text, std::string_view name);
 
 // Whether a folder holding these entry names is a database folder.
@@ -72,7 +79,7 @@ bool names_mark_database(const std::vector<std::string>& names);
 
 // The selection of `selection` for one file; files of a database folder are never selected.
 bool selects(Selection selection, std::string_view path_text, std::string_view name,
-             bool in_database_folder);
+             bool in_database_folder, std::string_view home_text = {});
 
 // The file name as exact text, or the empty text when it is not valid UTF-8.
 std::string_view name_text(std::string_view raw_name);

@@ -4,16 +4,22 @@
 #include <vector>
 
 #include "commands/folder_walk.h"
+#include "platform/platform.h"
 
 namespace brivantor::cleaning {
 namespace {
 
 bool selected(Selection selection, const std::string& text, const std::string& raw_name,
-              bool in_database_folder) {
+              bool in_database_folder, const std::string& home) {
   // Every-file selections never look at the name, so it is not checked for them.
   const std::string_view name =
       selection == Selection::EveryFile ? std::string_view{} : name_text(raw_name);
-  return selects(selection, text, name, in_database_folder);
+  return selects(selection, text, name, in_database_folder, home);
+}
+
+std::string home_text() {
+  const auto home = platform::home_folder();
+  return home ? path_text(*home) : std::string();
 }
 
 }  // namespace
@@ -49,6 +55,7 @@ Json cleanable_file_json(std::string path_text, std::uint64_t size, std::string_
 void scan_directory(const std::string& root, Selection selection, std::string_view category,
                     ScanTally& tally) {
   // marks[d] tells whether the folder whose entries sit at depth d + 1 is a database folder.
+  const std::string home = home_text();
   std::vector<char> marks{folder_holds_database(root)};
   int folder_depth = 0;
   WalkOptions options{.max_depth = INT_MAX,
@@ -78,7 +85,8 @@ void scan_directory(const std::string& root, Selection selection, std::string_vi
         break;
     }
     std::string text = path_text(item.path);
-    if (!selected(selection, text, entry->name, marks[static_cast<std::size_t>(item.depth) - 1])) {
+    if (!selected(selection, text, entry->name, marks[static_cast<std::size_t>(item.depth) - 1],
+                  home)) {
       return WalkControl::Continue;
     }
     ++tally.files;
@@ -92,10 +100,11 @@ void scan_directory(const std::string& root, Selection selection, std::string_vi
 
 void clean_directory(const std::string& root, const CleanOptions& options,
                      const platform::OpenFiles& in_use, platform::SweepTally& tally) {
+  const std::string home = home_text();
   platform::SweepRules rules;
   rules.mark_folder = folder_holds_database;
   rules.select = [&](const std::string& path, const platform::FolderEntry& entry, bool marked) {
-    return selected(options.selection, path_text(path), entry.name, marked);
+    return selected(options.selection, path_text(path), entry.name, marked, home);
   };
   rules.remove_emptied_folders = options.remove_emptied_folders;
   platform::sweep_tree(root, rules, in_use, tally);
