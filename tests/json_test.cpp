@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <ctime>
 #include <limits>
 
 namespace brivantor {
@@ -49,8 +50,22 @@ TEST(Rfc3339Utc, UsesTheFewestFractionDigitsThatAreExact) {
       {1738314900, 7, "2025-01-31T09:15:00.000000007Z"},
       {0, 0, "1970-01-01T00:00:00Z"},
       {951782400, 0, "2000-02-29T00:00:00Z"},
+      {-1, 0, "1969-12-31T23:59:59Z"},
+      {253402300799, 999999999, "9999-12-31T23:59:59.999999999Z"},
+      {4102444800, 0, "2100-01-01T00:00:00Z"},
   };
   for (const auto& c : cases) EXPECT_EQ(rfc3339_utc(c.seconds, c.nanos), c.expected);
+}
+
+TEST(Rfc3339Utc, AgreesWithTheCLibraryAcrossCenturies) {
+  for (std::int64_t seconds = -2208988800; seconds < 7258118400; seconds += 86399 * 37 + 11) {
+    const std::time_t t = seconds;
+    std::tm parts{};
+    ASSERT_NE(gmtime_r(&t, &parts), nullptr);
+    char expected[40];
+    std::strftime(expected, sizeof expected, "%Y-%m-%dT%H:%M:%SZ", &parts);
+    ASSERT_EQ(rfc3339_utc(seconds, 0), expected) << seconds;
+  }
 }
 
 }  // namespace

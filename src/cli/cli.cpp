@@ -63,9 +63,13 @@ int call_once(const CommandSurface& surface, const std::string& name, const std:
   std::promise<Answer> answered;
   auto answer_future = answered.get_future();
   surface.call(name, std::move(args), events,
-               [&answered](const Answer& answer) { answered.set_value(answer); });
+               [&answered](Answer answer) { answered.set_value(std::move(answer)); });
   const Answer answer = answer_future.get();
-  write_line(stdout, json_text(answer.as_json()));
+  if (answer.is_ok()) {
+    write_line(stdout, json_text(answer.value()));
+  } else {
+    write_line(stdout, json_text(Json(answer.error())));
+  }
   return answer.is_ok() ? 0 : 1;
 }
 

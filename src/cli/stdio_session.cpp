@@ -56,10 +56,10 @@ int run_stdio_session(const CommandSurface& surface, Runtime& /*runtime*/) {
     Json args = call.contains("args") ? call["args"] : Json::object();
     pending.add();
     surface.call(call["cmd"].get<std::string>(), std::move(args), events,
-                 [id, &pending](const Answer& answer) {
+                 [id, &pending](Answer answer) {
                    Json reply{{"id", id}};
                    if (answer.is_ok()) {
-                     reply["ok"] = answer.value();
+                     reply["ok"] = answer.release_value();
                    } else {
                      reply["error"] = answer.error();
                    }

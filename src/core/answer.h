@@ -16,6 +16,7 @@ class Answer {
   bool is_ok() const { return is_ok_; }
   const Json& value() const { return value_; }
   const std::string& error() const { return error_; }
+  Json release_value() { return std::move(value_); }
 
   // The answer as the page sees it: the result, or the error text as a JSON string.
   Json as_json() const { return is_ok_ ? value_ : Json(error_); }

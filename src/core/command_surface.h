@@ -24,7 +24,8 @@ struct Command {
   bool answered_at_once = false;
 };
 
-using Reply = std::function<void(const Answer&)>;
+// Takes the answer by value so that a large result is moved, never copied, on its way out.
+using Reply = std::function<void(Answer)>;
 
 class CommandSurface {
  public:

@@ -1,8 +1,6 @@
 #include "core/json.h"
 
-#include <array>
-#include <chrono>
-#include <cstdio>
+#include <algorithm>
 
 namespace brivantor {
 
@@ -70,34 +68,75 @@ std::string utf8_lossy(std::string_view bytes) {
   return out;
 }
 
-std::string rfc3339_utc(std::int64_t seconds_since_epoch, std::uint32_t nanoseconds) {
-  using namespace std::chrono;
-  const sys_seconds instant{seconds{seconds_since_epoch}};
-  const sys_days day = floor<days>(instant);
-  const year_month_day date{day};
-  const hh_mm_ss time{instant - day};
-  std::array<char, 64> text{};
-  int length = std::snprintf(
-      text.data(), text.size(), "%04d-%02u-%02uT%02d:%02d:%02d", static_cast<int>(date.year()),
-      static_cast<unsigned>(date.month()), static_cast<unsigned>(date.day()),
-      static_cast<int>(time.hours().count()), static_cast<int>(time.minutes().count()),
-      static_cast<int>(time.seconds().count()));
-  std::string out(text.data(), static_cast<std::size_t>(length));
-  if (nanoseconds != 0) {
-    int digits = 9;
-    std::uint32_t fraction = nanoseconds;
-    if (nanoseconds % 1000000 == 0) {
-      digits = 3;
-      fraction = nanoseconds / 1000000;
-    } else if (nanoseconds % 1000 == 0) {
-      digits = 6;
-      fraction = nanoseconds / 1000;
-    }
-    length = std::snprintf(text.data(), text.size(), ".%0*u", digits, fraction);
-    out.append(text.data(), static_cast<std::size_t>(length));
+namespace {
+
+// Days since 1970-01-01 to a civil date (proleptic Gregorian), after Howard Hinnant's algorithm.
+void civil_from_days(std::int64_t days, std::int64_t& year, unsigned& month, unsigned& day) {
+  days += 719468;
+  const std::int64_t era = (days >= 0 ? days : days - 146096) / 146097;
+  const auto day_of_era = static_cast<unsigned>(days - era * 146097);
+  const unsigned year_of_era =
+      (day_of_era - day_of_era / 1460 + day_of_era / 36524 - day_of_era / 146096) / 365;
+  const unsigned day_of_year =
+      day_of_era - (365 * year_of_era + year_of_era / 4 - year_of_era / 100);
+  const unsigned shifted_month = (5 * day_of_year + 2) / 153;
+  day = day_of_year - (153 * shifted_month + 2) / 5 + 1;
+  month = shifted_month < 10 ? shifted_month + 3 : shifted_month - 9;
+  year = static_cast<std::int64_t>(year_of_era) + era * 400 + (month <= 2 ? 1 : 0);
+}
+
+char* put_digits(char* out, std::uint64_t value, int width) {
+  for (int i = width - 1; i >= 0; --i) {
+    out[i] = static_cast<char>('0' + value % 10);
+    value /= 10;
   }
-  out.push_back('Z');
-  return out;
+  return out + width;
+}
+
+}  // namespace
+
+// Written by hand rather than through a formatting library: scans call this once per file.
+std::string rfc3339_utc(std::int64_t seconds_since_epoch, std::uint32_t nanoseconds) {
+  std::int64_t days = seconds_since_epoch / 86400;
+  std::int64_t second_of_day = seconds_since_epoch % 86400;
+  if (second_of_day < 0) {
+    second_of_day += 86400;
+    --days;
+  }
+  std::int64_t year = 0;
+  unsigned month = 0, day = 0;
+  civil_from_days(days, year, month, day);
+
+  char text[40];
+  char* out = text;
+  if (year < 0 || year > 9999) {
+    const std::string year_text = std::to_string(year);
+    out = std::copy(year_text.begin(), year_text.end(), out);
+  } else {
+    out = put_digits(out, static_cast<std::uint64_t>(year), 4);
+  }
+  *out++ = '-';
+  out = put_digits(out, month, 2);
+  *out++ = '-';
+  out = put_digits(out, day, 2);
+  *out++ = 'T';
+  out = put_digits(out, static_cast<std::uint64_t>(second_of_day / 3600), 2);
+  *out++ = ':';
+  out = put_digits(out, static_cast<std::uint64_t>(second_of_day / 60 % 60), 2);
+  *out++ = ':';
+  out = put_digits(out, static_cast<std::uint64_t>(second_of_day % 60), 2);
+  if (nanoseconds != 0) {
+    *out++ = '.';
+    if (nanoseconds % 1000000 == 0) {
+      out = put_digits(out, nanoseconds / 1000000, 3);
+    } else if (nanoseconds % 1000 == 0) {
+      out = put_digits(out, nanoseconds / 1000, 6);
+    } else {
+      out = put_digits(out, nanoseconds, 9);
+    }
+  }
+  *out++ = 'Z';
+  return std::string(text, out);
 }
 
 }  // namespace brivantor
