@@ -3,11 +3,20 @@
 
 import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
-import { closeSync, mkdirSync, openSync, symlinkSync, writeFileSync, ftruncateSync } from "node:fs";
+import {
+  closeSync,
+  ftruncateSync,
+  mkdirSync,
+  openSync,
+  readFileSync,
+  symlinkSync,
+  writeFileSync,
+} from "node:fs";
 import { dirname, join } from "node:path";
 import { after, before, describe, test } from "node:test";
 
 import { App, binary, freshEnvironment, tempFolder } from "../lib/app.mjs";
+import { brightnessSpread, decodePng } from "../lib/png.mjs";
 import {
   byTestId,
   choose,
@@ -98,6 +107,21 @@ async function checkFrameLayout(app) {
   assert.deepEqual(logo, ["/icon.png", 64, true]);
 }
 
+// The drop-down lists are native controls: their computed colours say nothing about what is
+// painted, so read the pixels of the chosen option's text in the screenshot.
+async function assertListsReadable(app, screenshotFile) {
+  const image = decodePng(readFileSync(screenshotFile));
+  for (const testId of ["settings-theme", "settings-language"]) {
+    const box = await app.execute(
+      `const r = document.querySelector(arguments[0]).getBoundingClientRect();
+       return { x: Math.round(r.x + 8), y: Math.round(r.y + 6),
+                width: Math.round(r.width * 0.6), height: Math.round(r.height - 12) };`,
+      [byTestId(testId)],
+    );
+    assert.ok(brightnessSpread(image, box) > 100, `${testId}: its chosen option cannot be read`);
+  }
+}
+
 describe("dashboard and settings", () => {
   const env = freshEnvironment();
   let app;
@@ -178,7 +202,7 @@ describe("dashboard and settings", () => {
     );
     await checkFrameLayout(app);
     await new Promise((resolve) => setTimeout(resolve, 800));
-    await app.screenshot("settings-dark");
+    await assertListsReadable(app, await app.screenshot("settings-dark"));
   });
 
   test("English reloads the page in English, on the dashboard; the settings stay French", async () => {
@@ -220,7 +244,7 @@ describe("dashboard and settings", () => {
     await assertColor(app, "section.card", "background-color", WHITE);
     await checkFrameLayout(app);
     await new Promise((resolve) => setTimeout(resolve, 500));
-    await app.screenshot("settings-light");
+    await assertListsReadable(app, await app.screenshot("settings-light"));
     await click(app, "nav-dashboard");
     await waitForDashboardFigures(app);
     await new Promise((resolve) => setTimeout(resolve, 800));
