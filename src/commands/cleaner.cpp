@@ -1,0 +1,144 @@
+#include "commands/cleaner.h"
+
+#include <chrono>
+#include <functional>
+#include <vector>
+
+#include "commands/cleaner_folders.h"
+#include "commands/cleaner_rules.h"
+#include "commands/cleaner_walk.h"
+#include "core/console.h"
+#include "platform/files.h"
+#include "platform/platform.h"
+#include "platform/uuid.h"
+
+namespace brivantor {
+namespace {
+
+using cleaning::Selection;
+
+std::vector<std::string> folders_of(std::string_view key) {
+  if (key == "temp") return cleaning::get_temp_dirs();
+  if (key == "browser") return cleaning::get_browser_cache_dirs();
+  if (key == "logs") return cleaning::get_log_dirs();
+  return cleaning::get_app_cache_dirs();
+}
+
+bool exists(const std::string& path) { return platform::entry_metadata(path).has_value(); }
+
+std::string now_rfc3339() {
+  const auto since_epoch = std::chrono::system_clock::now().time_since_epoch();
+  const auto seconds = std::chrono::floor<std::chrono::seconds>(since_epoch);
+  const auto nanos = std::chrono::duration_cast<std::chrono::nanoseconds>(since_epoch - seconds);
+  return rfc3339_utc(seconds.count(), static_cast<std::uint32_t>(nanos.count()));
+}
+
+CleanResult finished(std::string operation, const platform::SweepTally& tally) {
+  return CleanResult{platform::random_uuid(), std::move(operation), tally.files, tally.bytes,
+                     now_rfc3339(),           "completed"};
+}
+
+std::string counts_text(const platform::SweepTally& tally) {
+  return std::to_string(tally.files) + " files, " + std::to_string(tally.bytes) + " bytes freed";
+}
+
+void clean_folders(const std::vector<std::string>& folders, const cleaning::CleanOptions& options,
+                   const platform::OpenFiles& in_use, platform::SweepTally& tally,
+                   bool announce_missing, bool announce) {
+  for (const std::string& folder : folders) {
+    const bool present = exists(folder);
+    if (announce && (present || announce_missing))
+      console::info("  Cleaning: " + utf8_lossy(folder));
+    if (present) cleaning::clean_directory(folder, options, in_use, tally);
+  }
+}
+
+}  // namespace
+
+Json to_json(const CleanResult& result) {
+  return Json{{"id", result.id},
+              {"operation", result.operation},
+              {"files_deleted", result.files_deleted},
+              {"space_freed", result.space_freed},
+              {"timestamp", result.timestamp},
+              {"status", result.status}};
+}
+
+Json scan_for_cleaning(EventSink& window) {
+  std::uint32_t total_files = 0;
+  std::uint64_t total_space = 0;
+  Json categories = Json::array();
+  Json files = Json::array();
+  for (const cleaning::Category& category : cleaning::kCategories) {
+    emit(window, "clean-scan-progress", Json{{"category", category.key}, {"status", "scanning"}});
+    cleaning::ScanTally tally{.records = &files};
+    for (const std::string& folder : folders_of(category.key)) {
+      if (exists(folder)) cleaning::scan_directory(folder, category.selection, category.key, tally);
+    }
+    categories.push_back(Json{{"category", category.key},
+                              {"files_count", tally.files},
+                              {"space_to_free", tally.bytes},
+                              {"description", category.description},
+                              {"icon", category.icon}});
+    emit(window, "clean-scan-progress",
+         Json{{"category", category.key},
+              {"status", "done"},
+              {"files", tally.files},
+              {"space", tally.bytes}});
+    total_files += tally.files;
+    total_space += tally.bytes;
+  }
+  console::info("📊 Scan complete: " + std::to_string(total_files) + " files, " +
+                std::to_string(total_space) + " bytes to free");
+  return Json{{"total_files", total_files},
+              {"total_space", total_space},
+              {"categories", std::move(categories)},
+              {"files", std::move(files)}};
+}
+
+CleanResult clean_temp_files() {
+  platform::SweepTally tally;
+  const auto folders = cleaning::get_temp_dirs();
+  const auto in_use = platform::open_files();
+  console::info("🧹 Cleaning temp files from " + std::to_string(folders.size()) +
+                " directories (RECURSIVE)");
+  clean_folders(folders, {Selection::Filtered, true}, in_use, tally, true, true);
+  console::info("✅ Temp files cleaned: " + counts_text(tally));
+  return finished("clean_temp_files", tally);
+}
+
+CleanResult clean_browser_cache() {
+  platform::SweepTally tally;
+  const auto folders = cleaning::get_browser_cache_dirs();
+  const auto in_use = platform::open_files();
+  console::info("🌐 Cleaning browser cache from " + std::to_string(folders.size()) + " directories");
+  clean_folders(folders, {Selection::EveryFile, true}, in_use, tally, false, true);
+  console::info("✅ Browser cache cleaned: " + counts_text(tally));
+  return finished("clean_browser_cache", tally);
+}
+
+CleanResult clean_log_files() {
+  platform::SweepTally tally;
+  const auto folders = cleaning::get_log_dirs();
+  const auto in_use = platform::open_files();
+  console::info("📝 Cleaning log files from " + std::to_string(folders.size()) +
+                " directories (RECURSIVE)");
+  clean_folders(folders, {Selection::Logs, false}, in_use, tally, false, true);
+  // Logs kept anywhere in the application data go as well, without a line of their own.
+  clean_folders(cleaning::get_app_cache_dirs(), {Selection::Logs, false}, in_use, tally, false,
+                false);
+  console::info("✅ Log files cleaned: " + counts_text(tally));
+  return finished("clean_log_files", tally);
+}
+
+CleanResult clean_app_cache() {
+  platform::SweepTally tally;
+  const auto folders = cleaning::get_app_cache_dirs();
+  const auto in_use = platform::open_files();
+  console::info("💾 Cleaning app cache from " + std::to_string(folders.size()) +
+                " directories (RECURSIVE)");
+  clean_folders(folders, {Selection::Filtered, false}, in_use, tally, true, true);
+  return finished("clean_app_cache", tally);
+}
+
+}  // namespace brivantor

@@ -1,0 +1,33 @@
+#pragma once
+
+// The cleaning scan of the four categories and the four category cleaners.
+
+#include <cstdint>
+#include <string>
+
+#include "core/answer.h"
+#include "core/events.h"
+#include "core/json.h"
+
+namespace brivantor {
+
+struct CleanResult {
+  std::string id;
+  std::string operation;
+  std::uint32_t files_deleted = 0;
+  std::uint64_t space_freed = 0;
+  std::string timestamp;
+  std::string status;
+};
+
+Json to_json(const CleanResult& result);
+
+// CleanScanResults of every category, with "clean-scan-progress" events to `window`.
+Json scan_for_cleaning(EventSink& window);
+
+CleanResult clean_temp_files();
+CleanResult clean_browser_cache();
+CleanResult clean_log_files();
+CleanResult clean_app_cache();
+
+}  // namespace brivantor

@@ -1,0 +1,90 @@
+#pragma once
+
+// What each cleaning category selects: the tables and the pure rules over a file's path and name.
+// Nothing here touches the disk.
+
+#include <array>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace brivantor::cleaning {
+
+enum class Selection {
+  EveryFile,  // browser caches
+  Filtered,   // temporary files and application caches
+  Logs,       // log files
+};
+
+struct Category {
+  std::string_view key;
+  std::string_view description;
+  std::string_view icon;
+  Selection selection;
+};
+
+// In scan order.
+inline constexpr std::array<Category, 4> kCategories{{
+    {"temp", "System temp directories", "\U0001F5D1\uFE0F", Selection::Filtered},
+    {"browser", "Chrome, Firefox, Safari", "\U0001F310", Selection::EveryFile},
+    {"logs", "Old system logs", "\U0001F4DD", Selection::Logs},
+    {"cache", "Application caches", "\U0001F4BE", Selection::Filtered},
+}};
+
+// Matched as plain substrings of the lower-case path (ASCII case folding); "/" only matches a "/"
+// in the path.
+inline constexpr std::array<std::string_view, 10> kProtectedFragments{".app/",
+                                                                      "system",
+                                                                      "kernel",
+                                                                      "library/preferences",
+                                                                      "library/application support",
+                                                                      ".framework",
+                                                                      "bin/",
+                                                                      "sbin/",
+                                                                      "usr/bin",
+                                                                      "usr/sbin"};
+
+// Compared case-sensitively with the end of the file name.
+inline constexpr std::array<std::string_view, 6> kCleanableExtensions{".tmp", ".temp", ".cache",
+                                                                      ".bak", ".old",  ".log"};
+
+// Matched in the lower-case path only where no letter follows, so "Temp/x.dat", "GPUCache/data_1"
+// and "cache2/entries" count while "Templates/Normal.dotm" and "temperature-log.csv" do not.
+inline constexpr std::array<std::string_view, 3> kCleanableWords{"cache", "temp", "tmp"};
+
+// The name of every database file's neighbours: a LevelDB folder (site storage, sessions,
+// extension state of every Chromium-based browser and Electron application) keeps its write-ahead
+// log as "000003.log" beside these, and losing it loses the user's data.
+inline constexpr std::string_view kDatabaseCurrentName = "CURRENT";
+inline constexpr std::string_view kDatabaseManifestPrefix = "MANIFEST-";
+
+// True when one of the cleanable words occurs in the path, compared in lower case, without a
+// letter right after it. Bytes of non-ASCII characters count as letters, so a word never matches
+// inside a longer one.
+bool contains_cleanable_word(std::string_view path);
+
+// The part of `path_text` in which cleanable words count: below the user's home folder when the
+// path lies inside it, else the whole path. An account named "tmp" or "cache" must not make every
+// file of its application data cleanable.
+std::string_view word_scope(std::string_view path_text, std::string_view home_text);
+
+// `path_text` is the UTF-8 path text, `name` the file name (empty when it is not valid UTF-8),
+// `home_text` the home folder's path text (empty when unknown).
+bool filtered_selection(std::string_view path_text, std::string_view name,
+                        std::string_view home_text = {});
+bool log_selection(std::string_view path_text, std::string_view name);
+
+// Whether a folder holding these entry names is a database folder.
+bool names_mark_database(const std::vector<std::string>& names);
+
+// The selection of `selection` for one file; files of a database folder are never selected.
+bool selects(Selection selection, std::string_view path_text, std::string_view name,
+             bool in_database_folder, std::string_view home_text = {});
+
+// The file name as exact text, or the empty text when it is not valid UTF-8.
+std::string_view name_text(std::string_view raw_name);
+
+// The path as UTF-8 text, each invalid sequence replaced by U+FFFD.
+std::string path_text(std::string_view raw_path);
+
+}  // namespace brivantor::cleaning

@@ -1,0 +1,45 @@
+#pragma once
+
+// The two walks of the cleaning categories over one folder tree: measuring what a selection picks
+// and deleting it. Both go down without a depth limit, never follow a link, skip what cannot be
+// read, and judge files and links alike (FIFOs, sockets and devices are never picked).
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "commands/cleaner_rules.h"
+#include "core/json.h"
+#include "platform/files.h"
+
+namespace brivantor::cleaning {
+
+struct ScanTally {
+  std::uint32_t files = 0;
+  std::uint64_t bytes = 0;
+  // CleanableFile records are appended here in walk order: the answer's own list, so that the
+  // records of a large scan are never held twice.
+  Json* records = nullptr;
+};
+
+// Whether the folder holds a database's CURRENT and MANIFEST-* files.
+bool folder_holds_database(const std::string& folder_path);
+
+Json cleanable_file_json(std::string path_text, std::uint64_t size, std::string_view category,
+                         std::int64_t modified_seconds, std::uint32_t modified_nanoseconds);
+
+// Adds every file of the tree that `selection` picks to `tally`, recorded under `category`.
+void scan_directory(const std::string& root, Selection selection, std::string_view category,
+                    ScanTally& tally);
+
+struct CleanOptions {
+  Selection selection = Selection::Filtered;
+  bool remove_emptied_folders = false;
+};
+
+// Deletes every file of the tree that the selection picks, except files held open, adding each
+// deletion to `tally`. The root folder stays.
+void clean_directory(const std::string& root, const CleanOptions& options,
+                     const platform::OpenFiles& in_use, platform::SweepTally& tally);
+
+}  // namespace brivantor::cleaning

@@ -1,0 +1,44 @@
+#pragma once
+
+// The large-file finder of the home folder and the deletion of files chosen by the user.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/answer.h"
+#include "core/events.h"
+#include "core/json.h"
+
+namespace brivantor {
+
+struct LargeFile {
+  std::string path;
+  std::uint64_t size = 0;
+  double size_mb = 0;
+  std::string modified;
+};
+
+Json to_json(const LargeFile& file);
+
+// `modified` text: the whole second of the last write, or the current time for a file dated
+// before 1970.
+std::string large_file_modified(std::int64_t seconds, std::int64_t now_seconds,
+                                std::uint32_t now_nanoseconds);
+
+// Sorts by size, largest first, keeping walk order among equals, and keeps the first `limit`.
+void rank_large_files(std::vector<LargeFile>& files, std::uint32_t limit);
+
+// Both finder commands; progress events go to `window` only when it is given.
+Answer find_large_files(std::uint32_t limit, EventSink* window);
+
+struct DeletionTally {
+  std::uint32_t deleted = 0;
+  std::uint64_t freed = 0;
+};
+
+DeletionTally delete_files(const std::vector<std::string>& paths);
+Json to_json(const DeletionTally& tally);
+
+}  // namespace brivantor

@@ -1,0 +1,209 @@
+#include "commands/large_files.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <fstream>
+
+#include "commands/analyzer.h"
+#include "commands/command_table.h"
+#include "support/console_capture.h"
+#include "support/temp_folder.h"
+
+namespace brivantor {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::ConsoleCapture;
+using testing::ScopedEnv;
+using testing::TempFolder;
+
+constexpr std::uint64_t MB = 1'000'000;
+
+struct RecordedEvents final : EventSink {
+  std::vector<Json> payloads;
+  void send(std::string_view name, const Json& payload) override {
+    EXPECT_EQ(name, "scan-progress");
+    payloads.push_back(payload);
+  }
+};
+
+// Gives the files of `home` the sizes in the order in which the home walk meets them (listing
+// order is the file system's own, so it is read back rather than assumed).
+std::vector<fs::path> size_in_walk_order(const TempFolder& home,
+                                         const std::vector<std::uint64_t>& sizes) {
+  for (std::size_t i = 0; i < sizes.size(); ++i) home.write("d/f" + std::to_string(i), "");
+  std::vector<fs::path> order;
+  home_walk(home.str(), [&](const WalkEntry& item) {
+    if (item.entry.kind == platform::EntryKind::File) order.emplace_back(item.path);
+    return WalkControl::Continue;
+  });
+  for (std::size_t i = 0; i < sizes.size(); ++i) fs::resize_file(order.at(i), sizes[i]);
+  return order;
+}
+
+std::vector<std::uint64_t> sizes_of(const Answer& answer) {
+  std::vector<std::uint64_t> sizes;
+  for (const Json& file : answer.value()) sizes.push_back(file["size"].get<std::uint64_t>());
+  return sizes;
+}
+
+TEST(LargeFiles, SortsTheFirstFilesMetAndStopsAtTheLimit) {
+  struct Case {
+    std::vector<std::uint64_t> walk_order;
+    std::uint32_t limit;
+    std::vector<std::uint64_t> answer;
+  };
+  const Case cases[] = {
+      {{150 * MB, 120 * MB, 300 * MB}, 100, {300 * MB, 150 * MB, 120 * MB}},
+      {{150 * MB, 120 * MB, 300 * MB}, 2, {150 * MB, 120 * MB}},  // stops before 300 MB
+      {{150 * MB, 120 * MB, 300 * MB}, 0, {}},
+      {{100 * MB, 100 * MB + 1, 50 * MB}, 10, {100 * MB + 1}},  // strictly above the threshold
+  };
+  for (const Case& c : cases) {
+    TempFolder home;
+    size_in_walk_order(home, c.walk_order);
+    ScopedEnv env("HOME", home.str());
+    const Answer answer = find_large_files(c.limit, nullptr);
+    ASSERT_TRUE(answer.is_ok());
+    EXPECT_EQ(sizes_of(answer), c.answer) << "limit " << c.limit;
+  }
+}
+
+TEST(LargeFiles, EqualSizesKeepWalkOrderAndRecordsHaveTheirFields) {
+  TempFolder home;
+  const auto order = size_in_walk_order(home, {157'286'400, 157'286'400});
+  struct timespec times[2] = {{0, UTIME_OMIT}, {1706692500, 999'999'999}};
+  ASSERT_EQ(utimensat(AT_FDCWD, order[0].c_str(), times, 0), 0);
+  struct timespec before_1970[2] = {{0, UTIME_OMIT}, {-86400, 0}};
+  ASSERT_EQ(utimensat(AT_FDCWD, order[1].c_str(), before_1970, 0), 0);
+  ScopedEnv env("HOME", home.str());
+
+  const Answer answer = find_large_files(10, nullptr);
+
+  ASSERT_TRUE(answer.is_ok());
+  ASSERT_EQ(answer.value().size(), 2u);
+  const Json& first = answer.value()[0];
+  EXPECT_EQ(json_text(first), R"({"path":")" + order[0].string() +
+                                  R"(","size":157286400,"size_mb":150.0,)"
+                                  R"("modified":"2024-01-31T09:15:00Z"})");
+  const Json& second = answer.value()[1];
+  EXPECT_EQ(second["path"], order[1].string());
+  // Dated before 1970: the current time stands in.
+  EXPECT_GE(second["modified"].get<std::string>(), "2025");
+}
+
+TEST(LargeFiles, ProgressEveryFiftyEntriesFoldersIncluded) {
+  struct Case {
+    int files, folders;  // entries = files + folders
+    std::vector<std::uint32_t> counts;
+  };
+  const Case cases[] = {{48, 1, {}}, {110, 10, {50, 100}}};
+  for (const Case& c : cases) {
+    TempFolder home;
+    for (int i = 0; i < c.folders; ++i) home.folder("sub" + std::to_string(i));
+    home.sparse("sub0/big.bin", 200 * MB);
+    for (int i = 1; i < c.files; ++i) {
+      home.write("sub" + std::to_string(i % c.folders) + "/f" + std::to_string(i));
+    }
+    ScopedEnv env("HOME", home.str());
+    RecordedEvents window;
+
+    const Answer answer = find_large_files(100, &window);
+
+    ASSERT_TRUE(answer.is_ok());
+    std::vector<std::uint32_t> counts;
+    for (const Json& payload : window.payloads) {
+      counts.push_back(payload["filesScanned"].get<std::uint32_t>());
+      EXPECT_LE(payload["filesFound"].get<std::uint32_t>(), 1u);
+      EXPECT_EQ(payload.size(), 2u);
+    }
+    EXPECT_EQ(counts, c.counts) << c.files + c.folders << " entries";
+    EXPECT_EQ(sizes_of(answer), std::vector<std::uint64_t>{200 * MB});
+  }
+}
+
+TEST(DeleteFiles, CountsWhatWentAndReportsEachFailure) {
+  TempFolder tree;
+  const fs::path file = tree.write("a.bin", std::string(1000, 'x'));
+  const fs::path read_only = tree.write("ro.bin", std::string(10, 'x'));
+  fs::permissions(read_only, fs::perms::owner_read);
+  const fs::path folder = tree.folder("folder");
+  tree.write("folder/inside.txt", "stay");
+  const fs::path held = tree.write("held.bin", "held");
+  std::ifstream open_file(held);
+  ASSERT_TRUE(open_file.is_open());
+  ASSERT_EQ(mkfifo((tree.path() / "pipe").c_str(), 0600), 0);
+  TempFolder outside;
+  const fs::path target = outside.write("target.txt", "target");
+  fs::create_symlink(target, tree.path() / "link");
+  const std::string missing = (tree.path() / "missing.bin").string();
+  ConsoleCapture console;
+
+  const DeletionTally tally =
+      delete_files({file.string(), missing, read_only.string(), folder.string(), held.string(),
+                    (tree.path() / "pipe").string(), (tree.path() / "link").string()});
+
+  EXPECT_EQ(json_text(to_json(tally)), R"({"deleted":3,"freed":1016})");
+  EXPECT_FALSE(fs::exists(file));
+  EXPECT_FALSE(fs::exists(read_only));
+  EXPECT_TRUE(fs::exists(tree.path() / "folder/inside.txt"));
+  EXPECT_TRUE(fs::exists(held));
+  EXPECT_TRUE(fs::exists(fs::symlink_status(tree.path() / "pipe")));
+  EXPECT_FALSE(fs::exists(fs::symlink_status(tree.path() / "link")));
+  EXPECT_TRUE(fs::exists(target));  // the link went, never its target
+  EXPECT_TRUE(console.lines().empty());
+  EXPECT_EQ(
+      console.errors(),
+      (std::vector<std::string>{
+          "Erreur lors de la lecture des métadonnées de " + missing + ": No such file or directory",
+          "Erreur lors de la suppression de " + folder.string() + ": Is a directory",
+          "Erreur lors de la suppression de " + held.string() +
+              ": the file is in use by another process",
+          "Erreur lors de la suppression de " + (tree.path() / "pipe").string() +
+              ": not a regular file",
+      }));
+
+  EXPECT_EQ(json_text(to_json(delete_files({}))), R"({"deleted":0,"freed":0})");
+}
+
+}  // namespace
+}  // namespace brivantor
+
+namespace brivantor {
+namespace {
+
+TEST(LargeFileCommands, RejectBadArgumentsBeforeRunning) {
+  const auto table = command_table();
+  const auto row = [&](const std::string& name) {
+    for (const Command& command : table) {
+      if (command.name == name) return command;
+    }
+    ADD_FAILURE() << name;
+    return Command{};
+  };
+  NoEvents window;
+  const struct {
+    const char* command;
+    const char* args;
+    const char* error_start;
+  } cases[] = {
+      {"find_large_files_with_progress_cmd", "{}",
+       "command find_large_files_with_progress_cmd missing required key limit"},
+      {"find_large_files_cmd", R"({"limit":-1})",
+       "invalid args `limit` for command `find_large_files_cmd`: "},
+      {"find_large_files_cmd", R"({"limit":"100"})",
+       "invalid args `limit` for command `find_large_files_cmd`: "},
+      {"delete_files_cmd", R"({"paths":["a",1]})",
+       "invalid args `paths` for command `delete_files_cmd`: "},
+  };
+  for (const auto& c : cases) {
+    const Answer answer = run_command(row(c.command), Json::parse(c.args), window);
+    ASSERT_FALSE(answer.is_ok()) << c.command << c.args;
+    EXPECT_TRUE(answer.error().starts_with(c.error_start)) << answer.error();
+  }
+}
+
+}  // namespace
+}  // namespace brivantor
