@@ -1,0 +1,127 @@
+// Start of the window to the dashboard's figures, beside analyze_disk_cmd from the command line on
+// the same home, alternating run by run. Run through bench/startup.sh (it brings the display).
+//   node bench/startup.mjs HOME RUNS
+
+import { execFileSync, spawnSync } from "node:child_process";
+import { performance } from "node:perf_hooks";
+import { setTimeout as sleep } from "node:timers/promises";
+
+import { binary, freshEnvironment } from "../e2e/lib/app.mjs";
+import { Session, startDriver } from "../e2e/lib/webdriver.mjs";
+
+const [home, runsText = "5"] = process.argv.slice(2);
+if (!home) {
+  console.error("usage: node bench/startup.mjs HOME [RUNS]");
+  process.exit(2);
+}
+const runs = Number(runsText);
+const FIGURES = '[data-testid="large-files-value"]';
+
+// Epoch milliseconds at which the figures entered the page, at which the page next drew a frame
+// (they are shown), and at which the page's load ended. Watching from inside the page leaves its
+// thread alone until then, which a tight WebDriver poll would not.
+const WATCH_FIGURES = `
+  const [selector, done] = arguments;
+  const now = () => performance.timeOrigin + performance.now();
+  const navigation = performance.getEntriesByType("navigation")[0];
+  const loaded = performance.timeOrigin + (navigation ? navigation.loadEventEnd : 0);
+  const report = (late) => {
+    const inserted = now();
+    requestAnimationFrame(() => done({ shown: now(), inserted, loaded, late }));
+  };
+  if (document.querySelector(selector)) {
+    report(true);
+  } else {
+    const observer = new MutationObserver(() => {
+      if (!document.querySelector(selector)) return;
+      observer.disconnect();
+      report(false);
+    });
+    observer.observe(document, { childList: true, subtree: true });
+  }`;
+
+async function onAppPage(session) {
+  for (;;) {
+    const ready = await session.execute(
+      "return location.href.startsWith('app://') && document.readyState === 'complete';",
+    );
+    if (ready) return;
+    await sleep(5);
+  }
+}
+
+// One start of the program on empty page storage. The driver is up before the clock starts, so
+// the figure is the program's start, its page load and its first analyze_disk_cmd.
+async function windowRun() {
+  const env = { ...process.env, ...freshEnvironment(), HOME: home };
+  const driver = await startDriver({ env });
+  try {
+    const start = Date.now();
+    const session = await Session.create(driver.base, { binary, args: ["--automation"] });
+    await session.setTimeouts({ script: 60000 });
+    await onAppPage(session);
+    const seen = await session.executeAsync(WATCH_FIGURES, [FIGURES]);
+    const count = Number(
+      await session.execute("return document.querySelector(arguments[0]).innerText;", [FIGURES]),
+    );
+    await session.delete();
+    return {
+      ms: seen.shown - start,
+      insertedMs: seen.inserted - start,
+      loadedMs: seen.loaded - start,
+      late: seen.late,
+      count,
+    };
+  } finally {
+    await driver.stop();
+    // Let the web view's helper processes finish exiting before the next side runs.
+    await sleep(1000);
+  }
+}
+
+async function commandLineRun() {
+  const env = { ...process.env, HOME: home };
+  const start = performance.now();
+  const result = spawnSync(binary, ["call", "analyze_disk_cmd"], { env, encoding: "utf8" });
+  const ms = performance.now() - start;
+  await sleep(1000);
+  if (result.status !== 0) throw new Error(`analyze_disk_cmd failed: ${result.stdout}`);
+  return { ms, count: JSON.parse(result.stdout).large_files_count };
+}
+
+const median = (values) => [...values].sort((a, b) => a - b)[Math.floor((values.length - 1) / 2)];
+const format = (ms) => `${ms.toFixed(0)} ms`;
+
+const entries = Number(execFileSync("sh", ["-c", 'find "$1" -mindepth 1 | wc -l', "-", home]));
+// Warm the file cache and the program's own files for both sides alike.
+await commandLineRun();
+await windowRun();
+
+const window = [];
+const commandLine = [];
+for (let run = 0; run < runs; run++) {
+  window.push(await windowRun());
+  commandLine.push(await commandLineRun());
+}
+const counts = new Set([...window, ...commandLine].map((run) => run.count));
+if (counts.size !== 1) throw new Error(`the two sides counted differently: ${[...counts]}`);
+// A run whose figures were already there when the watch began can only say "by then".
+const late = window.filter((run) => run.late).length;
+
+const windowMs = median(window.map((run) => run.ms));
+const loadedMs = median(window.map((run) => run.loadedMs));
+const insertedMs = median(window.map((run) => run.insertedMs));
+const commandLineMs = median(commandLine.map((run) => run.ms));
+console.log(
+  `home: ${entries} entries, ${[...counts][0]} large files; median of ${runs} runs per side`,
+);
+console.log(
+  `  window, start to dashboard figures  ${format(windowMs)}` +
+    `   (page loaded at ${format(loadedMs)}, figures in the page at ${format(insertedMs)};` +
+    ` all runs: ${window.map((run) => format(run.ms)).join(", ")})`,
+);
+console.log(`  analyze_disk_cmd, command line       ${format(commandLineMs)}`);
+console.log(`  ratio window / command line          ${(windowMs / commandLineMs).toFixed(2)}`);
+if (late)
+  console.log(`  (${late} window runs had their figures before the watch began: upper bounds)`);
+console.log(`  goal: figures within 1000 ms: ${windowMs <= 1000 ? "met" : "NOT met"}`);

@@ -1,0 +1,51 @@
+#!/usr/bin/env bash
+# Start-up of the window on a home of 10,000 entries: time from starting the program to the
+# dashboard showing its figures, beside analyze_disk_cmd from the command line on the same home
+# (same run, alternating); then the compressed size of the page files the program compiles in.
+#   bench/startup.sh [runs]      (needs build/brivantor, Xvfb, WebKitWebDriver; default 5 runs)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+source e2e/lib/display.sh
+runs=${1:-5}
+page_dir=${BRIVANTOR_PAGE_DIR:-ui/dist}
+export BRIVANTOR_BINARY=${BRIVANTOR_BINARY:-$PWD/build/brivantor}
+work=$(mktemp -d)
+trap 'stop_private_display; rm -rf "$work"' EXIT
+
+# 10,000 entries to depth 3 (1,110 folders, 8,890 files), four of them sparse 150 MB files.
+python3 - "$work/home" <<'PY'
+import os, sys
+home = sys.argv[1]
+files = 0
+for a in range(10):
+    for b in range(10):
+        for c in range(10):
+            folder = os.path.join(home, f"a{a}", f"b{b}", f"c{c}")
+            os.makedirs(folder)
+            for f in range(9 if a * 100 + b * 10 + c < 890 else 8):
+                with open(os.path.join(folder, f"f{f}.dat"), "w") as out:
+                    if files % 2963 == 0:
+                        out.truncate(150_000_000)
+                files += 1
+PY
+
+start_private_display "$work/xvfb.log"
+export BRIVANTOR_E2E_TMP=$work
+# The window's own folders stay in the scratch folder; each run gets fresh ones.
+export XDG_DATA_HOME=$work/data XDG_CACHE_HOME=$work/cache XDG_CONFIG_HOME=$work/config \
+  XDG_STATE_HOME=$work/state
+unset XDG_RUNTIME_DIR
+dbus-run-session -- node bench/startup.mjs "$work/home" "$runs" 2>&1 | grep -v -e "^dbus-daemon\[" -e "SpiRegistry daemon is running"
+
+echo "page files compiled in ($page_dir), compressed:"
+total_br=0
+total_gz=0
+while IFS= read -r file; do
+  br=$(brotli --best --stdout -- "$file" | wc -c)
+  gz=$(gzip -9 --stdout -- "$file" | wc -c)
+  total_br=$((total_br + br))
+  total_gz=$((total_gz + gz))
+  printf '  %-40s %8d B raw  %8d B brotli  %8d B gzip\n' "${file#"$page_dir"/}" "$(wc -c <"$file")" "$br" "$gz"
+done < <(find "$page_dir" -type f | sort)
+printf '  total: %d B brotli (as compiled in), %d B gzip -9; goal under 250000 B: %s\n' \
+  "$total_br" "$total_gz" "$([ "$total_br" -lt 250000 ] && echo met || echo NOT met)"
