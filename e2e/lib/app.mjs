@@ -112,13 +112,14 @@ export class App {
     );
   }
 
-  // Calls a core command through the page bridge as the page does. Resolves to
+  // Calls a core command through the page bridge as the page does (the answer is the result's
+  // JSON text). Resolves to
   // {ok: true, value} or {ok: false, error} with the core's error text.
   invoke(cmd, args = {}) {
     return this.session.executeAsync(
       `const [cmd, args, done] = arguments;
        window.webkit.messageHandlers.brivantor.postMessage({cmd, args}).then(
-         (value) => done({ok: true, value}),
+         (text) => done({ok: true, value: JSON.parse(text)}),
          (error) => done({ok: false, error: error instanceof Error ? error.message : String(error)}));`,
       [cmd, args],
     );

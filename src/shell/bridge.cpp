@@ -36,15 +36,26 @@ std::optional<PageCall> read_call(JSCValue* message) {
                   args == call.end() || args->is_null() ? Json::object() : *args};
 }
 
+// The answer as the page receives it: the result's JSON text, made on the worker that ran the
+// command so the main thread only hands one string over.
+struct PageAnswer {
+  bool ok;
+  std::string text;  // JSON text of the result, or the error text
+};
+
+PageAnswer page_answer(const Answer& answer) {
+  if (answer.is_ok()) return {true, json_text(answer.value())};
+  return {false, answer.error()};
+}
+
 // Runs on the main thread; the JavaScript context only lives there.
-void send_answer(WebKitScriptMessageReply* reply, JSCContext* context, const Answer& answer) {
-  if (answer.is_ok()) {
-    const std::string text = json_text(answer.value());
-    JSCValue* value = jsc_value_new_from_json(context, text.c_str());
+void send_answer(WebKitScriptMessageReply* reply, JSCContext* context, const PageAnswer& answer) {
+  if (answer.ok) {
+    JSCValue* value = jsc_value_new_string(context, answer.text.c_str());
     webkit_script_message_reply_return_value(reply, value);
     g_object_unref(value);
   } else {
-    webkit_script_message_reply_return_error_message(reply, answer.error().c_str());
+    webkit_script_message_reply_return_error_message(reply, answer.text.c_str());
   }
 }
 
@@ -69,7 +80,7 @@ gboolean on_message(WebKitUserContentManager*, JSCValue* message, WebKitScriptMe
   // touched back on the main thread.
   bridge->surface->call(call->name, std::move(call->args), *bridge->window,
                         [reply, context](const Answer& answer) {
-                          run_on_main_thread([reply, context, answer] {
+                          run_on_main_thread([reply, context, answer = page_answer(answer)] {
                             send_answer(reply, context, answer);
                             webkit_script_message_reply_unref(reply);
                             g_object_unref(context);

@@ -19,7 +19,7 @@ export async function invoke(cmd, args = {}) {
   const handler = window.webkit?.messageHandlers?.brivantor;
   if (!handler) throw "the Brivantor window is not available (no native bridge)";
   try {
-    return await handler.postMessage({ cmd, args });
+    return JSON.parse(await handler.postMessage({ cmd, args }));
   } catch (error) {
     throw error instanceof Error ? error.message : String(error);
   }

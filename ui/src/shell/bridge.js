@@ -18,13 +18,18 @@ export function errorText(error) {
   return String(error);
 }
 
+// The window answers with the result's JSON text: one string crosses between the processes much
+// faster than a structured value of a hundred thousand records would.
 export function invoke(cmd, args = {}) {
   const handler = messageHandler();
   if (!handler) return Promise.reject(OUTSIDE_WINDOW_ERROR);
   try {
-    return Promise.resolve(handler.postMessage({ cmd, args })).catch((error) => {
-      throw errorText(error);
-    });
+    return Promise.resolve(handler.postMessage({ cmd, args })).then(
+      (text) => JSON.parse(text),
+      (error) => {
+        throw errorText(error);
+      },
+    );
   } catch (error) {
     return Promise.reject(errorText(error));
   }

@@ -13,6 +13,13 @@ describe('invoke', () => {
     expect(bridge.postMessage).toHaveBeenCalledWith({ cmd: 'find_large_files_cmd', args: { limit: 100 } });
   });
 
+  it('turns the JSON text of the answer back into the result', async () => {
+    window.webkit = { messageHandlers: { brivantor: { postMessage: async () => '{"total_size":5,"x":null}' } } };
+    await expect(invoke('analyze_disk_cmd')).resolves.toEqual({ total_size: 5, x: null });
+    window.webkit = { messageHandlers: { brivantor: { postMessage: async () => '"/home/u"' } } };
+    await expect(invoke('get_home_dir_cmd')).resolves.toBe('/home/u');
+  });
+
   it('sends an empty argument object for a command without arguments', async () => {
     const bridge = fakeBridge({ get_home_dir_cmd: () => '/home/u' });
     await invoke('get_home_dir_cmd');

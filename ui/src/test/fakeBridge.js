@@ -1,8 +1,9 @@
 import { vi } from 'vitest';
 
 // Stands in for the window's script message handler. Each command is a function of its
-// arguments; what it returns (or a promise of it) is the answer, and a text it throws is the
-// core's error, delivered as WebKit does: an Error whose message is the text.
+// arguments; what it returns (or a promise of it) is the answer, sent as its JSON text as the
+// window does, and a text it throws is the core's error, delivered as WebKit does: an Error whose
+// message is the text.
 export function fakeBridge(commands = {}) {
   const calls = [];
   const postMessage = vi.fn(({ cmd, args }) => {
@@ -14,9 +15,12 @@ export function fakeBridge(commands = {}) {
     } catch (error) {
       answer = Promise.reject(error);
     }
-    return answer.catch((error) => {
-      throw typeof error === 'string' ? new Error(error) : error;
-    });
+    return answer.then(
+      (value) => JSON.stringify(value ?? null),
+      (error) => {
+        throw typeof error === 'string' ? new Error(error) : error;
+      },
+    );
   });
   window.webkit = { messageHandlers: { brivantor: { postMessage } } };
   return {
