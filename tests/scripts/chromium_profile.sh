@@ -8,13 +8,16 @@ browser=${CHROMIUM:-/usr/bin/chromium}
 if [ ! -x "$browser" ]; then echo "chromium profile: skipped ($browser not installed)"; exit 0; fi
 fail() { echo "FAIL: $*" >&2; exit 1; }
 
-# The fixture's own path must hold no cleanable word, or every file below it would be selected.
-home=$(mktemp -d "$PWD/chromium-home.XXXXXX")
+# The fixture's own path must hold no cleanable word, or every file below it would be selected:
+# the build tree when it is free of them (a checkout under /tmp is not), else shared memory.
+has_word() { python3 -c 'import re,sys; sys.exit(re.search(r"(cache|temp|tmp)(?![a-z])", sys.argv[1].lower()) is None)' "$1"; }
+base=$PWD
+if has_word "$base"; then base=/dev/shm; fi
+home=$(mktemp -d "$base/chromium-home.XXXXXX")
 server=
 cleanup() { [ -n "$server" ] && kill "$server" 2>/dev/null; rm -rf "$home"; }
 trap cleanup EXIT
-python3 -c 'import re,sys; sys.exit(re.search(r"(cache|temp|tmp)(?![a-z])", sys.argv[1].lower()) is not None)' "$home" ||
-  fail "fixture path $home holds a cleanable word"
+! has_word "$home" || fail "fixture path $home holds a cleanable word"
 
 unset TEMP APPDATA LOCALAPPDATA
 export HOME="$home" XDG_CONFIG_HOME="$home/.config" XDG_CACHE_HOME="$home/.cache" \

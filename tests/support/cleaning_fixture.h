@@ -22,9 +22,7 @@ namespace brivantor::testing {
 class CleaningFixture {
  public:
   CleaningFixture() {
-    const auto parent = std::filesystem::current_path() / "cleaning-fixtures";
-    std::filesystem::create_directories(parent);
-    ScopedEnv place("TMPDIR", parent.string());
+    ScopedEnv place("TMPDIR", parent_folder().string());
     folder_ = std::make_unique<TempFolder>();
     EXPECT_FALSE(cleaning::contains_cleanable_word(folder_->str())) << "fixture " << folder_->str();
   }
@@ -32,6 +30,21 @@ class CleaningFixture {
   const TempFolder* operator->() const { return folder_.get(); }
 
  private:
+  // The build tree when its path is free of cleanable words (a checkout under /tmp is not),
+  // else the shared-memory folder.
+  static std::filesystem::path parent_folder() {
+    for (const std::filesystem::path& parent :
+         {std::filesystem::current_path() / "cleaning-fixtures",
+          std::filesystem::path("/dev/shm/brivantor-cleaning-fixtures")}) {
+      std::error_code ec;
+      if (cleaning::contains_cleanable_word(parent.string())) continue;
+      std::filesystem::create_directories(parent, ec);
+      if (!ec) return parent;
+    }
+    ADD_FAILURE() << "no fixture folder free of cleanable words";
+    return std::filesystem::current_path();
+  }
+
   std::unique_ptr<TempFolder> folder_;
 };
 
