@@ -56,14 +56,14 @@ void scan_directory(const std::string& root, Selection selection, std::string_vi
                     ScanTally& tally) {
   // marks[d] tells whether the folder whose entries sit at depth d + 1 is a database folder.
   const std::string home = home_text();
-  std::vector<char> marks{folder_holds_database(root)};
+  std::vector<char> marks{static_cast<char>(folder_holds_database(root))};
   int folder_depth = 0;
   WalkOptions options{.max_depth = INT_MAX,
                       .detail = platform::ListDetail::FileMetadata,
                       .enter_folder = [&](const std::string& folder_path) {
                         marks.resize(static_cast<std::size_t>(folder_depth) + 1);
                         marks[static_cast<std::size_t>(folder_depth)] =
-                            folder_holds_database(folder_path);
+                            static_cast<char>(folder_holds_database(folder_path));
                         return true;
                       }};
   walk_tree(root, options, [&](const WalkEntry& item) {
