@@ -1,14 +1,44 @@
+#include <dlfcn.h>
+
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <string>
 
 #include "cli/cli.h"
 #include "commands/command_table.h"
+#include "commands/startup_hook.h"
 #include "core/env_file.h"
 
-#if __has_include("shell/shell.h")
-#include "shell/shell.h"
-#define BRIVANTOR_HAS_WINDOW 1
-#endif
+namespace {
+
+using RunWindow = int (*)(int, char**, const brivantor::CommandSurface*,
+                          const std::function<void()>*);
+
+// The window and its web view live in brivantor-window.so beside the program; the command line
+// never loads them.
+int open_window(int argc, char** argv, const brivantor::CommandSurface& surface,
+                brivantor::Runtime& runtime) {
+  std::error_code ec;
+  const auto program = std::filesystem::read_symlink("/proc/self/exe", ec);
+  const std::string module =
+      (ec ? std::filesystem::path(".") : program.parent_path()) / "brivantor-window.so";
+  void* handle = dlopen(module.c_str(), RTLD_NOW | RTLD_LOCAL);
+  if (handle == nullptr) {
+    std::fprintf(stderr, "brivantor: cannot load the window: %s\n", dlerror());
+    return 1;
+  }
+  auto run_window = reinterpret_cast<RunWindow>(dlsym(handle, "brivantor_run_window"));
+  if (run_window == nullptr) {
+    std::fprintf(stderr, "brivantor: %s has no window entry\n", module.c_str());
+    return 1;
+  }
+  const std::function<void()> startup_hook = [&runtime] { brivantor::run_startup_hook(runtime); };
+  return run_window(argc, argv, &surface, &startup_hook);
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
   using namespace brivantor;
@@ -19,17 +49,9 @@ int main(int argc, char** argv) {
   auto* runtime = new Runtime();
   auto* surface = new CommandSurface(command_table(), *runtime);
 
-  int code = 0;
-  if (cli::wants_command_line(argc, argv)) {
-    code = cli::run(argc, argv, *surface, *runtime);
-  } else {
-#ifdef BRIVANTOR_HAS_WINDOW
-    code = run_window(argc, argv, *surface, *runtime);
-#else
-    std::fputs("brivantor: this build has no window; see brivantor --help\n", stderr);
-    code = 2;
-#endif
-  }
+  const int code = cli::wants_command_line(argc, argv)
+                       ? cli::run(argc, argv, *surface, *runtime)
+                       : open_window(argc, argv, *surface, *runtime);
   std::fflush(stdout);
   std::fflush(stderr);
   std::_Exit(code);

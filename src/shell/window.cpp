@@ -1,6 +1,5 @@
 #include <string>
 
-#include "commands/startup_hook.h"
 #include "core/console.h"
 #include "shell/app_origin.h"
 #include "shell/app_scheme.h"
@@ -69,7 +68,8 @@ GtkWindow* new_main_window(WebKitWebView* view) {
 
 }  // namespace
 
-int run_window(int argc, char** argv, const CommandSurface& surface, Runtime& runtime) {
+int run_window(int argc, char** argv, const CommandSurface& surface,
+               const std::function<void()>& startup_hook) {
   claim_main_thread();
   set_identity();
   if (!gtk_init_check(&argc, &argv)) {
@@ -99,9 +99,14 @@ int run_window(int argc, char** argv, const CommandSurface& surface, Runtime& ru
   gtk_widget_show_all(GTK_WIDGET(window));
   gtk_widget_grab_focus(GTK_WIDGET(view));
 
-  run_startup_hook(runtime);
+  startup_hook();
   gtk_main();
   return 0;
 }
 
 }  // namespace brivantor
+
+extern "C" int brivantor_run_window(int argc, char** argv, const brivantor::CommandSurface* surface,
+                                    const std::function<void()>* startup_hook) {
+  return brivantor::run_window(argc, argv, *surface, *startup_hook);
+}
