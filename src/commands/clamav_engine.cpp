@@ -18,6 +18,10 @@ void free_engine(EngineState& state) {
   state.ready = false;
 }
 
+// The library writes its own warnings and errors to the console; every failure that matters
+// reaches the caller as a result code instead.
+void drop_library_message(enum cl_msg, const char*, const char*, void*) {}
+
 }  // namespace
 
 cl_scan_options library_scan_options(const ScanSettings& settings) {
@@ -79,6 +83,7 @@ std::optional<std::string> nul_character_description(const std::string& text) {
 std::optional<std::string> load_engine(EngineState& state, const std::string& database_folder) {
   if (state.ready) return std::nullopt;
 
+  cl_set_clcb_msg(drop_library_message);
   if (const int code = cl_init(CL_INIT_DEFAULT); code != CL_SUCCESS) {
     return "Échec cl_init: " + library_code_text(code);
   }
