@@ -1,3 +1,5 @@
+#include "commands/clamav_engine.h"
+
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -5,7 +7,6 @@
 #include <fstream>
 
 #include "commands/clamav_database.h"
-#include "commands/clamav_engine.h"
 #include "commands/clamav_scanner.h"
 #include "support/clamav_fixture.h"
 #include "support/temp_folder.h"
@@ -77,8 +78,8 @@ TEST(InitializeEngine, AFolderWithAnyEntryIsNeverSeededAgain) {
   local.write("database/only.hdb", hash_signature_line("one\n", "Only.One"));
   EngineState state;
 
-  const auto count = initialize_engine(state, {(local.path() / "database").string(),
-                                               packaged.database_folder()});
+  const auto count =
+      initialize_engine(state, {(local.path() / "database").string(), packaged.database_folder()});
 
   ASSERT_TRUE(count) << count.error();
   EXPECT_EQ(*count, 1u);
@@ -94,8 +95,8 @@ TEST(InitializeEngine, ASecondCallKeepsTheLoadedEngine) {
   packaged.root.write("database/extra.hdb", hash_signature_line("extra\n", "Extra.One"));
   TempFolder other;
 
-  const auto again = initialize_engine(state, {(other.path() / "db").string(),
-                                               packaged.database_folder()});
+  const auto again =
+      initialize_engine(state, {(other.path() / "db").string(), packaged.database_folder()});
 
   ASSERT_TRUE(again) << again.error();
   EXPECT_EQ(*again, 2u);
@@ -111,7 +112,8 @@ TEST(InitializeEngine, FailuresLeaveTheEngineUnusable) {
     std::string database, packaged, error_start;
   };
   const Case cases[] = {
-      {"missing-packaged/db", "no-such-packaged", "Base ClamAV packagée introuvable (clamav/database)"},
+      {"missing-packaged/db", "no-such-packaged",
+       "Base ClamAV packagée introuvable (clamav/database)"},
       {"empty/db", "empty-packaged", "Échec chargement signatures: Can't open file or directory"},
       {"blocker/db", "empty-packaged", "Impossible de créer le dossier base signatures: "},
   };

@@ -1,11 +1,10 @@
 #include <gtest/gtest.h>
+#include <tbb/global_control.h>
 
 #include <algorithm>
 #include <filesystem>
 #include <set>
 #include <thread>
-
-#include <tbb/global_control.h>
 
 #include "commands/clamav_scanner.h"
 #include "support/clamav_fixture.h"
@@ -62,9 +61,8 @@ class FolderScan : public ::testing::Test {
 TEST_F(FolderScan, ProgressEveryFiftyFilesAndOnTheLastThenFinished) {
   write_files("clean", 120);
 
-  const Answer answer =
-      clamav_scan_directory(state, cancel, {(files.path() / "clean").string(), true, 1000, false},
-                            events);
+  const Answer answer = clamav_scan_directory(
+      state, cancel, {(files.path() / "clean").string(), true, 1000, false}, events);
 
   ASSERT_TRUE(answer.is_ok()) << answer.error();
   EXPECT_EQ(answer.value(), Json::array());
@@ -195,12 +193,12 @@ TEST_F(FolderScan, QuickSmartScanOfAHomeFindsTheTestFile) {
 }
 
 TEST_F(FolderScan, UnreadableTopLevelRootAndUnusableEngineFailTheCommand) {
-  EXPECT_EQ(clamav_scan_directory(state, cancel, {"/no/such/root", false, 10, false}, events)
-                .error(),
-            "Erreur lecture répertoire: No such file or directory");
-  EXPECT_EQ(clamav_scan_directory(state, cancel, {"/no/such/root", true, 10, false}, events)
-                .value(),
-            Json::array());
+  EXPECT_EQ(
+      clamav_scan_directory(state, cancel, {"/no/such/root", false, 10, false}, events).error(),
+      "Erreur lecture répertoire: No such file or directory");
+  EXPECT_EQ(
+      clamav_scan_directory(state, cancel, {"/no/such/root", true, 10, false}, events).value(),
+      Json::array());
   EngineState empty;
   EXPECT_EQ(clamav_scan_directory(empty, cancel, {files.str(), true, 10, false}, events).error(),
             "Moteur ClamAV non initialisé");

@@ -1,10 +1,11 @@
+#include "commands/clamav_selection.h"
+
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
 #include <algorithm>
 #include <filesystem>
 
-#include "commands/clamav_selection.h"
 #include "support/temp_folder.h"
 
 namespace brivantor {

@@ -1,13 +1,13 @@
+#include "commands/clamav_updater.h"
+
 #include <gtest/gtest.h>
+#include <tbb/global_control.h>
 
 #include <filesystem>
 #include <fstream>
 #include <thread>
 
-#include <tbb/global_control.h>
-
 #include "commands/clamav_scanner.h"
-#include "commands/clamav_updater.h"
 #include "platform/processes.h"
 #include "support/clamav_fixture.h"
 #include "support/console_capture.h"
@@ -92,8 +92,8 @@ class UpdateJob : public ::testing::Test {
   // configured database folder and exits with `code`.
   void install_updater(int code) {
     write_program(program, "freshclam",
-                  "printf '%s\\n' \"$@\" > '" + (program.path() / "args").string() +
-                      "'\npwd > '" + (program.path() / "cwd").string() +
+                  "printf '%s\\n' \"$@\" > '" + (program.path() / "args").string() + "'\npwd > '" +
+                      (program.path() / "cwd").string() +
                       "'\ndb=$(sed -n 's/^DatabaseDirectory //p' \"$2\")\n"
                       "printf '%s' '" +
                       hash_signature_line("update\n", "Update.New") +
@@ -151,8 +151,9 @@ TEST_F(UpdateJob, AReloadDuringAFolderScanWaitsForTheWorkersBetweenFiles) {
   TempFolder files;
   std::vector<std::string> paths;
   for (int i = 0; i < 400; ++i) {
-    paths.push_back(files.write("f" + std::to_string(i) + ".exe",
-                                i % 7 == 0 ? testing::eicar_text() : "clean " + std::to_string(i))
+    paths.push_back(files
+                        .write("f" + std::to_string(i) + ".exe",
+                               i % 7 == 0 ? testing::eicar_text() : "clean " + std::to_string(i))
                         .string());
   }
   CancelFlag cancel{false};

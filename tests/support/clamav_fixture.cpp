@@ -11,8 +11,7 @@
 namespace brivantor::testing {
 
 std::string eicar_text() {
-  return std::string("X5O!P%@AP[4\\PZX54(P^)7CC)7}$EICAR") +
-         "-STANDARD-ANTIVIRUS-TEST-FILE!$H+H*";
+  return std::string("X5O!P%@AP[4\\PZX54(P^)7CC)7}$EICAR") + "-STANDARD-ANTIVIRUS-TEST-FILE!$H+H*";
 }
 
 std::string md5_hex(const std::string& content) {

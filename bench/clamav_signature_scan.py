@@ -1,0 +1,257 @@
+#!/usr/bin/env python3
+"""Folder signature scan: brivantor's clamav_scan_directory_cmd beside clamscan and clamd.
+
+Builds one corpus (ClamAV's test files, documents, archives, executables and libraries taken
+from the installed Debian packages) and one signature database (our small set, a hash line for
+the ClamAV test program and 100,000 generated hash and body signatures), then, in one run:
+  - brivantor stdio: initialize_clamav_cmd (engine load), then clamav_scan_directory_cmd
+    (non-smart, recursive) twice in the same process (the second one meets a warm clean-file cache);
+  - clamscan -r with the same database (it loads the database on every run);
+  - clamdscan --multiscan --fdpass against clamd on a local socket with the same database,
+    cache disabled, for several MaxThreads settings.
+Prints files per second, ratios, engine load times and peak memory.
+
+usage: bench/clamav_signature_scan.py BRIVANTOR [WORK_FOLDER]   (default /tmp/brivantor-bench)
+"""
+import hashlib
+import json
+import os
+import random
+import shutil
+import socket
+import subprocess
+import sys
+import time
+
+MIN_FILES = 5000
+MIN_BYTES = 500 * 1000 * 1000
+LARGEST_FILE = 100 * 1024 * 1024
+GENERATED_HASHES = 50_000
+GENERATED_BODIES = 50_000
+CLAMD_THREADS = [2, 3, 4, 8]
+EICAR = (b"X5O!P%@AP[4\\PZX54(P^)7CC)7}$EICAR" + b"-STANDARD-ANTIVIRUS-TEST-FILE!$H+H*")
+
+
+def regular_files(root, suffixes=None):
+    found = []
+    for folder, subfolders, names in os.walk(root):
+        subfolders.sort()
+        for name in sorted(names):
+            path = os.path.join(folder, name)
+            if os.path.islink(path) or not os.path.isfile(path):
+                continue
+            if suffixes and not name.endswith(suffixes):
+                continue
+            size = os.path.getsize(path)
+            if 0 < size < LARGEST_FILE:
+                found.append((path, size))
+    return found
+
+
+def place(source, target):
+    os.makedirs(os.path.dirname(target), exist_ok=True)
+    try:
+        os.link(source, target)
+    except OSError:
+        shutil.copyfile(source, target)
+
+
+def build_corpus(corpus):
+    if os.path.isdir(corpus):
+        return
+    groups = [
+        ("testfiles", regular_files("/usr/share/clamav-testfiles"), None),
+        ("documents", regular_files("/usr/share/doc"), 4000),
+        ("packages", regular_files("/var/cache/apt/archives", (".deb",)), 150),
+        ("archives", regular_files("/usr/share", (".zip", ".jar", ".pdf", ".gz")), 600),
+        ("executables", regular_files("/usr/bin"), 400),
+        ("libraries", regular_files("/usr/lib/x86_64-linux-gnu"), None),
+    ]
+    count, total = 0, 0
+    for group, files, limit in groups:
+        for index, (path, size) in enumerate(files[:limit]):
+            if group == "libraries" and count >= MIN_FILES and total >= MIN_BYTES:
+                break
+            place(path, os.path.join(corpus, group, f"{index:05d}-{os.path.basename(path)}"))
+            count += 1
+            total += size
+    for i in range(3):
+        with open(os.path.join(corpus, "documents", f"eicar-{i}.com"), "wb") as out:
+            out.write(EICAR)
+
+
+def build_database(database, own_database):
+    if os.path.isdir(database):
+        return
+    os.makedirs(database)
+    for name in os.listdir(own_database):
+        shutil.copyfile(os.path.join(own_database, name), os.path.join(database, name))
+    with open("/usr/share/clamav-testfiles/clam.exe", "rb") as program:
+        content = program.read()
+    rng = random.Random(20240601)
+    with open(os.path.join(database, "bench.hdb"), "w") as out:
+        out.write(f"{hashlib.md5(content).hexdigest()}:{len(content)}:Bench.ClamTest\n")
+        for i in range(GENERATED_HASHES):
+            out.write(f"{rng.randbytes(16).hex()}:{rng.randint(64, 4_000_000)}:Bench.Hash.{i}\n")
+    with open(os.path.join(database, "bench.ndb"), "w") as out:
+        for i in range(GENERATED_BODIES):
+            out.write(f"Bench.Body.{i}:0:*:{rng.randbytes(rng.randint(10, 24)).hex()}\n")
+
+
+def corpus_figures(corpus):
+    files = regular_files(corpus)
+    return len(files), sum(size for _, size in files)
+
+
+def warm_page_cache(corpus):
+    for path, _ in regular_files(corpus):
+        with open(path, "rb") as data:
+            while data.read(1 << 20):
+                pass
+
+
+def peak_kib(pid):
+    with open(f"/proc/{pid}/status") as status:
+        for line in status:
+            if line.startswith("VmHWM:"):
+                return int(line.split()[1])
+    return 0
+
+
+def run_brivantor(program, corpus, database):
+    session = subprocess.Popen([program, "stdio"], stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+                               stderr=subprocess.DEVNULL, text=True)
+
+    def call(ident, cmd, args):
+        started = time.monotonic()
+        session.stdin.write(json.dumps({"id": ident, "cmd": cmd, "args": args}) + "\n")
+        session.stdin.flush()
+        while True:
+            line = json.loads(session.stdout.readline())
+            if line.get("id") == ident:
+                if "error" in line:
+                    raise RuntimeError(f"{cmd}: {line['error']}")
+                return line["ok"], time.monotonic() - started
+
+    stats, load = call(1, "initialize_clamav_cmd", {"databasePath": database})
+    scan_args = {"rootPath": corpus, "recursive": True, "maxFiles": 10_000_000, "smartScan": False}
+    first, cold = call(2, "clamav_scan_directory_cmd", scan_args)
+    second, warm = call(3, "clamav_scan_directory_cmd", scan_args)
+    memory = peak_kib(session.pid)
+    session.stdin.close()
+    session.wait()
+    infected = sum(1 for record in first if record["is_infected"])
+    again = sum(1 for record in second if record["is_infected"])
+    assert infected == again, (infected, again)
+    return {"load": load, "cold": cold, "warm": warm, "peak_kib": memory,
+            "infected": infected, "signatures": stats["signatures_loaded"]}
+
+
+def timed(command):
+    started = time.monotonic()
+    result = subprocess.run(["/usr/bin/time", "-f", "%M"] + command, capture_output=True,
+                            text=True)
+    elapsed = time.monotonic() - started
+    peak = int(result.stderr.strip().splitlines()[-1])
+    return elapsed, peak, result.stdout
+
+
+def infected_count(summary):
+    for line in summary.splitlines():
+        if line.startswith("Infected files:"):
+            return int(line.split(":")[1])
+    return -1
+
+
+def run_clamscan(corpus, database, work):
+    empty = os.path.join(work, "empty.txt")
+    open(empty, "w").close()
+    load, _, _ = timed(["clamscan", "--no-summary", "-d", database, empty])
+    elapsed, peak, out = timed(["clamscan", "-r", "-d", database, corpus])
+    return {"total": elapsed, "load": load, "peak_kib": peak, "infected": infected_count(out)}
+
+
+def clamd_ping(path):
+    try:
+        with socket.socket(socket.AF_UNIX, socket.SOCK_STREAM) as peer:
+            peer.connect(path)
+            peer.sendall(b"zPING\0")
+            return peer.recv(16).startswith(b"PONG")
+    except OSError:
+        return False
+
+
+def run_clamd(corpus, database, work, threads):
+    sock = os.path.join(work, "clamd.sock")
+    conf = os.path.join(work, f"clamd-{threads}.conf")
+    with open(conf, "w") as out:
+        out.write(f"LocalSocket {sock}\nDatabaseDirectory {database}\nMaxThreads {threads}\n"
+                  "DisableCache yes\nForeground yes\nLogFile /dev/null\n")
+    if os.path.exists(sock):
+        os.unlink(sock)
+    started = time.monotonic()
+    daemon = subprocess.Popen(["clamd", "-c", conf], stdout=subprocess.DEVNULL,
+                              stderr=subprocess.DEVNULL)
+    try:
+        while not clamd_ping(sock):
+            if daemon.poll() is not None:
+                raise RuntimeError("clamd ended")
+            time.sleep(0.05)
+        load = time.monotonic() - started
+        begun = time.monotonic()
+        result = subprocess.run(["clamdscan", "-c", conf, "--multiscan", "--fdpass", corpus],
+                                capture_output=True, text=True)
+        elapsed = time.monotonic() - begun
+        return {"total": elapsed, "load": load, "peak_kib": peak_kib(daemon.pid),
+                "infected": infected_count(result.stdout)}
+    finally:
+        daemon.terminate()
+        daemon.wait()
+
+
+def main():
+    program = os.path.abspath(sys.argv[1])
+    work = sys.argv[2] if len(sys.argv) > 2 else "/tmp/brivantor-bench"
+    own_database = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "clamav",
+                                "database")
+    corpus, database = os.path.join(work, "corpus"), os.path.join(work, "database")
+    os.makedirs(work, exist_ok=True)
+    build_corpus(corpus)
+    build_database(database, own_database)
+    files, size = corpus_figures(corpus)
+    warm_page_cache(corpus)
+    print(f"corpus: {files} files, {size / 1e6:.0f} MB; logical processors: {os.cpu_count()}")
+
+    ours = run_brivantor(program, corpus, database)
+    print(f"signatures loaded: {ours['signatures']}")
+    clamscan = run_clamscan(corpus, database, work)
+    clamd = {threads: run_clamd(corpus, database, work, threads) for threads in CLAMD_THREADS}
+
+    rate = lambda seconds: files / seconds
+    print(f"\n{'peer':44} {'seconds':>8} {'files/s':>9} {'load s':>7} {'peak MiB':>9} {'found':>6}")
+    rows = [("brivantor clamav_scan_directory_cmd (1st)", ours["cold"], ours["load"],
+             ours["peak_kib"], ours["infected"]),
+            ("brivantor clamav_scan_directory_cmd (2nd)", ours["warm"], None, None, None),
+            ("clamscan -r (whole run)", clamscan["total"], clamscan["load"],
+             clamscan["peak_kib"], clamscan["infected"]),
+            ("clamscan -r (scan only: run - load)", clamscan["total"] - clamscan["load"], None,
+             None, None)]
+    for threads, figures in clamd.items():
+        rows.append((f"clamdscan --multiscan, clamd MaxThreads {threads}", figures["total"],
+                     figures["load"], figures["peak_kib"], figures["infected"]))
+    for name, seconds, load, peak, found in rows:
+        print(f"{name:44} {seconds:8.2f} {rate(seconds):9.1f} "
+              f"{'' if load is None else f'{load:7.2f}':>7} "
+              f"{'' if peak is None else f'{peak / 1024:9.0f}':>9} {'' if found is None else found:>6}")
+
+    best_threads = min(clamd, key=lambda t: clamd[t]["total"])
+    best = clamd[best_threads]["total"]
+    print(f"\nbrivantor vs clamscan (whole run):      {clamscan['total'] / ours['cold']:.2f}x")
+    print(f"brivantor vs clamscan (scan only):      "
+          f"{(clamscan['total'] - clamscan['load']) / ours['cold']:.2f}x")
+    print(f"brivantor vs best clamd (MaxThreads {best_threads}):  {best / ours['cold']:.2f}x")
+    print(f"second scan vs first (clean-file cache): {ours['cold'] / ours['warm']:.2f}x")
+
+
+if __name__ == "__main__":
+    main()
