@@ -1,10 +1,12 @@
 #include "commands/clamav_scanner.h"
 
 #include <tbb/blocked_range.h>
+#include <tbb/concurrent_vector.h>
 #include <tbb/info.h>
 #include <tbb/parallel_for.h>
 #include <tbb/task_arena.h>
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 
@@ -75,8 +77,9 @@ std::vector<ClamScanResult> scan_selected_files(EngineState& state, CancelFlag& 
   std::atomic<std::uint32_t> threats{0};
   cancel.store(false);
 
-  // One slot per file, so the records come back in selection order whoever scans them.
-  std::vector<std::optional<ClamScanResult>> kept(files.size());
+  // Kept records carry their selection index, so they come back in selection order whoever
+  // scanned them; clean files, the vast majority, leave nothing behind.
+  tbb::concurrent_vector<std::pair<std::size_t, ClamScanResult>> kept;
   const auto scan_one = [&](std::size_t index) {
     if (cancel.load()) return;
     ClamScanResult result = scan_under_read_lock(state, files[index]);
@@ -87,7 +90,7 @@ std::vector<ClamScanResult> scan_selected_files(EngineState& state, CancelFlag& 
            to_json(ClamScanProgress{result.path, n, total, threats.load(),
                                     progress_percentage(n, total)}));
     }
-    if (result.is_infected || result.error) kept[index] = std::move(result);
+    if (result.is_infected || result.error) kept.emplace_back(index, std::move(result));
   };
 
   const int concurrency =
@@ -114,10 +117,11 @@ std::vector<ClamScanResult> scan_selected_files(EngineState& state, CancelFlag& 
          to_json(ClamScanProgress{"Scan terminé", scanned.load(), total, threats.load(), 100.0f}));
   }
 
+  std::sort(kept.begin(), kept.end(),
+            [](const auto& a, const auto& b) { return a.first < b.first; });
   std::vector<ClamScanResult> results;
-  for (auto& record : kept) {
-    if (record) results.push_back(std::move(*record));
-  }
+  results.reserve(kept.size());
+  for (auto& [index, record] : kept) results.push_back(std::move(record));
   return results;
 }
 
