@@ -11,7 +11,11 @@ the ClamAV test program and 100,000 generated hash and body signatures), then, i
     cache disabled, for several MaxThreads settings.
 Prints files per second, ratios, engine load times and peak memory.
 
-usage: bench/clamav_signature_scan.py BRIVANTOR [WORK_FOLDER]   (default /tmp/brivantor-bench)
+Every peer runs ROUNDS times, the peers taking turns within each round, and the median of each
+figure is printed (the machine's speed drifts; one slow or lucky run must not decide).
+
+usage: bench/clamav_signature_scan.py BRIVANTOR [WORK_FOLDER [ROUNDS]]
+       (defaults /tmp/brivantor-bench and 3)
 """
 import hashlib
 import json
@@ -19,6 +23,7 @@ import os
 import random
 import shutil
 import socket
+import statistics
 import subprocess
 import sys
 import time
@@ -222,10 +227,19 @@ def main():
     warm_page_cache(corpus)
     print(f"corpus: {files} files, {size / 1e6:.0f} MB; logical processors: {os.cpu_count()}")
 
-    ours = run_brivantor(program, corpus, database)
-    print(f"signatures loaded: {ours['signatures']}")
-    clamscan = run_clamscan(corpus, database, work)
-    clamd = {threads: run_clamd(corpus, database, work, threads) for threads in CLAMD_THREADS}
+    rounds = int(sys.argv[3]) if len(sys.argv) > 3 else 3
+    runs = {"ours": [], "clamscan": [], **{threads: [] for threads in CLAMD_THREADS}}
+    for _ in range(rounds):
+        runs["ours"].append(run_brivantor(program, corpus, database))
+        runs["clamscan"].append(run_clamscan(corpus, database, work))
+        for threads in CLAMD_THREADS:
+            runs[threads].append(run_clamd(corpus, database, work, threads))
+    median = lambda results: {key: statistics.median(r[key] for r in results)
+                              for key in results[0]}
+    ours, clamscan = median(runs["ours"]), median(runs["clamscan"])
+    clamd = {threads: median(runs[threads]) for threads in CLAMD_THREADS}
+    print(f"signatures loaded: {ours['signatures']}; medians of {rounds} rounds")
+    print("brivantor first scans (s): " + ", ".join(f"{r['cold']:.2f}" for r in runs["ours"]))
 
     rate = lambda seconds: files / seconds
     print(f"\n{'peer':44} {'seconds':>8} {'files/s':>9} {'load s':>7} {'peak MiB':>9} {'found':>6}")

@@ -21,6 +21,16 @@ using testing::RecordingEvents;
 using testing::SignatureFixture;
 using testing::TempFolder;
 
+std::vector<SelectedFile> as_selection(const std::vector<std::string>& paths) {
+  std::vector<SelectedFile> files;
+  for (const auto& path : paths) {
+    std::error_code ec;
+    const auto size = fs::file_size(path, ec);
+    files.push_back({path, ec ? 0 : size});
+  }
+  return files;
+}
+
 std::string numbered(int i) {
   char name[32];
   std::snprintf(name, sizeof name, "f%04d.exe", i);
@@ -36,8 +46,11 @@ class FolderScan : public ::testing::Test {
                                        const std::set<int>& infected = {}) {
     std::vector<std::string> paths;
     for (int i = 0; i < count; ++i) {
-      const std::string content =
-          infected.count(i) ? eicar_text() : "clean file number " + std::to_string(i) + "\n";
+      // Sizes vary, so the big-first hand-out order differs from the selection order.
+      const std::string padding((i * 37) % 500, ' ');
+      const std::string content = infected.count(i)
+                                      ? eicar_text() + padding
+                                      : "clean file number " + std::to_string(i) + padding + "\n";
       paths.push_back(files.write(folder + "/" + numbered(i), content).string());
     }
     return paths;
@@ -87,7 +100,7 @@ TEST_F(FolderScan, InfectedFilesAreReportedAtOnceAndListedInSelectionOrder) {
   selection.insert(selection.begin() + 10, (files.path() / "gone.exe").string());
 
   tbb::global_control many_workers(tbb::global_control::max_allowed_parallelism, 8);
-  const auto results = scan_selected_files(state, cancel, selection, events, 8);
+  const auto results = scan_selected_files(state, cancel, as_selection(selection), events, 8);
 
   std::vector<std::string> listed;
   for (const auto& result : results) listed.push_back(result.path);
@@ -119,7 +132,8 @@ TEST_F(FolderScan, CancellingHalfWayKeepsTheRecordsFoundSoFar) {
   const auto selection = select_files({(files.path() / "many").string(), true, 1000, false});
   ASSERT_TRUE(selection);
   const auto position = [&](const Json& record) {
-    return std::find(selection->begin(), selection->end(), record["path"].get<std::string>()) -
+    return std::find_if(selection->begin(), selection->end(),
+                        [&](const SelectedFile& file) { return file.path == record["path"]; }) -
            selection->begin();
   };
   events.on_event = [&](const RecordedEvent& event) {
@@ -154,7 +168,8 @@ TEST_F(FolderScan, ACancelBeforeTheScanHasNoEffect) {
   write_files("few", 30);
   EXPECT_EQ(cancel_clamav_scan(cancel).value(), true);
 
-  const auto results = scan_selected_files(state, cancel, write_files("few", 30), events);
+  const auto results =
+      scan_selected_files(state, cancel, as_selection(write_files("few", 30)), events);
 
   EXPECT_TRUE(results.empty());
   EXPECT_EQ(progress_events().back().payload["current_file"], "Scan terminé");
@@ -212,9 +227,8 @@ TEST_F(FolderScan, AnEngineEmptiedDuringTheScanTurnsTheRestIntoErrors) {
       unload_engine(state);
     }
   };
-  const auto results = scan_selected_files(state, cancel, paths, events, 1);
+  const auto results = scan_selected_files(state, cancel, as_selection(paths), events, 1);
   ASSERT_EQ(results.size(), 150u);
-  EXPECT_EQ(results.front().path, paths[50]);
   EXPECT_EQ(results.front().error, "Moteur ClamAV non initialisé");
 }
 

@@ -14,8 +14,13 @@ namespace {
 namespace fs = std::filesystem;
 using testing::TempFolder;
 
-std::vector<std::string> relative_to(const TempFolder& root, std::vector<std::string> paths) {
-  for (auto& path : paths) path = fs::path(path).lexically_relative(root.path()).string();
+std::vector<std::string> relative_to(const TempFolder& root,
+                                     const std::vector<SelectedFile>& files) {
+  std::vector<std::string> paths;
+  for (const auto& file : files) {
+    paths.push_back(fs::path(file.path).lexically_relative(root.path()).string());
+    EXPECT_EQ(file.size, fs::file_size(file.path)) << file.path;
+  }
   std::sort(paths.begin(), paths.end());
   return paths;
 }
@@ -124,7 +129,8 @@ TEST(Selection, MaxFilesKeepsTheFirstFilesInWalkOrder) {
   const auto first = select_files({root.str(), true, 100, false});
   ASSERT_TRUE(all && first);
   ASSERT_EQ(first->size(), 100u);
-  EXPECT_TRUE(std::equal(first->begin(), first->end(), all->begin()));
+  EXPECT_TRUE(std::equal(first->begin(), first->end(), all->begin(),
+                         [](const auto& a, const auto& b) { return a.path == b.path; }));
 }
 
 TEST(Selection, AnUnlistableRootFailsOnlyWithoutRecursion) {

@@ -149,12 +149,11 @@ TEST_F(UpdateJob, AMissingUpdaterEndsTheJobWithItsPath) {
 TEST_F(UpdateJob, AReloadDuringAFolderScanWaitsForTheWorkersBetweenFiles) {
   install_updater(0);
   TempFolder files;
-  std::vector<std::string> paths;
+  std::vector<SelectedFile> paths;
   for (int i = 0; i < 400; ++i) {
-    paths.push_back(files
-                        .write("f" + std::to_string(i) + ".exe",
-                               i % 7 == 0 ? testing::eicar_text() : "clean " + std::to_string(i))
-                        .string());
+    const std::string content = i % 7 == 0 ? testing::eicar_text() : "clean " + std::to_string(i);
+    paths.push_back(
+        {files.write("f" + std::to_string(i) + ".exe", content).string(), content.size()});
   }
   CancelFlag cancel{false};
   testing::RecordingEvents events;

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <numeric>
 
 #include "commands/clamav_database.h"
 #include "commands/clamav_updater.h"
@@ -70,7 +71,7 @@ float progress_percentage(std::uint32_t scanned, std::uint32_t total) {
 }
 
 std::vector<ClamScanResult> scan_selected_files(EngineState& state, CancelFlag& cancel,
-                                                const std::vector<std::string>& files,
+                                                const std::vector<SelectedFile>& files,
                                                 EventSink& window, std::size_t workers) {
   const auto total = static_cast<std::uint32_t>(files.size());
   std::atomic<std::uint32_t> scanned{0};
@@ -82,7 +83,7 @@ std::vector<ClamScanResult> scan_selected_files(EngineState& state, CancelFlag& 
   tbb::concurrent_vector<std::pair<std::size_t, ClamScanResult>> kept;
   const auto scan_one = [&](std::size_t index) {
     if (cancel.load()) return;
-    ClamScanResult result = scan_under_read_lock(state, files[index]);
+    ClamScanResult result = scan_under_read_lock(state, files[index].path);
     const std::uint32_t n = scanned.fetch_add(1) + 1;
     if (result.is_infected) threats.fetch_add(1);
     if (n % kProgressEvery == 0 || n == total || result.is_infected) {
@@ -93,6 +94,13 @@ std::vector<ClamScanResult> scan_selected_files(EngineState& state, CancelFlag& 
     if (result.is_infected || result.error) kept.emplace_back(index, std::move(result));
   };
 
+  // The biggest files go first: a big file picked up last would keep one worker busy while the
+  // others stand idle.
+  std::vector<std::size_t> order(files.size());
+  std::iota(order.begin(), order.end(), std::size_t{0});
+  std::stable_sort(order.begin(), order.end(),
+                   [&](std::size_t a, std::size_t b) { return files[a].size > files[b].size; });
+
   const int concurrency =
       workers > 0 ? static_cast<int>(workers) : tbb::info::default_concurrency();
   tbb::task_arena pool(concurrency);
@@ -100,7 +108,7 @@ std::vector<ClamScanResult> scan_selected_files(EngineState& state, CancelFlag& 
     tbb::parallel_for(
         tbb::blocked_range<std::size_t>(0, files.size(), 1),
         [&](const tbb::blocked_range<std::size_t>& range) {
-          for (std::size_t i = range.begin(); i != range.end(); ++i) scan_one(i);
+          for (std::size_t i = range.begin(); i != range.end(); ++i) scan_one(order[i]);
         },
         tbb::simple_partitioner());
   });

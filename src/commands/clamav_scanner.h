@@ -42,7 +42,7 @@ float progress_percentage(std::uint32_t scanned, std::uint32_t total);
 // Scans `files` on a parallel pool of `workers` threads (0: one per logical processor), with
 // events through `window`. Returns the infected and failed records in the order of `files`.
 std::vector<ClamScanResult> scan_selected_files(EngineState& state, CancelFlag& cancel,
-                                                const std::vector<std::string>& files,
+                                                const std::vector<SelectedFile>& files,
                                                 EventSink& window, std::size_t workers = 0);
 
 // The command bodies, on an explicit engine state and cancel flag.

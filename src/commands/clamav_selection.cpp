@@ -14,12 +14,12 @@ char ascii_lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c -
 
 // Appends the regular files met by the walk until `files` holds `max_files`.
 void collect(const std::string& root, const WalkOptions& options, bool smart_only,
-             std::uint32_t max_files, std::vector<std::string>& files) {
+             std::uint32_t max_files, std::vector<SelectedFile>& files) {
   if (files.size() >= max_files) return;
   walk_tree(root, options, [&](const WalkEntry& item) {
     if (item.entry.kind == platform::EntryKind::File &&
         (!smart_only || has_smart_extension(item.entry.name))) {
-      files.push_back(item.path);
+      files.push_back({item.path, item.entry.size});
       if (files.size() >= max_files) return WalkControl::Stop;
     }
     return WalkControl::Continue;
@@ -64,8 +64,8 @@ bool is_kernel_folder(const std::string& path) {
   return std::find(kKernelFolders.begin(), kKernelFolders.end(), path) != kKernelFolders.end();
 }
 
-Expected<std::vector<std::string>> select_files(const SelectionRequest& request) {
-  std::vector<std::string> files;
+Expected<std::vector<SelectedFile>> select_files(const SelectionRequest& request) {
+  std::vector<SelectedFile> files;
   switch (selection_mode(request)) {
     case SelectionMode::SmartDrive:
       collect(request.root, walk_options(request.root, kFullWalkDepth), true, request.max_files,
@@ -85,8 +85,8 @@ Expected<std::vector<std::string>> select_files(const SelectionRequest& request)
       std::error_code ec;
       std::filesystem::directory_iterator listing(request.root, ec);
       if (ec) {
-        return Expected<std::vector<std::string>>::failure("Erreur lecture répertoire: " +
-                                                           ec.message());
+        return Expected<std::vector<SelectedFile>>::failure("Erreur lecture répertoire: " +
+                                                            ec.message());
       }
       collect(request.root, walk_options(request.root, 1), false, request.max_files, files);
       break;

@@ -24,6 +24,11 @@ constexpr std::array<std::string_view, 5> kSmartFolders = {
 constexpr int kSmartFolderDepth = 5;
 constexpr int kFullWalkDepth = 17;
 
+struct SelectedFile {
+  std::string path;
+  std::uint64_t size = 0;  // as the walk listed it; only used to hand out big files first
+};
+
 struct SelectionRequest {
   std::string root;
   bool recursive = true;
@@ -45,6 +50,6 @@ bool is_kernel_folder(const std::string& path);
 
 // The selected files in walk order, at most `max_files`. Fails only in the top-level mode, on a
 // root that cannot be listed ("Erreur lecture répertoire: ...").
-Expected<std::vector<std::string>> select_files(const SelectionRequest& request);
+Expected<std::vector<SelectedFile>> select_files(const SelectionRequest& request);
 
 }  // namespace brivantor
