@@ -115,6 +115,35 @@ def warm_page_cache(corpus):
                 pass
 
 
+TICK = os.sysconf("SC_CLK_TCK")
+
+
+def machine_ticks():
+    """Busy and total ticks of the whole machine (every process, ours or not)."""
+    with open("/proc/stat") as stat:
+        fields = [int(v) for v in stat.readline().split()[1:]]
+    idle = fields[3] + fields[4]
+    return sum(fields) - idle, sum(fields)
+
+
+def process_cpu_seconds(pid):
+    with open(f"/proc/{pid}/stat") as stat:
+        fields = stat.read().rsplit(")", 1)[1].split()
+    return (int(fields[11]) + int(fields[12])) / TICK
+
+
+class OtherLoad:
+    """Processor cores used by anything else on the machine while a peer ran."""
+
+    def __init__(self):
+        self.busy, self.total = machine_ticks()
+
+    def cores(self, own_cpu_seconds, wall_seconds):
+        busy, total = machine_ticks()
+        machine_cores = (busy - self.busy) / max(1, total - self.total) * os.cpu_count()
+        return max(0.0, machine_cores - own_cpu_seconds / wall_seconds)
+
+
 def peak_kib(pid):
     with open(f"/proc/{pid}/status") as status:
         for line in status:
@@ -140,7 +169,9 @@ def run_brivantor(program, corpus, database):
 
     stats, load = call(1, "initialize_clamav_cmd", {"databasePath": database})
     scan_args = {"rootPath": corpus, "recursive": True, "maxFiles": 10_000_000, "smartScan": False}
+    other, cpu_before = OtherLoad(), process_cpu_seconds(session.pid)
     first, cold = call(2, "clamav_scan_directory_cmd", scan_args)
+    other_cores = other.cores(process_cpu_seconds(session.pid) - cpu_before, cold)
     second, warm = call(3, "clamav_scan_directory_cmd", scan_args)
     memory = peak_kib(session.pid)
     session.stdin.close()
@@ -148,17 +179,17 @@ def run_brivantor(program, corpus, database):
     infected = sum(1 for record in first if record["is_infected"])
     again = sum(1 for record in second if record["is_infected"])
     assert infected == again, (infected, again)
-    return {"load": load, "cold": cold, "warm": warm, "peak_kib": memory,
+    return {"load": load, "cold": cold, "warm": warm, "peak_kib": memory, "other": other_cores,
             "infected": infected, "signatures": stats["signatures_loaded"]}
 
 
 def timed(command):
-    started = time.monotonic()
-    result = subprocess.run(["/usr/bin/time", "-f", "%M"] + command, capture_output=True,
+    other, started = OtherLoad(), time.monotonic()
+    result = subprocess.run(["/usr/bin/time", "-f", "%M %U %S"] + command, capture_output=True,
                             text=True)
     elapsed = time.monotonic() - started
-    peak = int(result.stderr.strip().splitlines()[-1])
-    return elapsed, peak, result.stdout
+    peak, user, system = result.stderr.strip().splitlines()[-1].split()
+    return elapsed, int(peak), result.stdout, other.cores(float(user) + float(system), elapsed)
 
 
 def infected_count(summary):
@@ -171,9 +202,10 @@ def infected_count(summary):
 def run_clamscan(corpus, database, work):
     empty = os.path.join(work, "empty.txt")
     open(empty, "w").close()
-    load, _, _ = timed(["clamscan", "--no-summary", "-d", database, empty])
-    elapsed, peak, out = timed(["clamscan", "-r", "-d", database, corpus])
-    return {"total": elapsed, "load": load, "peak_kib": peak, "infected": infected_count(out)}
+    load, _, _, _ = timed(["clamscan", "--no-summary", "-d", database, empty])
+    elapsed, peak, out, other = timed(["clamscan", "-r", "-d", database, corpus])
+    return {"total": elapsed, "load": load, "peak_kib": peak, "infected": infected_count(out),
+            "other": other}
 
 
 def clamd_ping(path):
@@ -203,12 +235,13 @@ def run_clamd(corpus, database, work, threads):
                 raise RuntimeError("clamd ended")
             time.sleep(0.05)
         load = time.monotonic() - started
-        begun = time.monotonic()
+        other, cpu_before, begun = OtherLoad(), process_cpu_seconds(daemon.pid), time.monotonic()
         result = subprocess.run(["clamdscan", "-c", conf, "--multiscan", "--fdpass", corpus],
                                 capture_output=True, text=True)
         elapsed = time.monotonic() - begun
+        cpu = process_cpu_seconds(daemon.pid) - cpu_before
         return {"total": elapsed, "load": load, "peak_kib": peak_kib(daemon.pid),
-                "infected": infected_count(result.stdout)}
+                "infected": infected_count(result.stdout), "other": other.cores(cpu, elapsed)}
     finally:
         daemon.terminate()
         daemon.wait()
@@ -242,21 +275,24 @@ def main():
     print("brivantor first scans (s): " + ", ".join(f"{r['cold']:.2f}" for r in runs["ours"]))
 
     rate = lambda seconds: files / seconds
-    print(f"\n{'peer':44} {'seconds':>8} {'files/s':>9} {'load s':>7} {'peak MiB':>9} {'found':>6}")
+    print("other load = processor cores busy with other work on the machine during the run")
+    print(f"\n{'peer':44} {'seconds':>8} {'files/s':>9} {'load s':>7} {'peak MiB':>9} "
+          f"{'found':>6} {'other load':>10}")
     rows = [("brivantor clamav_scan_directory_cmd (1st)", ours["cold"], ours["load"],
-             ours["peak_kib"], ours["infected"]),
-            ("brivantor clamav_scan_directory_cmd (2nd)", ours["warm"], None, None, None),
+             ours["peak_kib"], ours["infected"], ours["other"]),
+            ("brivantor clamav_scan_directory_cmd (2nd)", ours["warm"], None, None, None, None),
             ("clamscan -r (whole run)", clamscan["total"], clamscan["load"],
-             clamscan["peak_kib"], clamscan["infected"]),
+             clamscan["peak_kib"], clamscan["infected"], clamscan["other"]),
             ("clamscan -r (scan only: run - load)", clamscan["total"] - clamscan["load"], None,
-             None, None)]
+             None, None, None)]
     for threads, figures in clamd.items():
         rows.append((f"clamdscan --multiscan, clamd MaxThreads {threads}", figures["total"],
-                     figures["load"], figures["peak_kib"], figures["infected"]))
-    for name, seconds, load, peak, found in rows:
-        print(f"{name:44} {seconds:8.2f} {rate(seconds):9.1f} "
-              f"{'' if load is None else f'{load:7.2f}':>7} "
-              f"{'' if peak is None else f'{peak / 1024:9.0f}':>9} {'' if found is None else found:>6}")
+                     figures["load"], figures["peak_kib"], figures["infected"], figures["other"]))
+    blank = lambda value, form: "" if value is None else format(value, form)
+    for name, seconds, load, peak, found, other in rows:
+        print(f"{name:44} {seconds:8.2f} {rate(seconds):9.1f} {blank(load, '7.2f'):>7} "
+              f"{blank(None if peak is None else peak / 1024, '9.0f'):>9} "
+              f"{blank(found, '.0f'):>6} {blank(other, '10.2f'):>10}")
 
     best_threads = min(clamd, key=lambda t: clamd[t]["total"])
     best = clamd[best_threads]["total"]

@@ -14,6 +14,9 @@ namespace brivantor::platform {
 // The folder that holds the running program file.
 std::optional<std::string> program_folder();
 
+// A regular file (links followed) that this process may execute.
+bool is_executable_file(const std::string& path);
+
 // The first executable regular file called `name` in the folders of `search_path` (a PATH value).
 std::optional<std::string> find_on_search_path(const std::string& name,
                                                const std::string& search_path);
