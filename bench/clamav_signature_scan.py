@@ -14,7 +14,10 @@ Prints files per second, ratios, engine load times and peak memory.
 Every peer runs ROUNDS times, the peers taking turns within each round, and the median of each
 figure is printed (the machine's speed drifts; one slow or lucky run must not decide).
 
-usage: bench/clamav_signature_scan.py BRIVANTOR [WORK_FOLDER [ROUNDS]]
+On a machine shared with other work, FIGURE=least prints the least value of each figure instead
+(the run least disturbed); every run is listed with the other load it met.
+
+usage: [FIGURE=least] bench/clamav_signature_scan.py BRIVANTOR [WORK_FOLDER [ROUNDS]]
        (defaults /tmp/brivantor-bench and 3)
 """
 import hashlib
@@ -269,10 +272,17 @@ def main():
             runs[threads].append(run_clamd(corpus, database, work, threads))
     median = lambda results: {key: statistics.median(r[key] for r in results)
                               for key in results[0]}
-    ours, clamscan = median(runs["ours"]), median(runs["clamscan"])
-    clamd = {threads: median(runs[threads]) for threads in CLAMD_THREADS}
-    print(f"signatures loaded: {ours['signatures']}; medians of {rounds} rounds")
-    print("brivantor first scans (s): " + ", ".join(f"{r['cold']:.2f}" for r in runs["ours"]))
+    least = lambda results: {key: min(r[key] for r in results) for key in results[0]}
+    pick = median if os.environ.get("FIGURE", "median") == "median" else least
+    ours, clamscan = pick(runs["ours"]), pick(runs["clamscan"])
+    clamd = {threads: pick(runs[threads]) for threads in CLAMD_THREADS}
+    print(f"signatures loaded: {ours['signatures']}; "
+          f"{'medians' if pick is median else 'least values'} of {rounds} rounds")
+    for name, key, field in [("brivantor first scans", "ours", "cold"),
+                             ("clamscan runs", "clamscan", "total")] + [
+                                 (f"clamd MaxThreads {t} runs", t, "total") for t in CLAMD_THREADS]:
+        print(f"{name} (s, other load): " +
+              ", ".join(f"{r[field]:.2f} ({r['other']:.2f})" for r in runs[key]))
 
     rate = lambda seconds: files / seconds
     print("other load = processor cores busy with other work on the machine during the run")

@@ -34,9 +34,8 @@ std::string updater_configuration(const std::string& database_folder) {
 
 std::optional<std::string> find_updater(const std::string& program_folder,
                                         const std::string& search_path) {
-  if (auto beside = platform::find_on_search_path(std::string(kUpdaterName), program_folder)) {
-    return beside;
-  }
+  const std::string beside = program_folder + "/" + std::string(kUpdaterName);
+  if (platform::is_executable_file(beside)) return beside;
   return platform::find_on_search_path(std::string(kUpdaterName), search_path);
 }
 

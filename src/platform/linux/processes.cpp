@@ -15,15 +15,15 @@ extern char** environ;
 namespace brivantor::platform {
 namespace {
 
+std::string error_text(int code) { return std::strerror(code); }
+
+}  // namespace
+
 bool is_executable_file(const std::string& path) {
   struct stat info {};
   return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) &&
          ::access(path.c_str(), X_OK) == 0;
 }
-
-std::string error_text(int code) { return std::strerror(code); }
-
-}  // namespace
 
 std::optional<std::string> program_folder() {
   std::error_code ec;
