@@ -17,7 +17,11 @@ figure is printed (the machine's speed drifts; one slow or lucky run must not de
 On a machine shared with other work, FIGURE=least prints the least value of each figure instead
 (the run least disturbed); every run is listed with the other load it met.
 
-usage: [FIGURE=least] bench/clamav_signature_scan.py BRIVANTOR [WORK_FOLDER [ROUNDS]]
+Every peer's engine writes the files it extracts from archives to $TMPDIR (else /tmp) and deletes
+them; on a file system mounted with "discard" each deletion waits for the disk, so run once more
+with TMPDIR on a tmpfs (TMPDIR=/dev/shm) to see the scanners without that wait.
+
+usage: [FIGURE=least] [TMPDIR=...] bench/clamav_signature_scan.py BRIVANTOR [WORK_FOLDER [ROUNDS]]
        (defaults /tmp/brivantor-bench and 3)
 """
 import hashlib
@@ -261,7 +265,8 @@ def main():
     build_database(database, own_database)
     files, size = corpus_figures(corpus)
     warm_page_cache(corpus)
-    print(f"corpus: {files} files, {size / 1e6:.0f} MB; logical processors: {os.cpu_count()}")
+    print(f"corpus: {files} files, {size / 1e6:.0f} MB; logical processors: {os.cpu_count()}; "
+          f"engines' temporary files in {os.environ.get('TMPDIR', '/tmp')}")
 
     rounds = int(sys.argv[3]) if len(sys.argv) > 3 else 3
     runs = {"ours": [], "clamscan": [], **{threads: [] for threads in CLAMD_THREADS}}
