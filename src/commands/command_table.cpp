@@ -1,6 +1,8 @@
 #include "commands/command_table.h"
 
 #include "commands/analyzer.h"
+#include "commands/clamav_database.h"
+#include "commands/clamav_scanner.h"
 #include "commands/cleaner.h"
 #include "commands/large_files.h"
 
@@ -38,6 +40,40 @@ std::vector<Command> command_table() {
       {"clean_app_cache_cmd",
        {},
        [](const Args&, EventSink&) { return Answer::ok(to_json(clean_app_cache())); }},
+      {"initialize_clamav_cmd",
+       {{"databasePath", ArgType::Text, false}},
+       [](const Args& args, EventSink&) {
+         return initialize_clamav(process_engine_state(), args.optional_text("databasePath"),
+                                  packaged_database_folder());
+       }},
+      {"clamav_scan_file_cmd",
+       {{"path", ArgType::Text}},
+       [](const Args& args, EventSink&) {
+         return clamav_scan_file(process_engine_state(), args.text("path"));
+       }},
+      {"clamav_scan_directory_cmd",
+       {{"rootPath", ArgType::Text},
+        {"recursive", ArgType::Boolean},
+        {"maxFiles", ArgType::U32},
+        {"smartScan", ArgType::Boolean, false}},
+       [](const Args& args, EventSink& window) {
+         const SelectionRequest request{args.text("rootPath"), args.boolean("recursive"),
+                                        args.u32("maxFiles"),
+                                        args.optional_boolean("smartScan").value_or(false)};
+         return clamav_scan_directory(process_engine_state(), process_cancel_flag(), request,
+                                      window);
+       }},
+      {"get_clamav_info_cmd",
+       {},
+       [](const Args&, EventSink&) { return get_clamav_info(process_engine_state()); }},
+      {"is_clamav_available_cmd",
+       {},
+       [](const Args&, EventSink&) { return Answer::ok(true); },
+       true},
+      {"cancel_clamav_scan_cmd",
+       {},
+       [](const Args&, EventSink&) { return cancel_clamav_scan(process_cancel_flag()); },
+       true},
   };
 }
 

@@ -1,11 +1,12 @@
 #include "commands/startup_hook.h"
 
+#include "commands/clamav_scanner.h"
+
 namespace brivantor {
 
 void run_startup_hook(Runtime& runtime) {
-  // The background signature task (load the engine, then update the signatures every day) is
-  // started here as one runtime task once the signature engine exists.
-  (void)runtime;
+  // Loads the signature engine, then keeps the signatures current; the window never waits for it.
+  start_background_signature_task(runtime);
 }
 
 }  // namespace brivantor

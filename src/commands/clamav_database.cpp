@@ -1,0 +1,108 @@
+#include "commands/clamav_database.h"
+
+#include <array>
+#include <filesystem>
+#include <string_view>
+
+#include "commands/clamav_engine.h"
+#include "platform/platform.h"
+#include "platform/processes.h"
+
+namespace fs = std::filesystem;
+
+namespace brivantor {
+namespace {
+
+constexpr std::string_view kSystemDatabaseFolder = "/var/lib/clamav";
+
+constexpr std::array<std::string_view, 17> kSignatureExtensions = {
+    ".cvd", ".cld", ".cud", ".hdb", ".hsb", ".hdu", ".hsu", ".mdb", ".msb",
+    ".ndb", ".ndu", ".ldb", ".ldu", ".cdb", ".idb", ".fp",  ".sfp"};
+
+bool folder_holds_signatures(const std::string& folder) {
+  std::error_code ec;
+  for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+    if (is_signature_file_name(it->path().filename().string())) return true;
+  }
+  return false;
+}
+
+bool folder_is_empty_or_unlistable(const std::string& folder) {
+  std::error_code ec;
+  fs::directory_iterator it(folder, ec);
+  return ec || it == fs::directory_iterator();
+}
+
+}  // namespace
+
+std::string program_folder_or_current() { return platform::program_folder().value_or("."); }
+
+std::string default_database_folder() {
+  const std::string base = platform::local_app_data_folder().value_or(program_folder_or_current());
+  return base + "/Brivantor/clamav/database";
+}
+
+std::string packaged_database_folder() {
+  const std::string beside = program_folder_or_current() + "/clamav/database";
+  std::error_code ec;
+  if (fs::is_directory(beside, ec)) return beside;
+  if (folder_holds_signatures(std::string(kSystemDatabaseFolder))) {
+    return std::string(kSystemDatabaseFolder);
+  }
+  return beside;
+}
+
+DatabaseLocations default_database_locations() {
+  return {default_database_folder(), packaged_database_folder()};
+}
+
+bool is_signature_file_name(const std::string& name) {
+  for (const auto extension : kSignatureExtensions) {
+    if (name.size() > extension.size() && name.ends_with(extension)) return true;
+  }
+  return false;
+}
+
+std::optional<std::string> prepare_database_folder(const DatabaseLocations& where) {
+  const std::string_view create_failure = "Impossible de créer le dossier base signatures: ";
+  if (auto nul = nul_character_description(where.database_folder)) {
+    return std::string(create_failure) + *nul;
+  }
+  std::error_code ec;
+  fs::create_directories(where.database_folder, ec);
+  if (ec) return std::string(create_failure) + ec.message();
+  if (!folder_is_empty_or_unlistable(where.database_folder)) return std::nullopt;
+
+  if (!fs::exists(where.packaged_folder, ec)) {
+    return std::string("Base ClamAV packagée introuvable (clamav/database)");
+  }
+  fs::directory_iterator it(where.packaged_folder, ec);
+  if (ec) return "Erreur lecture base packagée: " + ec.message();
+  for (const fs::directory_iterator end; it != end;) {
+    const fs::file_status status = it->symlink_status(ec);
+    if (ec) return "Erreur lecture entrée base packagée: " + ec.message();
+    if (fs::is_regular_file(status)) {
+      // A file that cannot be copied is left out; the others may still make a usable database.
+      std::error_code copy_failure;
+      fs::copy_file(it->path(), fs::path(where.database_folder) / it->path().filename(),
+                    fs::copy_options::overwrite_existing, copy_failure);
+    }
+    it.increment(ec);
+    if (ec) return "Erreur lecture entrée base packagée: " + ec.message();
+  }
+  return std::nullopt;
+}
+
+Expected<std::uint32_t> initialize_engine(EngineState& state, const DatabaseLocations& where) {
+  auto lock = lock_for_writing(state);
+  if (!lock) return Expected<std::uint32_t>::failure(lock.error());
+  if (auto failure = prepare_database_folder(where)) {
+    return Expected<std::uint32_t>::failure(*failure);
+  }
+  if (auto failure = load_engine(state, where.database_folder)) {
+    return Expected<std::uint32_t>::failure(*failure);
+  }
+  return state.signatures_loaded;
+}
+
+}  // namespace brivantor

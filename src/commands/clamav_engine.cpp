@@ -1,0 +1,166 @@
+#include "commands/clamav_engine.h"
+
+#include <sys/stat.h>
+
+#include <chrono>
+#include <system_error>
+
+namespace brivantor {
+namespace {
+
+constexpr std::uint64_t kMebibyte = 1'048'576;
+
+std::uint32_t flag_if(bool on, std::uint32_t bits) { return on ? bits : 0; }
+
+void free_engine(EngineState& state) {
+  if (state.engine != nullptr) cl_engine_free(state.engine);
+  state.engine = nullptr;
+  state.ready = false;
+}
+
+// The library writes its own warnings and errors to the console; every failure that matters
+// reaches the caller as a result code instead.
+void drop_library_message(enum cl_msg, const char*, const char*, void*) {}
+
+}  // namespace
+
+cl_scan_options library_scan_options(const ScanSettings& settings) {
+  cl_scan_options options{};
+  options.general = flag_if(settings.heuristic_alerts, CL_SCAN_GENERAL_HEURISTICS);
+  options.parse = flag_if(settings.parse_archive, CL_SCAN_PARSE_ARCHIVE) |
+                  flag_if(settings.parse_pdf, CL_SCAN_PARSE_PDF) |
+                  flag_if(settings.parse_mail, CL_SCAN_PARSE_MAIL) |
+                  flag_if(settings.parse_ole2, CL_SCAN_PARSE_OLE2) |
+                  flag_if(settings.parse_html, CL_SCAN_PARSE_HTML) |
+                  flag_if(settings.parse_pe, CL_SCAN_PARSE_PE);
+  options.heuristic =
+      flag_if(settings.heuristic_alerts, CL_SCAN_HEURISTIC_BROKEN | CL_SCAN_HEURISTIC_MACROS |
+                                             CL_SCAN_HEURISTIC_ENCRYPTED_ARCHIVE |
+                                             CL_SCAN_HEURISTIC_ENCRYPTED_DOC);
+  options.mail = 0;
+  options.dev = 0;
+  return options;
+}
+
+Json to_json(const ClamScanResult& result) {
+  return Json{{"path", result.path},
+              {"is_infected", result.is_infected},
+              {"virus_name", result.virus_name ? Json(*result.virus_name) : Json(nullptr)},
+              {"scan_time_ms", result.scan_time_ms},
+              {"error", result.error ? Json(*result.error) : Json(nullptr)}};
+}
+
+EngineState::~EngineState() { free_engine(*this); }
+
+Expected<ReadLock> lock_for_reading(EngineState& state) {
+  try {
+    return ReadLock(state.lock);
+  } catch (const std::system_error& failure) {
+    return Expected<ReadLock>::failure(std::string("Lock error: ") + failure.what());
+  }
+}
+
+Expected<WriteLock> lock_for_writing(EngineState& state) {
+  try {
+    return WriteLock(state.lock);
+  } catch (const std::system_error& failure) {
+    return Expected<WriteLock>::failure(std::string("Lock error: ") + failure.what());
+  }
+}
+
+std::string library_code_text(int code) {
+  const char* text = cl_strerror(static_cast<cl_error_t>(code));
+  if (text == nullptr || text[0] == '\0') return "Erreur inconnue (" + std::to_string(code) + ")";
+  return text;
+}
+
+std::optional<std::string> nul_character_description(const std::string& text) {
+  const auto position = text.find('\0');
+  if (position == std::string::npos) return std::nullopt;
+  return "nul byte found in provided data at position: " + std::to_string(position);
+}
+
+std::optional<std::string> load_engine(EngineState& state, const std::string& database_folder) {
+  if (state.ready) return std::nullopt;
+
+  cl_set_clcb_msg(drop_library_message);
+  if (const int code = cl_init(CL_INIT_DEFAULT); code != CL_SUCCESS) {
+    return "Échec cl_init: " + library_code_text(code);
+  }
+  state.engine = cl_engine_new();
+  if (state.engine == nullptr) return std::string("Échec de création du moteur ClamAV");
+
+  if (auto nul = nul_character_description(database_folder)) {
+    free_engine(state);
+    return "Chemin invalide: " + *nul;
+  }
+  unsigned int count = 0;
+  if (const int code = cl_load(database_folder.c_str(), state.engine, &count, CL_DB_STDOPT);
+      code != CL_SUCCESS) {
+    free_engine(state);
+    return "Échec chargement signatures: " + library_code_text(code);
+  }
+  state.signatures_loaded = count;
+  if (const int code = cl_engine_compile(state.engine); code != CL_SUCCESS) {
+    free_engine(state);
+    return "Échec compilation moteur: " + library_code_text(code);
+  }
+  state.ready = true;
+  return std::nullopt;
+}
+
+void unload_engine(EngineState& state) {
+  free_engine(state);
+  state.signatures_loaded = 0;
+}
+
+ClamScanResult scan_one_file(const EngineState& state, const std::string& path,
+                             const ScanSettings& settings) {
+  const auto started = std::chrono::steady_clock::now();
+  ClamScanResult result;
+  result.path = utf8_lossy(path);
+  const auto finish = [&]() -> ClamScanResult {
+    result.scan_time_ms =
+        static_cast<std::uint64_t>(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                       std::chrono::steady_clock::now() - started)
+                                       .count());
+    return result;
+  };
+
+  if (!state.usable()) {
+    result.error = "Moteur ClamAV non initialisé";
+    return finish();
+  }
+  // A path holding a NUL names nothing on disk.
+  struct stat info {};
+  const bool holds_nul = path.find('\0') != std::string::npos;
+  if (holds_nul || ::stat(path.c_str(), &info) != 0) {
+    result.error = "Fichier non trouvé";
+    return finish();
+  }
+  if (static_cast<std::uint64_t>(info.st_size) > settings.largest_file) {
+    result.error =
+        "Fichier trop volumineux (> " + std::to_string(settings.largest_file / kMebibyte) + " MB)";
+    return finish();
+  }
+  // Opening a FIFO would block until some other process writes to it, and a device may never
+  // end: only regular files (and folders, which the library refuses itself) are handed over.
+  if (!S_ISREG(info.st_mode) && !S_ISDIR(info.st_mode)) {
+    result.error = library_code_text(CL_EOPEN);
+    return finish();
+  }
+
+  const char* virus_name = nullptr;
+  unsigned long scanned = 0;
+  cl_scan_options options = library_scan_options(settings);
+  const int code = cl_scanfile(path.c_str(), &virus_name, &scanned, state.engine, &options);
+  if (code == CL_VIRUS) {
+    result.is_infected = true;
+    result.virus_name = virus_name != nullptr ? std::string(virus_name) : std::string("Unknown");
+  } else if (code != CL_CLEAN) {
+    result.error = library_code_text(code);
+  }
+  return finish();
+}
+
+}  // namespace brivantor

@@ -1,0 +1,89 @@
+#pragma once
+
+// The signature engine: one compiled libclamav engine, its signature count and a ready flag,
+// behind a reader-writer lock. Scans share the engine under the read side; loading and reloading
+// take the write side.
+
+#include <clamav.h>
+
+#include <cstdint>
+#include <mutex>
+#include <optional>
+#include <shared_mutex>
+#include <string>
+
+#include "core/expected.h"
+#include "core/json.h"
+
+namespace brivantor {
+
+// The fixed scan settings; the library's option words follow from the switches.
+struct ScanSettings {
+  std::uint64_t largest_file = 104'857'600;  // 100 MiB; larger files never reach the library
+  int full_walk_depth = 17;
+  bool parse_archive = true;
+  bool parse_mail = true;
+  bool parse_ole2 = true;
+  bool parse_pdf = true;
+  bool parse_html = true;
+  bool parse_pe = true;
+  bool heuristic_alerts = true;
+};
+
+cl_scan_options library_scan_options(const ScanSettings& settings);
+
+struct ClamScanResult {
+  std::string path;
+  bool is_infected = false;
+  std::optional<std::string> virus_name;
+  std::uint64_t scan_time_ms = 0;
+  std::optional<std::string> error;
+};
+
+Json to_json(const ClamScanResult& result);
+
+class EngineState {
+ public:
+  EngineState() = default;
+  // The process-wide state is never destroyed; states owned by tests free their engine here.
+  ~EngineState();
+  EngineState(const EngineState&) = delete;
+  EngineState& operator=(const EngineState&) = delete;
+
+  // Held for writing by loads and reloads, for reading by scans and information requests.
+  std::shared_mutex lock;
+
+  // Only touched under `lock`.
+  cl_engine* engine = nullptr;
+  std::uint32_t signatures_loaded = 0;
+  bool ready = false;
+
+  bool usable() const { return engine != nullptr && ready; }
+};
+
+using ReadLock = std::shared_lock<std::shared_mutex>;
+using WriteLock = std::unique_lock<std::shared_mutex>;
+
+// Failures read "Lock error: " and the lock's own description.
+Expected<ReadLock> lock_for_reading(EngineState& state);
+Expected<WriteLock> lock_for_writing(EngineState& state);
+
+// The library's words for a result code.
+std::string library_code_text(int code);
+
+// "nul byte found ..." naming where the first NUL character of `text` sits, if it holds one.
+std::optional<std::string> nul_character_description(const std::string& text);
+
+// Loads and compiles the signatures of `database_folder` unless the engine is ready already. The
+// caller holds the lock for writing. Returns the error text of the first failing step.
+std::optional<std::string> load_engine(EngineState& state, const std::string& database_folder);
+
+// Frees the engine and leaves the state empty. The caller holds the lock for writing.
+void unload_engine(EngineState& state);
+
+// Scans one file; the caller holds the lock for reading. Never fails as a call: problems become
+// the record's error.
+ClamScanResult scan_one_file(const EngineState& state, const std::string& path,
+                             const ScanSettings& settings = {});
+
+}  // namespace brivantor

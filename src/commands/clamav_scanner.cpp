@@ -1,0 +1,190 @@
+#include "commands/clamav_scanner.h"
+
+#include <tbb/blocked_range.h>
+#include <tbb/concurrent_vector.h>
+#include <tbb/info.h>
+#include <tbb/parallel_for.h>
+#include <tbb/task_arena.h>
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <numeric>
+
+#include "commands/clamav_database.h"
+#include "commands/clamav_updater.h"
+
+namespace brivantor {
+namespace {
+
+constexpr std::uint32_t kProgressEvery = 50;
+
+// The shortest decimal text of a single-precision value, so 41.666668 does not come out as
+// 41.66666793823242.
+Json single_precision_json(float value) {
+  if (!std::isfinite(value)) return nullptr;
+  char text[32];
+  const auto written = std::to_chars(text, text + sizeof text, value);
+  return std::stod(std::string(text, written.ptr));
+}
+
+ClamScanResult scan_under_read_lock(EngineState& state, const std::string& path) {
+  auto lock = lock_for_reading(state);
+  if (!lock) {
+    ClamScanResult failed;
+    failed.path = utf8_lossy(path);
+    failed.error = lock.error();
+    return failed;
+  }
+  return scan_one_file(state, path);
+}
+
+Json clam_scan_stats(std::uint32_t signatures_loaded) {
+  return Json{{"files_scanned", 0},      {"files_infected", 0},
+              {"files_clean", 0},        {"files_error", 0},
+              {"total_scan_time_ms", 0}, {"signatures_loaded", signatures_loaded}};
+}
+
+}  // namespace
+
+EngineState& process_engine_state() {
+  static auto* state = new EngineState();  // never freed: scans may still run at exit
+  return *state;
+}
+
+CancelFlag& process_cancel_flag() {
+  static CancelFlag flag{false};
+  return flag;
+}
+
+Json to_json(const ClamScanProgress& progress) {
+  return Json{{"current_file", progress.current_file},
+              {"files_scanned", progress.files_scanned},
+              {"files_total", progress.files_total},
+              {"threats_found", progress.threats_found},
+              {"percentage", single_precision_json(progress.percentage)}};
+}
+
+float progress_percentage(std::uint32_t scanned, std::uint32_t total) {
+  if (total == 0) return 100.0f;
+  return static_cast<float>(scanned) / static_cast<float>(total) * 100.0f;
+}
+
+std::vector<ClamScanResult> scan_selected_files(EngineState& state, CancelFlag& cancel,
+                                                const std::vector<SelectedFile>& files,
+                                                EventSink& window, std::size_t workers) {
+  const auto total = static_cast<std::uint32_t>(files.size());
+  std::atomic<std::uint32_t> scanned{0};
+  std::atomic<std::uint32_t> threats{0};
+  cancel.store(false);
+
+  // Kept records carry their selection index, so they come back in selection order whoever
+  // scanned them; clean files, the vast majority, leave nothing behind.
+  tbb::concurrent_vector<std::pair<std::size_t, ClamScanResult>> kept;
+  const auto scan_one = [&](std::size_t index) {
+    if (cancel.load()) return;
+    ClamScanResult result = scan_under_read_lock(state, files[index].path);
+    const std::uint32_t n = scanned.fetch_add(1) + 1;
+    if (result.is_infected) threats.fetch_add(1);
+    if (n % kProgressEvery == 0 || n == total || result.is_infected) {
+      emit(window, "clamav-scan-progress",
+           to_json(ClamScanProgress{result.path, n, total, threats.load(),
+                                    progress_percentage(n, total)}));
+    }
+    if (result.is_infected || result.error) kept.emplace_back(index, std::move(result));
+  };
+
+  // The biggest files go first: a big file picked up last would keep one worker busy while the
+  // others stand idle.
+  std::vector<std::size_t> order(files.size());
+  std::iota(order.begin(), order.end(), std::size_t{0});
+  std::stable_sort(order.begin(), order.end(),
+                   [&](std::size_t a, std::size_t b) { return files[a].size > files[b].size; });
+
+  const int concurrency =
+      workers > 0 ? static_cast<int>(workers) : tbb::info::default_concurrency();
+  tbb::task_arena pool(concurrency);
+  pool.execute([&] {
+    tbb::parallel_for(
+        tbb::blocked_range<std::size_t>(0, files.size(), 1),
+        [&](const tbb::blocked_range<std::size_t>& range) {
+          for (std::size_t i = range.begin(); i != range.end(); ++i) scan_one(order[i]);
+        },
+        tbb::simple_partitioner());
+  });
+
+  if (cancel.load()) {
+    const std::uint32_t done = scanned.load();
+    const float percentage =
+        static_cast<float>(done) / static_cast<float>(total) * 100.0f;  // NaN (null) when empty
+    emit(window, "clamav-scan-progress",
+         to_json(ClamScanProgress{"Scan annulé", done, total, threats.load(), percentage}));
+    emit(window, "clamav-scan-cancelled", Json{{"cancelled", true}});
+  } else {
+    emit(window, "clamav-scan-progress",
+         to_json(ClamScanProgress{"Scan terminé", scanned.load(), total, threats.load(), 100.0f}));
+  }
+
+  std::sort(kept.begin(), kept.end(),
+            [](const auto& a, const auto& b) { return a.first < b.first; });
+  std::vector<ClamScanResult> results;
+  results.reserve(kept.size());
+  for (auto& [index, record] : kept) results.push_back(std::move(record));
+  return results;
+}
+
+Answer initialize_clamav(EngineState& state, const std::optional<std::string>& database_path,
+                         const std::string& packaged_folder) {
+  const DatabaseLocations where{database_path.value_or(default_database_folder()), packaged_folder};
+  const auto count = initialize_engine(state, where);
+  if (!count) return Answer::fail(count.error());
+  return Answer::ok(clam_scan_stats(*count));
+}
+
+Answer get_clamav_info(EngineState& state) {
+  auto lock = lock_for_reading(state);
+  if (!lock) return Answer::fail(lock.error());
+  const char* version = cl_retver();
+  return Answer::ok(
+      Json{{"version", version != nullptr && version[0] != '\0' ? std::string(version)
+                                                                : std::string("Unknown")},
+           {"is_ready", state.usable()},
+           {"signatures_loaded", state.signatures_loaded}});
+}
+
+Answer clamav_scan_file(EngineState& state, const std::string& path) {
+  auto lock = lock_for_reading(state);
+  if (!lock) return Answer::fail(lock.error());
+  if (!state.usable()) {
+    return Answer::fail("Moteur ClamAV non initialisé. Appelez initialize_clamav d'abord.");
+  }
+  return Answer::ok(to_json(scan_one_file(state, path)));
+}
+
+Answer clamav_scan_directory(EngineState& state, CancelFlag& cancel,
+                             const SelectionRequest& request, EventSink& window,
+                             std::size_t workers) {
+  {
+    auto lock = lock_for_reading(state);
+    if (!lock) return Answer::fail(lock.error());
+    if (!state.usable()) return Answer::fail("Moteur ClamAV non initialisé");
+  }
+  const auto files = select_files(request);
+  if (!files) return Answer::fail(files.error());
+  Json results = Json::array();
+  for (const auto& record : scan_selected_files(state, cancel, *files, window, workers)) {
+    results.push_back(to_json(record));
+  }
+  return Answer::ok(std::move(results));
+}
+
+Answer cancel_clamav_scan(CancelFlag& cancel) {
+  cancel.store(true);
+  return Answer::ok(true);
+}
+
+void start_background_signature_task(Runtime& runtime) {
+  runtime.spawn([] { run_background_signature_task(process_engine_state()); });
+}
+
+}  // namespace brivantor

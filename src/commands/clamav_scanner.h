@@ -1,0 +1,61 @@
+#pragma once
+
+// Signature scans of one file or of a folder, with progress events and cancellation, and the
+// commands of the signature engine.
+
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "commands/clamav_engine.h"
+#include "commands/clamav_selection.h"
+#include "core/answer.h"
+#include "core/events.h"
+#include "core/json.h"
+#include "core/runtime.h"
+
+namespace brivantor {
+
+using CancelFlag = std::atomic<bool>;
+
+// The two process-wide items: the engine every command uses, and the flag that stops folder
+// scans.
+EngineState& process_engine_state();
+CancelFlag& process_cancel_flag();
+
+struct ClamScanProgress {
+  std::string current_file;
+  std::uint32_t files_scanned = 0;
+  std::uint32_t files_total = 0;
+  std::uint32_t threats_found = 0;
+  float percentage = 0;
+};
+
+Json to_json(const ClamScanProgress& progress);
+
+// n / total × 100 in single precision; 100 for an empty scan.
+float progress_percentage(std::uint32_t scanned, std::uint32_t total);
+
+// Scans `files` on a parallel pool of `workers` threads (0: one per logical processor), with
+// events through `window`. Returns the infected and failed records in the order of `files`.
+std::vector<ClamScanResult> scan_selected_files(EngineState& state, CancelFlag& cancel,
+                                                const std::vector<SelectedFile>& files,
+                                                EventSink& window, std::size_t workers = 0);
+
+// The command bodies, on an explicit engine state and cancel flag.
+Answer initialize_clamav(EngineState& state, const std::optional<std::string>& database_path,
+                         const std::string& packaged_folder);
+Answer get_clamav_info(EngineState& state);
+Answer clamav_scan_file(EngineState& state, const std::string& path);
+Answer clamav_scan_directory(EngineState& state, CancelFlag& cancel,
+                             const SelectionRequest& request, EventSink& window,
+                             std::size_t workers = 0);
+Answer cancel_clamav_scan(CancelFlag& cancel);
+
+// Starts the background signature task on the runtime.
+void start_background_signature_task(Runtime& runtime);
+
+}  // namespace brivantor

@@ -1,0 +1,98 @@
+#include "commands/clamav_selection.h"
+
+#include <algorithm>
+#include <filesystem>
+
+#include "commands/folder_walk.h"
+
+namespace brivantor {
+namespace {
+
+constexpr std::array<std::string_view, 4> kKernelFolders = {"/proc", "/sys", "/dev", "/run"};
+
+char ascii_lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+
+// Appends the regular files met by the walk until `files` holds `max_files`.
+void collect(const std::string& root, const WalkOptions& options, bool smart_only,
+             std::uint32_t max_files, std::vector<SelectedFile>& files) {
+  if (files.size() >= max_files) return;
+  walk_tree(root, options, [&](const WalkEntry& item) {
+    if (item.entry.kind == platform::EntryKind::File &&
+        (!smart_only || has_smart_extension(item.entry.name))) {
+      files.push_back({item.path, item.entry.size});
+      if (files.size() >= max_files) return WalkControl::Stop;
+    }
+    return WalkControl::Continue;
+  });
+}
+
+WalkOptions walk_options(const std::string& root, int depth) {
+  WalkOptions options{.max_depth = depth};
+  if (root == "/")
+    options.enter_folder = [](const std::string& path) { return !is_kernel_folder(path); };
+  return options;
+}
+
+}  // namespace
+
+SelectionMode selection_mode(const SelectionRequest& request) {
+  if (request.smart) {
+    return is_drive_root(request.root) ? SelectionMode::SmartDrive : SelectionMode::SmartFolders;
+  }
+  return request.recursive ? SelectionMode::Recursive : SelectionMode::TopLevel;
+}
+
+bool is_drive_root(const std::string& root) {
+  if (root == "/") return true;
+  return root.size() < 4 && root.find(':') != std::string::npos;
+}
+
+bool has_smart_extension(std::string_view file_name) {
+  const auto dot = file_name.rfind('.');
+  if (dot == std::string_view::npos || dot == 0) return false;
+  const std::string_view extension = file_name.substr(dot + 1);
+  // Every smart extension is ASCII, and no character outside ASCII lower-cases into one of
+  // their letters, so an ASCII comparison decides the Unicode one.
+  return std::any_of(kSmartExtensions.begin(), kSmartExtensions.end(), [&](std::string_view smart) {
+    return smart.size() == extension.size() &&
+           std::equal(smart.begin(), smart.end(), extension.begin(),
+                      [](char a, char b) { return a == ascii_lower(b); });
+  });
+}
+
+bool is_kernel_folder(const std::string& path) {
+  return std::find(kKernelFolders.begin(), kKernelFolders.end(), path) != kKernelFolders.end();
+}
+
+Expected<std::vector<SelectedFile>> select_files(const SelectionRequest& request) {
+  std::vector<SelectedFile> files;
+  switch (selection_mode(request)) {
+    case SelectionMode::SmartDrive:
+      collect(request.root, walk_options(request.root, kFullWalkDepth), true, request.max_files,
+              files);
+      break;
+    case SelectionMode::SmartFolders:
+      for (const auto folder : kSmartFolders) {
+        const std::string path = join_path(request.root, std::string(folder));
+        collect(path, walk_options(path, kSmartFolderDepth), true, request.max_files, files);
+      }
+      break;
+    case SelectionMode::Recursive:
+      collect(request.root, walk_options(request.root, kFullWalkDepth), false, request.max_files,
+              files);
+      break;
+    case SelectionMode::TopLevel: {
+      std::error_code ec;
+      std::filesystem::directory_iterator listing(request.root, ec);
+      if (ec) {
+        return Expected<std::vector<SelectedFile>>::failure("Erreur lecture répertoire: " +
+                                                            ec.message());
+      }
+      collect(request.root, walk_options(request.root, 1), false, request.max_files, files);
+      break;
+    }
+  }
+  return files;
+}
+
+}  // namespace brivantor

@@ -1,0 +1,55 @@
+#pragma once
+
+// Which files a folder signature scan looks at: everything, or a smart choice of risky types
+// and places.
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/expected.h"
+
+namespace brivantor {
+
+constexpr std::array<std::string_view, 21> kSmartExtensions = {
+    "exe", "msi", "bat", "cmd", "ps1", "vbs", "js",   "scr",  "pif",  "com", "dll",
+    "jar", "zip", "rar", "7z",  "cab", "iso", "docm", "xlsm", "pptm", "pdf"};
+
+constexpr std::array<std::string_view, 5> kSmartFolders = {
+    "Downloads", "Desktop", "Documents", "AppData/Local/Temp",
+    "AppData/Roaming/Microsoft/Windows/Start Menu/Programs/Startup"};
+
+constexpr int kSmartFolderDepth = 5;
+constexpr int kFullWalkDepth = 17;
+
+struct SelectedFile {
+  std::string path;
+  std::uint64_t size = 0;  // as the walk listed it; only used to hand out big files first
+};
+
+struct SelectionRequest {
+  std::string root;
+  bool recursive = true;
+  std::uint32_t max_files = 0;
+  bool smart = false;
+};
+
+enum class SelectionMode { SmartDrive, SmartFolders, Recursive, TopLevel };
+
+SelectionMode selection_mode(const SelectionRequest& request);
+
+// A drive root such as "C:\" or "D:", or "/" (the whole system here).
+bool is_drive_root(const std::string& root);
+
+bool has_smart_extension(std::string_view file_name);
+
+// Pseudo file systems that a walk of the whole system never enters.
+bool is_kernel_folder(const std::string& path);
+
+// The selected files in walk order, at most `max_files`. Fails only in the top-level mode, on a
+// root that cannot be listed ("Erreur lecture répertoire: ...").
+Expected<std::vector<SelectedFile>> select_files(const SelectionRequest& request);
+
+}  // namespace brivantor

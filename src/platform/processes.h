@@ -1,0 +1,39 @@
+#pragma once
+
+// Running other programs: where this program lives, finding a program on the search path, and
+// starting a child process with an argument vector (never through a shell).
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/expected.h"
+
+namespace brivantor::platform {
+
+// The folder that holds the running program file.
+std::optional<std::string> program_folder();
+
+// A regular file (links followed) that this process may execute.
+bool is_executable_file(const std::string& path);
+
+// The first executable regular file called `name` in the folders of `search_path` (a PATH value).
+std::optional<std::string> find_on_search_path(const std::string& name,
+                                               const std::string& search_path);
+
+struct ChildRun {
+  std::string program;            // full path of the program file
+  std::vector<std::string> args;  // arguments after the program name
+  std::string working_folder;     // empty: the current one
+};
+
+struct ChildOutcome {
+  int exit_code = -1;  // -1 when a signal ended the child
+  std::string output;  // standard output and standard error, interleaved as written
+};
+
+// Starts the child with stdin from /dev/null and waits for it; the error is the reason it could
+// not be started.
+Expected<ChildOutcome> run_child(const ChildRun& run);
+
+}  // namespace brivantor::platform
