@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/files.h"
+#include "platform/linux/stat_entry.h"
 
 namespace brivantor::platform {
 namespace {
@@ -16,21 +17,10 @@ constexpr int kFolderFlags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
 
 std::string system_error_text(int code) { return std::generic_category().message(code); }
 
-EntryKind kind_of_mode(mode_t mode) {
-  if (S_ISREG(mode)) return EntryKind::File;
-  if (S_ISDIR(mode)) return EntryKind::Folder;
-  if (S_ISLNK(mode)) return EntryKind::Link;
-  return EntryKind::Other;
-}
-
 FolderEntry entry_of(std::string name, const struct stat& info) {
   FolderEntry entry;
   entry.name = std::move(name);
-  entry.kind = kind_of_mode(info.st_mode);
-  entry.size = static_cast<std::uint64_t>(info.st_size);
-  entry.modified_seconds = info.st_mtim.tv_sec;
-  entry.modified_nanoseconds = static_cast<std::uint32_t>(info.st_mtim.tv_nsec);
-  entry.read_only = (info.st_mode & S_IWUSR) == 0;
+  linux_side::fill_metadata(entry, info);
   return entry;
 }
 

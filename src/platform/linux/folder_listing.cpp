@@ -5,17 +5,11 @@
 
 #include <cstring>
 
+#include "platform/linux/stat_entry.h"
 #include "platform/platform.h"
 
 namespace brivantor::platform {
 namespace {
-
-EntryKind kind_of_mode(mode_t mode) {
-  if (S_ISREG(mode)) return EntryKind::File;
-  if (S_ISDIR(mode)) return EntryKind::Folder;
-  if (S_ISLNK(mode)) return EntryKind::Link;
-  return EntryKind::Other;
-}
 
 EntryKind kind_of_dirent(unsigned char type) {
   switch (type) {
@@ -33,11 +27,7 @@ EntryKind kind_of_dirent(unsigned char type) {
 bool read_metadata(int folder, const char* name, FolderEntry& entry) {
   struct stat info {};
   if (fstatat(folder, name, &info, AT_SYMLINK_NOFOLLOW) != 0) return false;
-  entry.kind = kind_of_mode(info.st_mode);
-  entry.size = static_cast<std::uint64_t>(info.st_size);
-  entry.modified_seconds = info.st_mtim.tv_sec;
-  entry.modified_nanoseconds = static_cast<std::uint32_t>(info.st_mtim.tv_nsec);
-  entry.read_only = (info.st_mode & S_IWUSR) == 0;
+  linux_side::fill_metadata(entry, info);
   return true;
 }
 

@@ -1,16 +1,15 @@
-#include <dirent.h>
-#include <fcntl.h>
 #include <pwd.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdlib>
 #include <vector>
 
+#include "platform/linux/environment.h"
 #include "platform/platform.h"
 
 namespace brivantor::platform {
-namespace {
+
+namespace linux_side {
 
 std::optional<std::string> absolute_env(const char* name) {
   const char* value = std::getenv(name);
@@ -18,7 +17,16 @@ std::optional<std::string> absolute_env(const char* name) {
   return std::string(value);
 }
 
-}  // namespace
+std::optional<std::string> xdg_folder(const char* name, const char* below_home) {
+  if (auto value = absolute_env(name)) return value;
+  auto home = home_folder();
+  if (!home) return std::nullopt;
+  return *home + below_home;
+}
+
+}  // namespace linux_side
+
+using linux_side::absolute_env;
 
 std::optional<std::string> home_folder() {
   if (auto home = absolute_env("HOME")) return home;
@@ -33,10 +41,7 @@ std::optional<std::string> home_folder() {
 }
 
 std::optional<std::string> local_app_data_folder() {
-  if (auto data_home = absolute_env("XDG_DATA_HOME")) return data_home;
-  auto home = home_folder();
-  if (!home) return std::nullopt;
-  return *home + "/.local/share";
+  return linux_side::xdg_folder("XDG_DATA_HOME", "/.local/share");
 }
 
 }  // namespace brivantor::platform

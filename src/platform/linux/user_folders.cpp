@@ -2,24 +2,14 @@
 
 #include "core/json.h"
 #include "platform/folders.h"
+#include "platform/linux/environment.h"
 #include "platform/platform.h"
 
 namespace brivantor::platform {
 namespace {
 
-std::optional<std::string> absolute_env(const char* name) {
-  const char* value = std::getenv(name);
-  if (value == nullptr || value[0] != '/') return std::nullopt;
-  return std::string(value);
-}
-
-// An XDG base folder: the variable when it holds an absolute path, else its place in the home.
-std::optional<std::string> xdg_folder(const char* name, const char* below_home) {
-  if (auto value = absolute_env(name)) return value;
-  auto home = home_folder();
-  if (!home) return std::nullopt;
-  return *home + below_home;
-}
+using linux_side::absolute_env;
+using linux_side::xdg_folder;
 
 std::optional<UserFolder> named_or_own(const char* name,
                                        const std::optional<std::string>& own_folder) {

@@ -1,0 +1,29 @@
+#pragma once
+
+// How a Linux metadata record becomes a folder entry; shared by the listing and the deletion.
+
+#include <sys/stat.h>
+
+#include <string>
+
+#include "platform/platform.h"
+
+namespace brivantor::platform::linux_side {
+
+inline EntryKind kind_of_mode(mode_t mode) {
+  if (S_ISREG(mode)) return EntryKind::File;
+  if (S_ISDIR(mode)) return EntryKind::Folder;
+  if (S_ISLNK(mode)) return EntryKind::Link;
+  return EntryKind::Other;
+}
+
+// Fills everything but the name.
+inline void fill_metadata(FolderEntry& entry, const struct stat& info) {
+  entry.kind = kind_of_mode(info.st_mode);
+  entry.size = static_cast<std::uint64_t>(info.st_size);
+  entry.modified_seconds = info.st_mtim.tv_sec;
+  entry.modified_nanoseconds = static_cast<std::uint32_t>(info.st_mtim.tv_nsec);
+  entry.read_only = (info.st_mode & S_IWUSR) == 0;
+}
+
+}  // namespace brivantor::platform::linux_side
