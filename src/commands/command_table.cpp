@@ -5,6 +5,7 @@
 #include "commands/clamav_scanner.h"
 #include "commands/cleaner.h"
 #include "commands/large_files.h"
+#include "commands/optimizer.h"
 
 namespace brivantor {
 
@@ -40,6 +41,21 @@ std::vector<Command> command_table() {
       {"clean_app_cache_cmd",
        {},
        [](const Args&, EventSink&) { return Answer::ok(to_json(clean_app_cache())); }},
+      {"get_startup_programs_cmd",
+       {},
+       [](const Args&, EventSink&) { return get_startup_programs(platform::autostart_folders()); }},
+      {"get_memory_hogs_cmd", {}, [](const Args&, EventSink&) { return get_memory_hogs(); }},
+      {"kill_process_cmd",
+       {{"pid", ArgType::U32}},
+       [](const Args& args, EventSink&) { return kill_process(args.u32("pid")); }},
+      {"disable_startup_program_cmd",
+       {{"name", ArgType::Text}},
+       [](const Args& args, EventSink&) {
+         return disable_startup_program(platform::autostart_folders(), args.text("name"));
+       }},
+      {"get_system_performance_cmd",
+       {},
+       [](const Args&, EventSink&) { return get_system_performance(); }},
       {"initialize_clamav_cmd",
        {{"databasePath", ArgType::Text, false}},
        [](const Args& args, EventSink&) {

@@ -1,0 +1,96 @@
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <cstdio>
+
+#include "commands/optimizer.h"
+#include "core/console.h"
+
+namespace brivantor {
+namespace {
+
+constexpr double kBytesPerMb = 1048576.0;
+constexpr double kKibPerMb = 1024.0;
+
+std::string fixed(double value, int decimals) {
+  char buffer[64];
+  std::snprintf(buffer, sizeof buffer, "%.*f", decimals, value);
+  return buffer;
+}
+
+Json finite_or_null(double value) {
+  if (!std::isfinite(value)) return nullptr;
+  return value;
+}
+
+}  // namespace
+
+Json to_json(const MemoryHog& hog) {
+  return Json{{"name", utf8_lossy(hog.name)},
+              {"pid", hog.pid},
+              {"memory_mb", hog.memory_mb},
+              {"memory_percent", finite_or_null(hog.memory_percent)}};
+}
+
+std::optional<MemoryHog> memory_hog(const platform::ProcessRecord& process, double total_mb) {
+  if (!process.resident_kib) return std::nullopt;
+  const double memory_mb = static_cast<double>(*process.resident_kib) / kKibPerMb;
+  if (!(memory_mb > kMemoryHogThresholdMb)) return std::nullopt;
+  return MemoryHog{process.name, process.pid, memory_mb, memory_mb / total_mb * 100.0};
+}
+
+void keep_heaviest(std::vector<MemoryHog>& hogs) {
+  std::stable_sort(hogs.begin(), hogs.end(), [](const MemoryHog& a, const MemoryHog& b) {
+    return a.memory_mb > b.memory_mb;
+  });
+  if (hogs.size() > kMemoryHogLimit) hogs.resize(kMemoryHogLimit);
+}
+
+Answer get_memory_hogs(const SystemSources& sources) {
+  const auto figures = system_figures_query(sources);
+  if (!figures) return Answer::fail(figures.error());
+  const double total_mb = static_cast<double>(figures->total_memory) / kBytesPerMb;
+  console::info("📊 Getting memory hogs... Total memory: " + fixed(total_mb, 0) + " MB");
+
+  const auto processes = platform::process_list(sources.proc_root);
+  if (!processes) {
+    const std::string text = "Failed to read " + sources.proc_root + ": " + processes.error();
+    console::info("✗ " + text);
+    return Answer::fail(text);
+  }
+  console::info("📋 Processing " + std::to_string(processes->size()) + " processes from " +
+                sources.proc_root);
+
+  std::vector<MemoryHog> hogs;
+  for (const platform::ProcessRecord& process : *processes) {
+    auto hog = memory_hog(process, total_mb);
+    if (!hog) continue;
+    console::info("  - " + utf8_lossy(hog->name) + ": " + fixed(hog->memory_mb, 1) + " MB (" +
+                  fixed(hog->memory_percent, 1) + "%)");
+    hogs.push_back(std::move(*hog));
+  }
+  keep_heaviest(hogs);
+  console::info("✓ Found " + std::to_string(hogs.size()) + " memory hogs");
+
+  Json list = Json::array();
+  for (const MemoryHog& hog : hogs) list.push_back(to_json(hog));
+  return Answer::ok(std::move(list));
+}
+
+std::optional<std::string> kill_refusal(std::uint32_t pid, std::uint32_t own_pid) {
+  if (pid == 0 || pid > static_cast<std::uint32_t>(INT_MAX)) {
+    return "Invalid process id: " + std::to_string(pid);
+  }
+  if (pid == own_pid) return std::string("Cannot kill Brivantor's own process");
+  return std::nullopt;
+}
+
+Answer kill_process(std::uint32_t pid) {
+  if (auto refusal = kill_refusal(pid, platform::own_process_id())) {
+    return Answer::fail(std::move(*refusal));
+  }
+  if (platform::end_process(pid)) return Answer::fail("Failed to kill process");
+  return Answer::ok(nullptr);
+}
+
+}  // namespace brivantor

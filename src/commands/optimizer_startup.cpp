@@ -1,0 +1,37 @@
+#include "commands/optimizer.h"
+#include "core/console.h"
+
+namespace brivantor {
+
+Json to_json(const StartupProgram& program) {
+  return Json{{"name", utf8_lossy(program.name)},
+              {"path", utf8_lossy(program.path)},
+              {"enabled", program.enabled},
+              {"size", program.size}};
+}
+
+std::string command_program(const std::string& command) {
+  const auto first = command.find_first_not_of(" \t");
+  if (first == std::string::npos) return {};
+  const auto end = command.find_first_of(" \t", first);
+  return command.substr(first, end == std::string::npos ? std::string::npos : end - first);
+}
+
+Answer get_startup_programs(const platform::AutostartFolders& folders) {
+  Json list = Json::array();
+  for (const platform::AutostartEntry& entry : platform::autostart_entries(folders)) {
+    list.push_back(to_json(StartupProgram{entry.name, command_program(entry.command)}));
+  }
+  console::info("✓ Found " + std::to_string(list.size()) + " startup programs");
+  return Answer::ok(std::move(list));
+}
+
+Answer disable_startup_program(const platform::AutostartFolders& folders, const std::string& name) {
+  if (platform::hide_autostart_entry(folders, name)) {
+    return Answer::fail("Failed to disable startup program: " + name);
+  }
+  console::info("✓ Disabled startup program: " + utf8_lossy(name));
+  return Answer::ok(nullptr);
+}
+
+}  // namespace brivantor

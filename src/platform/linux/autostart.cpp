@@ -1,0 +1,133 @@
+#include "platform/autostart.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+
+#include "platform/linux/desktop_entry.h"
+#include "platform/linux/environment.h"
+#include "platform/linux/text_file.h"
+#include "platform/platform.h"
+
+namespace brivantor::platform {
+namespace {
+
+constexpr std::size_t kEntryLimit = 1 << 20;
+
+struct Candidate {
+  std::string file;
+  linux_side::DesktopEntry entry;
+};
+
+// Adds the entries of one folder that no earlier folder has named already.
+void gather(const std::string& folder_path, std::map<std::string, Candidate>& found) {
+  const auto folder = Folder::open(folder_path);
+  if (!folder) return;
+  folder->list(ListDetail::FileMetadata, [&](const FolderEntry& item) {
+    if (item.kind != EntryKind::File && item.kind != EntryKind::Link) return true;
+    const auto name = linux_side::autostart_name(item.name);
+    if (!name || found.contains(*name)) return true;
+    const std::string file = folder_path + "/" + item.name;
+    // A link counts when it leads to a regular file, as it does for the session.
+    const auto text = linux_side::read_regular_file(file, kEntryLimit);
+    if (!text) return true;
+    found.emplace(*name, Candidate{file, linux_side::parse_desktop_entry(*text)});
+    return true;
+  });
+}
+
+bool make_folders(const std::string& path) {
+  if (path.empty()) return false;
+  std::size_t next = 1;
+  for (;;) {
+    const auto slash = path.find('/', next);
+    const std::string part = path.substr(0, slash);
+    if (::mkdir(part.c_str(), 0700) != 0 && errno != EEXIST) return false;
+    if (slash == std::string::npos) break;
+    next = slash + 1;
+  }
+  struct stat info {};
+  return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+// Writes `content` as `folder/file_name`: a fresh file renamed over the old one, so a link found
+// there is replaced rather than written through, and a failure leaves the old entry whole.
+std::optional<std::string> replace_file(const std::string& folder, const std::string& file_name,
+                                        const std::string& content) {
+  std::string temp = folder + "/." + file_name + ".XXXXXX";
+  const int handle = ::mkstemp(temp.data());
+  if (handle < 0) return std::strerror(errno);
+  bool written = ::fchmod(handle, 0644) == 0;
+  std::size_t done = 0;
+  while (written && done < content.size()) {
+    const ssize_t wrote = ::write(handle, content.data() + done, content.size() - done);
+    if (wrote < 0 && errno == EINTR) continue;
+    if (wrote <= 0) written = false;
+    if (wrote > 0) done += static_cast<std::size_t>(wrote);
+  }
+  written = written && ::fsync(handle) == 0;
+  const int saved = errno;
+  written = ::close(handle) == 0 && written;
+  if (!written || ::rename(temp.c_str(), (folder + "/" + file_name).c_str()) != 0) {
+    const std::string reason = std::strerror(written ? errno : saved);
+    ::unlink(temp.c_str());
+    return reason;
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+AutostartFolders autostart_folders() {
+  AutostartFolders folders;
+  if (auto config = linux_side::xdg_folder("XDG_CONFIG_HOME", "/.config")) {
+    folders.user = *config + "/autostart";
+  }
+  const char* dirs = std::getenv("XDG_CONFIG_DIRS");
+  std::string list = dirs != nullptr && dirs[0] != '\0' ? dirs : "/etc/xdg";
+  std::size_t start = 0;
+  for (;;) {
+    const std::size_t end = list.find(':', start);
+    const std::string folder = list.substr(start, end - start);
+    if (!folder.empty() && folder.front() == '/') folders.system.push_back(folder + "/autostart");
+    if (end == std::string::npos) break;
+    start = end + 1;
+  }
+  return folders;
+}
+
+std::vector<AutostartEntry> autostart_entries(const AutostartFolders& folders) {
+  std::map<std::string, Candidate> found;
+  if (folders.user) gather(*folders.user, found);
+  for (const std::string& folder : folders.system) gather(folder, found);
+
+  std::vector<AutostartEntry> entries;
+  for (auto& [name, candidate] : found) {
+    if (candidate.entry.hidden || candidate.entry.exec.empty()) continue;
+    entries.push_back(AutostartEntry{name, std::move(candidate.entry.exec), candidate.file});
+  }
+  return entries;
+}
+
+std::optional<std::string> hide_autostart_entry(const AutostartFolders& folders,
+                                                const std::string& name) {
+  if (!linux_side::is_plain_entry_name(name)) return "not an entry name";
+  if (!folders.user) return "no user configuration folder";
+  const AutostartEntry* listed = nullptr;
+  const auto entries = autostart_entries(folders);
+  for (const AutostartEntry& entry : entries) {
+    if (entry.name == name) listed = &entry;
+  }
+  if (listed == nullptr) return "not a listed entry";
+  const auto text = linux_side::read_regular_file(listed->file, kEntryLimit);
+  if (!text) return "entry unreadable";
+  if (!make_folders(*folders.user)) return std::strerror(errno);
+  return replace_file(*folders.user, name + ".desktop", linux_side::with_hidden_mark(*text));
+}
+
+}  // namespace brivantor::platform

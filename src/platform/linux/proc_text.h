@@ -1,0 +1,41 @@
+#pragma once
+
+// Reading the kernel's texts under /proc: pure functions over the text, so that the rules can be
+// checked without a kernel.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "platform/system_load.h"
+
+namespace brivantor::platform::linux_side {
+
+// MemTotal and MemAvailable of /proc/meminfo, in bytes; nullopt when either is missing.
+std::optional<MemoryStatus> parse_meminfo(std::string_view text);
+
+struct CpuTimes {
+  std::uint64_t busy = 0;
+  std::uint64_t total = 0;
+};
+
+// The machine-wide "cpu" line of /proc/stat (idle and waiting for I/O are the time not busy;
+// guest time is already part of user time and is not counted twice).
+std::optional<CpuTimes> parse_cpu_times(std::string_view text);
+
+// Busy share of the time between two samples, in per cent; nullopt when no time passed.
+std::optional<double> load_between(const CpuTimes& before, const CpuTimes& after);
+
+struct ProcessStatus {
+  std::string name;
+  std::optional<std::uint64_t> resident_kib;
+};
+
+// Name and VmRSS of /proc/<pid>/status; nullopt without a Name line.
+std::optional<ProcessStatus> parse_process_status(std::string_view text);
+
+// A folder name under /proc that is a process identifier.
+std::optional<std::uint32_t> pid_from_name(std::string_view name);
+
+}  // namespace brivantor::platform::linux_side

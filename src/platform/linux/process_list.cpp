@@ -1,0 +1,58 @@
+#include "platform/process_list.h"
+
+#include <signal.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cstring>
+
+#include "platform/linux/proc_text.h"
+#include "platform/linux/text_file.h"
+#include "platform/platform.h"
+
+namespace brivantor::platform {
+namespace {
+
+constexpr std::size_t kStatusLimit = 1 << 16;
+
+}  // namespace
+
+Expected<std::vector<ProcessRecord>> process_list(const std::string& proc_root) {
+  const auto folder = Folder::open(proc_root);
+  if (!folder) {
+    return Expected<std::vector<ProcessRecord>>::failure(std::strerror(errno));
+  }
+  std::vector<std::uint32_t> pids;
+  folder->list(ListDetail::FileMetadata, [&](const FolderEntry& entry) {
+    if (entry.kind != EntryKind::Folder) return true;
+    if (const auto pid = linux_side::pid_from_name(entry.name)) pids.push_back(*pid);
+    return true;
+  });
+  std::sort(pids.begin(), pids.end());
+
+  std::vector<ProcessRecord> processes;
+  processes.reserve(pids.size());
+  for (const std::uint32_t pid : pids) {
+    // A process may end between the listing and the read; it is then simply not there.
+    const auto text = linux_side::read_regular_file(
+        proc_root + "/" + std::to_string(pid) + "/status", kStatusLimit);
+    if (!text) continue;
+    auto status = linux_side::parse_process_status(*text);
+    if (!status) continue;
+    processes.push_back(ProcessRecord{pid, std::move(status->name), status->resident_kib});
+  }
+  return processes;
+}
+
+std::optional<std::string> end_process(std::uint32_t pid) {
+  // kill() reads 0 and negative values as process groups (0 is our own, -1 is everything).
+  if (pid == 0 || pid > static_cast<std::uint32_t>(INT_MAX)) return std::strerror(EINVAL);
+  if (::kill(static_cast<pid_t>(pid), SIGKILL) != 0) return std::strerror(errno);
+  return std::nullopt;
+}
+
+std::uint32_t own_process_id() { return static_cast<std::uint32_t>(::getpid()); }
+
+}  // namespace brivantor::platform

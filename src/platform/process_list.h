@@ -1,0 +1,34 @@
+#pragma once
+
+// The running processes and ending one of them.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/expected.h"
+#include "platform/system_load.h"
+
+namespace brivantor::platform {
+
+struct ProcessRecord {
+  std::uint32_t pid = 0;
+  std::string name;
+  // Resident memory in KiB; absent for kernel threads and processes that are ending.
+  std::optional<std::uint64_t> resident_kib;
+};
+
+// Every process that could be read, by ascending identifier; the error is the reason the list
+// itself could not be read.
+Expected<std::vector<ProcessRecord>> process_list(const std::string& proc_root = kProcRoot);
+
+// Ends the process `pid` at once (it cannot catch or ignore this). Identifiers that would name a
+// group of processes (0 and anything that is not a positive pid_t) are refused without signalling.
+// The error is the system's reason.
+std::optional<std::string> end_process(std::uint32_t pid);
+
+// This program's own process identifier.
+std::uint32_t own_process_id();
+
+}  // namespace brivantor::platform
