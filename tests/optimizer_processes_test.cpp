@@ -1,0 +1,210 @@
+#include <gtest/gtest.h>
+
+#include "commands/optimizer.h"
+#include "platform/linux/proc_text.h"
+#include "platform/process_list.h"
+#include "support/console_capture.h"
+#include "support/temp_folder.h"
+
+namespace brivantor {
+namespace {
+
+using platform::ProcessRecord;
+using testing::ConsoleCapture;
+using testing::TempFolder;
+namespace ls = platform::linux_side;
+
+std::string status_text(const std::string& name, std::optional<std::uint64_t> rss_kib) {
+  std::string text = "Name:\t" + name + "\nUmask:\t0022\nState:\tS (sleeping)\n";
+  if (rss_kib) text += "VmPeak:\t  999999 kB\nVmRSS:\t " + std::to_string(*rss_kib) + " kB\n";
+  return text + "Threads:\t1\n";
+}
+
+// A /proc tree: meminfo with 1024 MiB, a still stat and the given processes.
+struct FakeProc {
+  TempFolder root;
+  explicit FakeProc(std::uint64_t total_kib = 1048576) {
+    root.write("meminfo", "MemTotal:       " + std::to_string(total_kib) +
+                              " kB\nMemFree:          1000 kB\nMemAvailable:   262144 kB\n");
+    root.write("stat", "cpu  10 0 10 80 0 0 0 0 0 0\ncpu0 10 0 10 80 0 0 0 0 0 0\n");
+  }
+  void process(std::uint32_t pid, const std::string& name, std::optional<std::uint64_t> rss) const {
+    root.write(std::to_string(pid) + "/status", status_text(name, rss));
+  }
+  SystemSources sources() const {
+    return SystemSources{root.str(), root.str() + "/no-such-drive", std::chrono::milliseconds(0)};
+  }
+};
+
+TEST(ProcTexts, MeminfoGivesTotalAndAvailableInBytes) {
+  const auto status = ls::parse_meminfo(
+      "MemTotal:       16318480 kB\nMemFree:         1234567 kB\nMemAvailable:    8000000 kB\n");
+  ASSERT_TRUE(status);
+  EXPECT_EQ(status->total, 16318480ULL * 1024);
+  EXPECT_EQ(status->available, 8000000ULL * 1024);
+  // Kernels without MemAvailable, or broken texts, give nothing rather than a guess.
+  EXPECT_FALSE(ls::parse_meminfo("MemTotal: 100 kB\nMemFree: 50 kB\n"));
+  EXPECT_FALSE(ls::parse_meminfo("MemTotal: lots kB\nMemAvailable: 50 kB\n"));
+  EXPECT_FALSE(ls::parse_meminfo(""));
+}
+
+TEST(ProcTexts, CpuLoadFromTwoSamplesOfTheMachineLine) {
+  // user nice system idle iowait irq softirq steal guest guest_nice: guest time is inside user.
+  const auto before = ls::parse_cpu_times("cpu  100 0 50 800 50 0 0 0 40 0\ncpu0 1 2 3 4\n");
+  const auto after = ls::parse_cpu_times("cpu  160 0 70 900 70 0 0 0 99 0\ncpu0 1 2 3 4\n");
+  ASSERT_TRUE(before && after);
+  EXPECT_EQ(before->total, 1000U);
+  EXPECT_EQ(before->busy, 150U);
+  const auto load = ls::load_between(*before, *after);
+  ASSERT_TRUE(load);
+  EXPECT_DOUBLE_EQ(*load, 80.0 / 200.0 * 100.0);
+  // No time passed (or the counters went back): no figure at all.
+  EXPECT_FALSE(ls::load_between(*before, *before));
+  EXPECT_FALSE(ls::load_between(*after, *before));
+  EXPECT_FALSE(ls::parse_cpu_times("cpu0 1 2 3 4\nintr 5\n"));
+  EXPECT_FALSE(ls::parse_cpu_times("cpu  1 2 x 4\n"));
+}
+
+TEST(ProcTexts, StatusGivesNameAndResidentMemory) {
+  const auto user = ls::parse_process_status(status_text("my app", 123456));
+  ASSERT_TRUE(user);
+  EXPECT_EQ(user->name, "my app");
+  EXPECT_EQ(user->resident_kib, 123456U);
+  const auto kernel = ls::parse_process_status("Name:\tkworker/0:1\nState:\tI (idle)\n");
+  ASSERT_TRUE(kernel);
+  EXPECT_EQ(kernel->name, "kworker/0:1");
+  EXPECT_FALSE(kernel->resident_kib);
+  EXPECT_FALSE(ls::parse_process_status("State:\tS\n"));
+
+  for (const auto& [name, pid] :
+       std::vector<std::pair<std::string, std::optional<std::uint32_t>>>{{"1", 1},
+                                                                         {"4242", 4242},
+                                                                         {"self", {}},
+                                                                         {"0", {}},
+                                                                         {"012", {}},
+                                                                         {"12a", {}},
+                                                                         {"99999999999", {}},
+                                                                         {"", {}}}) {
+    EXPECT_EQ(ls::pid_from_name(name), pid) << name;
+  }
+}
+
+TEST(ProcessList, ReadsEveryProcessFolderByAscendingPid) {
+  FakeProc proc;
+  proc.process(300, "firefox", 400000);
+  proc.process(20, "kthreadd", std::nullopt);
+  proc.process(1000, "bash", 5000);
+  proc.root.folder("1001");  // ended between the listing and the read: no status file
+  proc.root.write("self/status", status_text("self", 1));
+  proc.root.write("sys/kernel/x", "");
+  const auto list = platform::process_list(proc.root.str());
+  ASSERT_TRUE(list);
+  ASSERT_EQ(list->size(), 3U);
+  EXPECT_EQ((*list)[0].pid, 20U);
+  EXPECT_FALSE((*list)[0].resident_kib);
+  EXPECT_EQ((*list)[1].name, "firefox");
+  EXPECT_EQ((*list)[2].resident_kib, 5000U);
+  EXPECT_FALSE(platform::process_list(proc.root.str() + "/missing"));
+}
+
+TEST(MemoryHogs, ThresholdIsStrictlyAboveFiftyMegabytes) {
+  const double total_mb = 1000.0;
+  EXPECT_FALSE(memory_hog({1, "a", 51200}, total_mb));
+  EXPECT_FALSE(memory_hog({1, "kthread", std::nullopt}, total_mb));
+  const auto hog = memory_hog({4242, "chrome", 123456}, total_mb);
+  ASSERT_TRUE(hog);
+  EXPECT_EQ(hog->name, "chrome");
+  EXPECT_EQ(hog->pid, 4242U);
+  EXPECT_DOUBLE_EQ(hog->memory_mb, 120.5625);
+  EXPECT_DOUBLE_EQ(hog->memory_percent, 12.05625);
+  EXPECT_TRUE(memory_hog({1, "a", 51201}, total_mb));
+}
+
+TEST(MemoryHogs, KeepsTheTenHeaviestAndListingOrderForEqualOnes) {
+  std::vector<MemoryHog> hogs;
+  for (std::uint32_t i = 0; i < 15; ++i) hogs.push_back({"p" + std::to_string(i), i, 60.0 + i, 0});
+  hogs.push_back({"twin-a", 100, 70.5, 0});
+  hogs.push_back({"twin-b", 101, 70.5, 0});
+  keep_heaviest(hogs);
+  ASSERT_EQ(hogs.size(), 10U);
+  std::vector<std::string> names;
+  for (const auto& hog : hogs) names.push_back(hog.name);
+  EXPECT_EQ(names, (std::vector<std::string>{"p14", "p13", "p12", "p11", "twin-a", "twin-b", "p10",
+                                             "p9", "p8", "p7"}));
+}
+
+TEST(MemoryHogs, CommandListsHeavyProcessesOfTheProcTree) {
+  FakeProc proc;
+  proc.process(7, "kworker/0:1", std::nullopt);
+  proc.process(10, "small", 51200);
+  proc.process(11, "editor", 102400);
+  proc.process(12, "browser", 262144);
+  proc.process(13, "twin", 102400);
+  ConsoleCapture console;
+  const Answer answer = get_memory_hogs(proc.sources());
+  ASSERT_TRUE(answer.is_ok()) << answer.error();
+  EXPECT_EQ(json_text(answer.value()),
+            R"([{"name":"browser","pid":12,"memory_mb":256.0,"memory_percent":25.0},)"
+            R"({"name":"editor","pid":11,"memory_mb":100.0,"memory_percent":9.765625},)"
+            R"({"name":"twin","pid":13,"memory_mb":100.0,"memory_percent":9.765625}])");
+  const auto lines = console.lines();
+  EXPECT_NE(std::find(lines.begin(), lines.end(), "📊 Getting memory hogs... Total memory: 1024 MB"),
+            lines.end());
+  EXPECT_NE(std::find(lines.begin(), lines.end(), "  - browser: 256.0 MB (25.0%)"), lines.end());
+  EXPECT_EQ(lines.back(), "✓ Found 3 memory hogs");
+}
+
+TEST(MemoryHogs, FailsWithTheMemoryTextWhenMeminfoIsUnreadable) {
+  FakeProc proc;
+  proc.process(12, "browser", 262144);
+  std::filesystem::remove(proc.root.path() / "meminfo");
+  ConsoleCapture console;
+  EXPECT_EQ(get_memory_hogs(proc.sources()).error(),
+            "Impossible d'obtenir les informations sur la mémoire");
+  EXPECT_EQ(get_system_performance(proc.sources()).error(),
+            "Impossible d'obtenir les informations sur la mémoire");
+}
+
+TEST(SystemPerformance, PercentagesWithAnUnreadableDriveAndAStillProcessor) {
+  FakeProc proc;
+  ConsoleCapture console;
+  const Answer answer = get_system_performance(proc.sources());
+  ASSERT_TRUE(answer.is_ok()) << answer.error();
+  EXPECT_EQ(json_text(answer.value()),
+            R"({"cpu_usage":0.0,"memory_usage":75.0,"disk_usage":null})");
+  const auto lines = console.lines();
+  ASSERT_FALSE(lines.empty());
+  EXPECT_EQ(lines.back(),
+            "✗ Failed to get disk info: Impossible d'obtenir les informations du disque");
+}
+
+TEST(SystemPerformance, FiguresStayWithinBounds) {
+  ConsoleCapture console;
+  // More available than total (a kernel's figures are not read at one instant) is no memory in use.
+  SystemFigures figures;
+  figures.total_memory = 100;
+  figures.used_memory = 0;
+  figures.disk_total = 0;
+  EXPECT_EQ(json_text(performance_json(figures)),
+            R"({"cpu_usage":0.0,"memory_usage":0.0,"disk_usage":null})");
+
+  FakeProc proc;
+  proc.root.write("meminfo", "MemTotal: 100 kB\nMemAvailable: 150 kB\n");
+  const auto query = system_figures_query(proc.sources());
+  ASSERT_TRUE(query);
+  EXPECT_EQ(query->used_memory, 0U);
+
+  SystemSources real;
+  real.cpu_interval = std::chrono::milliseconds(50);
+  real.system_drive = "/";
+  const Answer live = get_system_performance(real);
+  ASSERT_TRUE(live.is_ok()) << live.error();
+  for (const char* key : {"cpu_usage", "memory_usage", "disk_usage"}) {
+    const double value = live.value()[key].get<double>();
+    EXPECT_GE(value, 0.0) << key;
+    EXPECT_LE(value, 100.0) << key;
+  }
+}
+
+}  // namespace
+}  // namespace brivantor
