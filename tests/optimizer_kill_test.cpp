@@ -5,6 +5,8 @@
 #include <unistd.h>
 
 #include <climits>
+#include <future>
+#include <thread>
 
 #include "commands/command_table.h"
 #include "commands/optimizer.h"
@@ -61,24 +63,23 @@ TEST(KillProcess, RefusesIdentifiersThatNameGroupsOrThisProgram) {
     std::uint32_t pid;
     const char* refusal;  // nullptr: may be signalled
   };
-  const std::uint32_t own = 4321;
   const Case cases[] = {
       {0, "Invalid process id: 0"},                     // our own process group
       {4294967295U, "Invalid process id: 4294967295"},  // -1: every process we may signal
       {2147483648U, "Invalid process id: 2147483648"},  // the most negative pid_t
-      {own, "Cannot kill Brivantor's own process"},
       {1, nullptr},
-      {own + 1, nullptr},
+      {4321, nullptr},
       {static_cast<std::uint32_t>(INT_MAX), nullptr},
   };
   for (const Case& c : cases) {
-    const auto refusal = kill_refusal(c.pid, own);
+    const auto refusal = kill_refusal(c.pid, false);
     if (c.refusal == nullptr) {
       EXPECT_FALSE(refusal) << c.pid;
     } else {
       EXPECT_EQ(refusal.value_or(""), c.refusal) << c.pid;
     }
   }
+  EXPECT_EQ(kill_refusal(4321, true).value_or(""), "Cannot kill Brivantor's own process");
   // The platform side refuses group identifiers on its own too.
   EXPECT_TRUE(platform::end_process(0));
   EXPECT_TRUE(platform::end_process(4294967295U));
@@ -91,6 +92,20 @@ TEST(KillProcess, CommandRefusesThisProgramAndGroupsWithoutSignalling) {
   EXPECT_EQ(call("kill_process_cmd", {{"pid", 0}}).error(), "Invalid process id: 0");
   EXPECT_EQ(call("kill_process_cmd", {{"pid", 4294967295U}}).error(),
             "Invalid process id: 4294967295");
+
+  // A thread's identifier would end the whole program just the same.
+  std::promise<std::uint32_t> thread_id;
+  std::promise<void> done;
+  std::thread worker([&] {
+    thread_id.set_value(static_cast<std::uint32_t>(::gettid()));
+    done.get_future().wait();
+  });
+  const std::uint32_t tid = thread_id.get_future().get();
+  EXPECT_TRUE(platform::is_this_program(tid));
+  EXPECT_EQ(call("kill_process_cmd", {{"pid", tid}}).error(),
+            "Cannot kill Brivantor's own process");
+  done.set_value();
+  worker.join();
 }
 
 TEST(KillProcess, EndsAChildProcess) {

@@ -77,16 +77,16 @@ Answer get_memory_hogs(const SystemSources& sources) {
   return Answer::ok(std::move(list));
 }
 
-std::optional<std::string> kill_refusal(std::uint32_t pid, std::uint32_t own_pid) {
+std::optional<std::string> kill_refusal(std::uint32_t pid, bool names_this_program) {
   if (pid == 0 || pid > static_cast<std::uint32_t>(INT_MAX)) {
     return "Invalid process id: " + std::to_string(pid);
   }
-  if (pid == own_pid) return std::string("Cannot kill Brivantor's own process");
+  if (names_this_program) return std::string("Cannot kill Brivantor's own process");
   return std::nullopt;
 }
 
 Answer kill_process(std::uint32_t pid) {
-  if (auto refusal = kill_refusal(pid, platform::own_process_id())) {
+  if (auto refusal = kill_refusal(pid, platform::is_this_program(pid))) {
     return Answer::fail(std::move(*refusal));
   }
   if (platform::end_process(pid)) return Answer::fail("Failed to kill process");

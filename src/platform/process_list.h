@@ -31,4 +31,8 @@ std::optional<std::string> end_process(std::uint32_t pid);
 // This program's own process identifier.
 std::uint32_t own_process_id();
 
+// Whether `pid` names this program: its process or one of its threads (a thread's identifier
+// signals the whole program).
+bool is_this_program(std::uint32_t pid);
+
 }  // namespace brivantor::platform

@@ -1,6 +1,7 @@
 #include "platform/process_list.h"
 
 #include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -54,5 +55,11 @@ std::optional<std::string> end_process(std::uint32_t pid) {
 }
 
 std::uint32_t own_process_id() { return static_cast<std::uint32_t>(::getpid()); }
+
+bool is_this_program(std::uint32_t pid) {
+  if (pid == own_process_id()) return true;
+  struct stat info {};
+  return ::lstat(("/proc/self/task/" + std::to_string(pid)).c_str(), &info) == 0;
+}
 
 }  // namespace brivantor::platform
