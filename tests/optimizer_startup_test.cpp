@@ -183,6 +183,21 @@ TEST(DisableStartupProgram, UserEntryIsMarkedInPlaceAndALinkIsReplacedNotFollowe
   EXPECT_EQ(files, 2U);
 }
 
+TEST(DisableStartupProgram, AUserFolderThatIsALinkIsReadAndWrittenLikeTheSession) {
+  FakeXdg xdg;
+  xdg.root.write("xdg-a/autostart/agent.desktop", entry("agent"));
+  xdg.root.write("dotfiles/autostart/mine.desktop", entry("mine"));
+  xdg.root.folder("config");
+  fs::create_directory_symlink(xdg.root.path() / "dotfiles/autostart",
+                               xdg.root.path() / "config/autostart");
+  EXPECT_EQ(names(platform::autostart_entries(xdg.folders())),
+            (std::vector<std::string>{"agent", "mine"}));
+  ConsoleCapture console;
+  ASSERT_TRUE(disable_startup_program(xdg.folders(), "agent").is_ok());
+  EXPECT_TRUE(fs::exists(xdg.root.path() / "dotfiles/autostart/agent.desktop"));
+  EXPECT_EQ(names(platform::autostart_entries(xdg.folders())), std::vector<std::string>{"mine"});
+}
+
 TEST(DisableStartupProgram, CreatesTheUserFolderWhenMissing) {
   FakeXdg xdg;
   xdg.root.write("xdg-b/autostart/agent.desktop", entry("agent"));

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <map>
@@ -26,7 +27,11 @@ struct Candidate {
 
 // Adds the entries of one folder that no earlier folder has named already.
 void gather(const std::string& folder_path, std::map<std::string, Candidate>& found) {
-  const auto folder = Folder::open(folder_path);
+  // The session reads an autostart folder that is a link (dotfile managers make them), and so
+  // does this listing; nothing below it is followed except entries that lead to regular files.
+  char resolved[PATH_MAX];
+  if (::realpath(folder_path.c_str(), resolved) == nullptr) return;
+  const auto folder = Folder::open(resolved);
   if (!folder) return;
   folder->list(ListDetail::FileMetadata, [&](const FolderEntry& item) {
     if (item.kind != EntryKind::File && item.kind != EntryKind::Link) return true;
