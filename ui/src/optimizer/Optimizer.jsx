@@ -1,5 +1,48 @@
+import { useState } from 'react';
 import { ScreenTitle } from '../shell/ScreenTitle.jsx';
+import { t } from '../shell/i18n.js';
+import { usePerformance } from './usePerformance.js';
+import { useMemoryHogs } from './useMemoryHogs.js';
+import { useStartupPrograms } from './useStartupPrograms.js';
+import { Gauges } from './Gauges.jsx';
+import { MemoryHogs } from './MemoryHogs.jsx';
+import { StartupPrograms } from './StartupPrograms.jsx';
+import { Tips } from './Tips.jsx';
+import { KillConfirmation } from './KillConfirmation.jsx';
+import { KillFailure } from './KillFailure.jsx';
 
 export function Optimizer() {
-  return <ScreenTitle titleKey="optimizer.title" subtitleKey="optimizer.subtitle" />;
+  const performance = usePerformance();
+  const hogs = useMemoryHogs();
+  const startup = useStartupPrograms();
+  const [asking, setAsking] = useState(null);
+
+  const confirmKill = () => {
+    const hog = asking;
+    setAsking(null);
+    hogs.kill(hog);
+  };
+
+  return (
+    <div className="space-y-6">
+      <div className="flex items-start justify-between gap-4">
+        <ScreenTitle titleKey="optimizer.title" subtitleKey="optimizer.subtitle" />
+        <button
+          type="button"
+          className="btn-primary shrink-0"
+          data-testid="optimizer-refresh"
+          onClick={startup.load}
+          disabled={startup.loading}
+        >
+          {startup.loading ? 'Loading...' : t('optimizer.refresh')}
+        </button>
+      </div>
+      <Gauges performance={performance} />
+      <MemoryHogs hogs={hogs.hogs} loading={hogs.loading} onRefresh={hogs.load} onKill={setAsking} />
+      <StartupPrograms programs={startup.programs} loading={startup.loading} onDisable={startup.disable} />
+      <Tips />
+      {asking && <KillConfirmation hog={asking} onCancel={() => setAsking(null)} onConfirm={confirmKill} />}
+      {hogs.killError && <KillFailure text={hogs.killError} onClose={hogs.dismissKillError} />}
+    </div>
+  );
 }

@@ -1,0 +1,71 @@
+import { TriangleAlert } from 'lucide-react';
+import { t } from '../shell/i18n.js';
+import { oneDecimal } from './optimizerRules.js';
+import { Spinner } from './Spinner.jsx';
+import { EmptyList } from './EmptyList.jsx';
+
+function HogRow({ index, hog, onKill }) {
+  return (
+    <li
+      className="flex items-center justify-between gap-4 rounded-lg bg-slate-50 px-4 py-3 dark:bg-slate-800/50"
+      data-testid={`optimizer-hog-${index}`}
+      data-pid={hog.pid}
+    >
+      <div className="min-w-0">
+        <p className="type-subheading truncate">{hog.name}</p>
+        <p className="type-caption text-slate-500 dark:text-slate-400">PID: {hog.pid}</p>
+      </div>
+      <div className="flex shrink-0 items-center gap-4">
+        <div className="text-right">
+          <p className="type-subheading" data-testid={`optimizer-hog-memory-${index}`}>
+            {oneDecimal(hog.memory_mb)} MB
+          </p>
+          <p className="type-caption text-slate-500 dark:text-slate-400">{oneDecimal(hog.memory_percent)}%</p>
+        </div>
+        <button
+          type="button"
+          data-testid={`optimizer-hog-kill-${index}`}
+          onClick={() => onKill(hog)}
+          className="type-body rounded-lg bg-red-500 px-3 py-1.5 font-medium text-white hover:bg-red-600"
+        >
+          Kill
+        </button>
+      </div>
+    </li>
+  );
+}
+
+export function MemoryHogs({ hogs, loading, onRefresh, onKill }) {
+  let content;
+  if (loading) content = <Spinner testId="optimizer-hogs-spinner" />;
+  else if (hogs.length === 0) content = <EmptyList text={t('optimizer.noMemoryHogs')} testId="optimizer-hogs-empty" />;
+  else
+    content = (
+      <ul className="space-y-2">
+        {hogs.map((hog, index) => (
+          <HogRow key={`${hog.pid}-${index}`} index={index} hog={hog} onKill={onKill} />
+        ))}
+      </ul>
+    );
+
+  return (
+    <section className="card p-5">
+      <div className="mb-4 flex items-center justify-between">
+        <h3 className="type-heading flex items-center gap-2">
+          <TriangleAlert className="h-5 w-5 text-red-500" />
+          {t('optimizer.memoryHogs')}
+        </h3>
+        <button
+          type="button"
+          data-testid="optimizer-hogs-refresh"
+          onClick={onRefresh}
+          disabled={loading}
+          className="type-body rounded-lg bg-blue-500 px-3 py-1.5 font-medium text-white hover:bg-blue-600 disabled:cursor-not-allowed disabled:opacity-60"
+        >
+          {loading ? 'Loading...' : 'Refresh'}
+        </button>
+      </div>
+      {content}
+    </section>
+  );
+}

@@ -1,0 +1,339 @@
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import { act, render, screen, within } from '@testing-library/react';
+import userEvent from '@testing-library/user-event';
+import { Optimizer } from './Optimizer.jsx';
+import { LANGUAGE_KEY } from '../shell/settings.js';
+import { deferred, fakeBridge } from '../test/fakeBridge.js';
+
+const hog = (name, pid, memory_mb, memory_percent) => ({ name, pid, memory_mb, memory_percent });
+const program = (name, path) => ({ name, path, enabled: true, size: 0 });
+
+const HOGS = [hog('firefox-esr', 4242, 812.34, 10.16), hog('code', 5151, 420.5, 5.26)];
+const PROGRAMS = [program('agent', '/usr/bin/agent'), program('tray', '/usr/bin/tray'), program('agent', '/opt/agent')];
+const FIGURES = { cpu_usage: 12.34, memory_usage: 56.78, disk_usage: 80 };
+
+// A machine whose answers can each be replaced; a command given a list answers its entries in
+// turn and keeps repeating the last.
+function core(overrides = {}) {
+  const turns = (answers) => {
+    let next = 0;
+    return () => {
+      const answer = answers[Math.min(next++, answers.length - 1)];
+      if (answer instanceof Error) throw answer.message;
+      return typeof answer === 'function' ? answer() : answer;
+    };
+  };
+  const { performance = [FIGURES], hogs = [HOGS], programs = [PROGRAMS], ...commands } = overrides;
+  return fakeBridge({
+    get_system_performance_cmd: turns(performance),
+    get_memory_hogs_cmd: turns(hogs),
+    get_startup_programs_cmd: turns(programs),
+    kill_process_cmd: () => null,
+    disable_startup_program_cmd: () => null,
+    ...commands,
+  });
+}
+
+const commands = (bridge) => bridge.calls.map((call) => call.cmd);
+const count = (bridge, cmd) => commands(bridge).filter((name) => name === cmd).length;
+const value = (id) => screen.getByTestId(`optimizer-gauge-${id}-value`).textContent;
+const hogRows = () => screen.queryAllByTestId(/^optimizer-hog-\d+$/);
+const startupButtons = () => screen.queryAllByTestId(/^optimizer-startup-disable-\d+$/);
+
+let log;
+let error;
+beforeEach(() => {
+  log = vi.spyOn(console, 'log').mockImplementation(() => {});
+  error = vi.spyOn(console, 'error').mockImplementation(() => {});
+});
+afterEach(() => {
+  vi.useRealTimers();
+  vi.restoreAllMocks();
+});
+
+async function arrive() {
+  const view = render(<Optimizer />);
+  await screen.findByTestId('optimizer-hog-0');
+  await screen.findByTestId('optimizer-startup-0');
+  return view;
+}
+
+describe('arrival', () => {
+  it('asks for the three loads at once, with no arguments, and shows zeros until the figures come', async () => {
+    const figures = deferred();
+    const bridge = core({ performance: [() => figures.promise] });
+    render(<Optimizer />);
+    expect(commands(bridge).sort()).toEqual([
+      'get_memory_hogs_cmd',
+      'get_startup_programs_cmd',
+      'get_system_performance_cmd',
+    ]);
+    expect(bridge.calls.every((call) => Object.keys(call.args).length === 0)).toBe(true);
+    expect(['cpu', 'memory', 'disk'].map(value)).toEqual(['0.0%', '0.0%', '0.0%']);
+    expect(screen.getByTestId('optimizer-hogs-spinner')).toBeInTheDocument();
+    expect(screen.getByTestId('optimizer-startup-spinner')).toBeInTheDocument();
+    expect(screen.getByTestId('optimizer-refresh')).toHaveTextContent('Loading...');
+    expect(screen.getByTestId('optimizer-hogs-refresh')).toHaveTextContent('Loading...');
+    expect(screen.getByTestId('optimizer-hogs-refresh')).toBeDisabled();
+
+    await act(async () => figures.resolve(FIGURES));
+    expect(['cpu', 'memory', 'disk'].map(value)).toEqual(['12.3%', '56.8%', '80.0%']);
+    expect(log).toHaveBeenCalledWith('Performance data received:', FIGURES);
+  });
+
+  it('colours each bar by its figure', async () => {
+    core({ performance: [{ cpu_usage: 49.9, memory_usage: 50, disk_usage: 75 }] });
+    await arrive();
+    const bar = (id) => screen.getByTestId(`optimizer-gauge-${id}-bar`);
+    expect(bar('cpu')).toHaveClass('from-green-500', 'to-emerald-500');
+    expect(bar('memory')).toHaveClass('from-yellow-500', 'to-orange-500');
+    expect(bar('disk')).toHaveClass('from-red-500', 'to-pink-500');
+  });
+
+  it('keeps working when the core cannot compute a figure', async () => {
+    core({ performance: [{ cpu_usage: 3, memory_usage: null, disk_usage: null }] });
+    await arrive();
+    expect(['cpu', 'memory', 'disk'].map(value)).toEqual(['3.0%', '—', '—']);
+  });
+
+  it('lists hogs and startup programs in the core order with their figures and texts', async () => {
+    core();
+    await arrive();
+    const [first, second] = hogRows();
+    expect(first).toHaveAttribute('data-pid', '4242');
+    expect(first).toHaveTextContent('firefox-esr');
+    expect(first).toHaveTextContent('PID: 4242');
+    expect(first).toHaveTextContent('812.3 MB');
+    expect(first).toHaveTextContent('10.2%');
+    expect(within(second).getByTestId('optimizer-hog-kill-1')).toHaveTextContent('Kill');
+
+    const row = screen.getByTestId('optimizer-startup-1');
+    expect(row).toHaveTextContent('tray');
+    expect(row).toHaveTextContent('/usr/bin/tray');
+    expect(row).toHaveTextContent('Size: 0 B');
+    expect(startupButtons().map((button) => button.textContent)).toEqual(['Désactiver', 'Désactiver', 'Désactiver']);
+    expect(screen.getByText('Optimiseur Système')).toBeInTheDocument();
+    expect(screen.getByText('Actualiser')).toBeInTheDocument();
+    expect(screen.getByText("Conseils d'Optimisation")).toBeInTheDocument();
+    expect(screen.getAllByText('✓')).toHaveLength(6);
+  });
+
+  it('says so when a list is empty', async () => {
+    core({ hogs: [[]], programs: [[]] });
+    render(<Optimizer />);
+    expect(await screen.findByTestId('optimizer-hogs-empty')).toHaveTextContent(
+      'Aucune application gourmande détectée',
+    );
+    expect(await screen.findByTestId('optimizer-startup-empty')).toHaveTextContent(
+      'Aucun programme au démarrage trouvé',
+    );
+  });
+
+  it('shows the English texts when English is chosen', async () => {
+    window.localStorage.setItem(LANGUAGE_KEY, 'en');
+    core({ hogs: [[]] });
+    render(<Optimizer />);
+    expect(await screen.findByText('No memory hogs detected')).toBeInTheDocument();
+    expect(screen.getByText('System Optimizer')).toBeInTheDocument();
+    expect(screen.getByText('Monitor memory hogs and kill unnecessary processes to free RAM')).toBeInTheDocument();
+  });
+});
+
+describe('load failures', () => {
+  it('go to the console only, and a later failure keeps what is shown', async () => {
+    const bridge = core({
+      hogs: [HOGS, new Error('tasklist failed')],
+      programs: [PROGRAMS, new Error('Failed to get startup programs')],
+    });
+    await arrive();
+    await userEvent.click(screen.getByTestId('optimizer-hogs-refresh'));
+    await userEvent.click(screen.getByTestId('optimizer-refresh'));
+    await screen.findByText('Actualiser');
+    expect(count(bridge, 'get_memory_hogs_cmd')).toBe(2);
+    expect(count(bridge, 'get_startup_programs_cmd')).toBe(2);
+    expect(error).toHaveBeenCalledWith('Error loading memory hogs:', 'tasklist failed');
+    expect(error).toHaveBeenCalledWith('Error loading programs:', 'Failed to get startup programs');
+    expect(hogRows()).toHaveLength(2);
+    expect(startupButtons()).toHaveLength(3);
+    expect(screen.queryByRole('alert')).toBeNull();
+  });
+
+  it('a first failure leaves the empty lists and the zero gauges', async () => {
+    core({ performance: [new Error('no memory')], hogs: [new Error('x')], programs: [new Error('y')] });
+    render(<Optimizer />);
+    await screen.findByTestId('optimizer-hogs-empty');
+    await screen.findByTestId('optimizer-startup-empty');
+    expect(value('memory')).toBe('0.0%');
+    expect(error).toHaveBeenCalledWith('Error loading performance:', 'no memory');
+  });
+});
+
+describe('refresh', () => {
+  it('reloads the figures every 30 seconds and keeps the last figures when a load fails', async () => {
+    vi.useFakeTimers();
+    const bridge = core({
+      performance: [FIGURES, { cpu_usage: 90, memory_usage: 60, disk_usage: 80 }, new Error('gone')],
+    });
+    render(<Optimizer />);
+    await act(() => vi.advanceTimersByTimeAsync(0));
+    expect(value('cpu')).toBe('12.3%');
+
+    await act(() => vi.advanceTimersByTimeAsync(29_999));
+    expect(count(bridge, 'get_system_performance_cmd')).toBe(1);
+    await act(() => vi.advanceTimersByTimeAsync(1));
+    expect(count(bridge, 'get_system_performance_cmd')).toBe(2);
+    expect(value('cpu')).toBe('90.0%');
+
+    await act(() => vi.advanceTimersByTimeAsync(30_000));
+    expect(count(bridge, 'get_system_performance_cmd')).toBe(3);
+    expect(value('cpu')).toBe('90.0%');
+    expect(error).toHaveBeenCalledWith('Error loading performance:', 'gone');
+    // The timer reloads the figures only.
+    expect(count(bridge, 'get_memory_hogs_cmd')).toBe(1);
+    expect(count(bridge, 'get_startup_programs_cmd')).toBe(1);
+  });
+
+  it('applies figures as they arrive, so a later answer replaces an earlier one', async () => {
+    vi.useFakeTimers();
+    const slow = deferred();
+    core({ performance: [() => slow.promise, { cpu_usage: 40, memory_usage: 1, disk_usage: 1 }] });
+    render(<Optimizer />);
+    await act(() => vi.advanceTimersByTimeAsync(30_000));
+    expect(value('cpu')).toBe('40.0%');
+    await act(async () => slow.resolve({ cpu_usage: 7, memory_usage: 1, disk_usage: 1 }));
+    expect(value('cpu')).toBe('7.0%');
+  });
+
+  it('the header button reloads the startup programs only, and the list buttons the hogs only', async () => {
+    const bridge = core({ hogs: [HOGS, [hog('java', 77, 900, 11)]] });
+    await arrive();
+    await userEvent.click(screen.getByTestId('optimizer-refresh'));
+    await screen.findByText('Actualiser');
+    expect(count(bridge, 'get_startup_programs_cmd')).toBe(2);
+    expect(count(bridge, 'get_memory_hogs_cmd')).toBe(1);
+
+    await userEvent.click(screen.getByTestId('optimizer-hogs-refresh'));
+    await screen.findByText('java');
+    expect(hogRows()).toHaveLength(1);
+    expect(count(bridge, 'get_startup_programs_cmd')).toBe(2);
+    expect(count(bridge, 'get_system_performance_cmd')).toBe(1);
+  });
+});
+
+describe('ending a process', () => {
+  it('asks first and calls nothing when declined', async () => {
+    const bridge = core();
+    await arrive();
+    await userEvent.click(screen.getByTestId('optimizer-hog-kill-1'));
+    expect(screen.getByTestId('optimizer-kill-question')).toHaveTextContent(
+      'Are you sure you want to kill "code" (PID: 5151)?',
+    );
+    await userEvent.click(screen.getByTestId('optimizer-kill-cancel'));
+    expect(screen.queryByTestId('optimizer-kill-confirmation')).toBeNull();
+    expect(commands(bridge)).not.toContain('kill_process_cmd');
+    expect(count(bridge, 'get_memory_hogs_cmd')).toBe(1);
+  });
+
+  it('ends the row pid when confirmed and then reloads the hogs', async () => {
+    const bridge = core({ hogs: [HOGS, [HOGS[0]]] });
+    await arrive();
+    await userEvent.click(screen.getByTestId('optimizer-hog-kill-1'));
+    await userEvent.click(screen.getByTestId('optimizer-kill-confirm'));
+    await screen.findByText('Refresh');
+    expect(bridge.calls.filter((c) => c.cmd === 'kill_process_cmd').map((c) => c.args)).toEqual([{ pid: 5151 }]);
+    const afterKill = commands(bridge).slice(commands(bridge).indexOf('kill_process_cmd'));
+    expect(afterKill).toEqual(['kill_process_cmd', 'get_memory_hogs_cmd']);
+    expect(hogRows()).toHaveLength(1);
+    expect(screen.queryByRole('alert')).toBeNull();
+  });
+
+  it('reports a failure in an alert with the core text and does not reload', async () => {
+    const bridge = core({
+      kill_process_cmd: () => {
+        throw 'Failed to kill process';
+      },
+    });
+    await arrive();
+    await userEvent.click(screen.getByTestId('optimizer-hog-kill-0'));
+    await userEvent.click(screen.getByTestId('optimizer-kill-confirm'));
+    expect(await screen.findByTestId('optimizer-kill-error-text')).toHaveTextContent(
+      'Failed to kill process: Failed to kill process',
+    );
+    expect(error).toHaveBeenCalledWith('Error killing process:', 'Failed to kill process');
+    expect(count(bridge, 'get_memory_hogs_cmd')).toBe(1);
+    expect(hogRows()).toHaveLength(2);
+    await userEvent.click(screen.getByTestId('optimizer-kill-error-close'));
+    expect(screen.queryByTestId('optimizer-kill-error')).toBeNull();
+  });
+});
+
+describe('disabling a startup program', () => {
+  it('sends the row name and marks every row of that name, without reloading', async () => {
+    const bridge = core();
+    await arrive();
+    await userEvent.click(screen.getByTestId('optimizer-startup-disable-2'));
+    await screen.findAllByText('Désactivé');
+    expect(bridge.calls.filter((c) => c.cmd === 'disable_startup_program_cmd').map((c) => c.args)).toEqual([
+      { name: 'agent' },
+    ]);
+    expect(startupButtons().map((button) => button.disabled)).toEqual([true, false, true]);
+    expect(startupButtons()[0]).toHaveTextContent('Désactivé');
+    expect(count(bridge, 'get_startup_programs_cmd')).toBe(1);
+
+    // The core's next listing, where all are enabled, replaces the marks.
+    await userEvent.click(screen.getByTestId('optimizer-refresh'));
+    await screen.findByText('Actualiser');
+    expect(startupButtons().every((button) => !button.disabled)).toBe(true);
+  });
+
+  it('leaves the button active when the core fails, telling only the console', async () => {
+    core({
+      disable_startup_program_cmd: ({ name }) => {
+        throw `Failed to disable startup program: ${name}`;
+      },
+    });
+    await arrive();
+    await userEvent.click(screen.getByTestId('optimizer-startup-disable-1'));
+    expect(error).toHaveBeenCalledWith('Error disabling program:', 'Failed to disable startup program: tray');
+    expect(startupButtons()[1]).toBeEnabled();
+    expect(startupButtons()[1]).toHaveTextContent('Désactiver');
+    expect(screen.queryByRole('alert')).toBeNull();
+  });
+});
+
+describe('leaving the screen', () => {
+  it('stops the timer and drops the answers that arrive afterwards', async () => {
+    vi.useFakeTimers();
+    const figures = deferred();
+    const hogs = deferred();
+    const programs = deferred();
+    const bridge = core({
+      performance: [() => figures.promise],
+      hogs: [() => hogs.promise],
+      programs: [() => programs.promise],
+    });
+    const view = render(<Optimizer />);
+    view.unmount();
+    await act(async () => {
+      figures.resolve(FIGURES);
+      hogs.reject('late');
+      programs.resolve(PROGRAMS);
+      await vi.advanceTimersByTimeAsync(120_000);
+    });
+    expect(count(bridge, 'get_system_performance_cmd')).toBe(1);
+    expect(log).not.toHaveBeenCalled();
+    expect(error).not.toHaveBeenCalled();
+  });
+
+  it('does not report a kill that fails after the screen was left', async () => {
+    const kill = deferred();
+    const bridge = core({ kill_process_cmd: () => kill.promise });
+    const view = await arrive();
+    await userEvent.click(screen.getByTestId('optimizer-hog-kill-0'));
+    await userEvent.click(screen.getByTestId('optimizer-kill-confirm'));
+    view.unmount();
+    await act(async () => kill.reject('Failed to kill process'));
+    expect(error).not.toHaveBeenCalled();
+    expect(count(bridge, 'get_memory_hogs_cmd')).toBe(1);
+  });
+});
