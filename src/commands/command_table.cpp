@@ -4,6 +4,7 @@
 #include "commands/clamav_database.h"
 #include "commands/clamav_scanner.h"
 #include "commands/cleaner.h"
+#include "commands/disk_analysis.h"
 #include "commands/large_files.h"
 #include "commands/optimizer.h"
 
@@ -26,6 +27,11 @@ std::vector<Command> command_table() {
          return Answer::ok(to_json(delete_files(args.texts("paths"))));
        }},
       {"get_home_dir_cmd", {}, [](const Args&, EventSink&) { return get_home_dir(); }},
+      {"analyze_disk_advanced_cmd",
+       {{"rootPath", ArgType::Text}},
+       [](const Args& args, EventSink& window) {
+         return analyze_disk_advanced(args.text("rootPath"), window);
+       }},
       {"scan_for_cleaning_cmd",
        {},
        [](const Args&, EventSink& window) { return Answer::ok(scan_for_cleaning(window)); }},

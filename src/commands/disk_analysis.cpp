@@ -1,0 +1,132 @@
+#include "commands/disk_analysis.h"
+
+#include "commands/analyzer.h"
+#include "commands/clamav_selection.h"
+#include "commands/folder_walk.h"
+
+namespace brivantor {
+namespace {
+
+struct OpenFolder {
+  std::string path;
+  FolderStats tally;
+};
+
+// The walk reports entries only; a folder's own totals are complete when the walk climbs back
+// above it, so the folders being listed are kept on a stack, one per level.
+class TreeAnalysis {
+ public:
+  TreeAnalysis(const std::string& root, const AnalysisBounds& bounds, EventSink& window)
+      : root_(root), bounds_(bounds), window_(window) {
+    open_.push_back(OpenFolder{root, {}});
+  }
+
+  WalkControl visit(const WalkEntry& item) {
+    close_folders_from(static_cast<std::size_t>(item.depth));
+    FolderStats& parent = open_.back().tally;
+    const platform::FolderEntry& entry = item.entry;
+    enter_next_ = false;
+
+    ++result_.entry_count;
+    if (result_.entry_count % bounds_.progress_interval == 0) {
+      emit(window_, "disk-analysis-progress", Json{{"filesScanned", result_.entry_count}});
+    }
+    if (is_hidden_name(entry.name)) {
+      ++result_.hidden_count;
+      result_.hidden_size += listed_size(entry);
+    }
+    switch (entry.kind) {
+      case platform::EntryKind::Folder:
+        if (result_.entry_count < bounds_.descent_bound && !is_skipped_system_folder(item.path)) {
+          ++parent.subfolder_count;
+          if (item.depth <= bounds_.deepest_listed_level) {
+            enter_next_ = true;
+            open_.push_back(OpenFolder{item.path, {}});
+          }
+        }
+        break;
+      case platform::EntryKind::File:
+        ++parent.file_count;
+        parent.size += entry.size;
+        if (auto extension = file_extension(entry.name)) {
+          FileTypeStats& stats = result_.file_types[*extension];
+          if (stats.count == 0) stats.extension = *extension;
+          ++stats.count;
+          stats.total_size += entry.size;
+        }
+        break;
+      case platform::EntryKind::Link:
+      case platform::EntryKind::Other:
+        break;
+    }
+    return WalkControl::Continue;
+  }
+
+  // Asked by the walk right after the folder entry was visited.
+  bool enter_visited_folder() const { return enter_next_; }
+
+  FolderTreeAnalysis finish() {
+    close_folders_from(0);
+    return std::move(result_);
+  }
+
+ private:
+  // Whole-drive walks stay out of the kernel's virtual folders.
+  bool is_skipped_system_folder(const std::string& path) const {
+    return root_ == "/" && is_kernel_folder(path);
+  }
+
+  void close_folders_from(std::size_t level) {
+    while (open_.size() > level) {
+      OpenFolder& folder = open_.back();
+      if (folder.tally.size > bounds_.large_folder_bytes) {
+        folder.tally.path = utf8_lossy(folder.path);
+        keep_largest_folder(result_.largest_folders, std::move(folder.tally),
+                            bounds_.largest_folders_length);
+      }
+      open_.pop_back();
+    }
+  }
+
+  const std::string& root_;
+  const AnalysisBounds& bounds_;
+  EventSink& window_;
+  std::vector<OpenFolder> open_;  // open_[level] is the folder being listed at that level
+  bool enter_next_ = false;
+  FolderTreeAnalysis result_;
+};
+
+}  // namespace
+
+FolderTreeAnalysis analyze_folder_tree(const std::string& root, const AnalysisBounds& bounds,
+                                       EventSink& window) {
+  TreeAnalysis analysis(root, bounds, window);
+  const WalkOptions options{
+      .max_depth = bounds.deepest_listed_level + 1,
+      .detail = platform::ListDetail::FileMetadata,
+      .enter_folder = [&](const std::string&) { return analysis.enter_visited_folder(); }};
+  walk_tree(root, options, [&](const WalkEntry& item) { return analysis.visit(item); });
+  return analysis.finish();
+}
+
+Answer analyze_disk_advanced(const std::string& root, EventSink& window) {
+  const auto disk = disk_information_query(root);
+  if (!disk) return Answer::fail(disk.error());
+
+  FolderTreeAnalysis tree = analyze_folder_tree(root, AnalysisBounds{}, window);
+  set_percentages(tree.file_types);
+
+  DiskAnalysis analysis;
+  analysis.total_space = disk->total;
+  analysis.used_space = disk->used;
+  analysis.free_space = disk->free;
+  analysis.usage_percentage =
+      static_cast<double>(disk->used) / static_cast<double>(disk->total) * 100.0;
+  analysis.file_type_distribution = std::move(tree.file_types);
+  analysis.largest_folders = std::move(tree.largest_folders);
+  analysis.hidden_files_count = tree.hidden_count;
+  analysis.hidden_files_size = tree.hidden_size;
+  return Answer::ok(to_json(analysis));
+}
+
+}  // namespace brivantor

@@ -1,0 +1,31 @@
+#pragma once
+
+// The advanced analysis of a folder tree chosen by the caller: volume figures, space per file
+// extension, the folders holding the most bytes directly, and dot-named entries.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "commands/disk_analysis_rules.h"
+#include "core/answer.h"
+#include "core/events.h"
+
+namespace brivantor {
+
+struct FolderTreeAnalysis {
+  FileTypeMap file_types;  // percentages not yet set
+  std::vector<FolderStats> largest_folders;
+  std::uint32_t hidden_count = 0;
+  std::uint64_t hidden_size = 0;
+  std::uint32_t entry_count = 0;
+};
+
+// Walks `root` without following links, sending "disk-analysis-progress" to `window` at every
+// multiple of the progress interval.
+FolderTreeAnalysis analyze_folder_tree(const std::string& root, const AnalysisBounds& bounds,
+                                       EventSink& window);
+
+Answer analyze_disk_advanced(const std::string& root, EventSink& window);
+
+}  // namespace brivantor
