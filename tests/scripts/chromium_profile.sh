@@ -40,7 +40,7 @@ HTML
 # Enough script for the code cache to keep a compiled copy.
 python3 -c 'print("\n".join("function g%d(a,b){var s=0;for(var k=0;k<a;k++){s+=k*b+%d}return s}" % (i, i) for i in range(2000)))' >"$home/site/app.js"
 
-(cd "$home/site" && exec python3 -m http.server 0 --bind 127.0.0.1 >"$home/http.log" 2>&1) &
+(cd "$home/site" && PYTHONUNBUFFERED=1 exec python3 -m http.server 0 --bind 127.0.0.1 >"$home/http.log" 2>&1) &
 server=$!
 port=
 for _ in $(seq 50); do
@@ -57,7 +57,10 @@ visit() {
 }
 digest() { (cd "$1" && find . -type f -print0 | sort -z | xargs -0 -r sha256sum); }
 
-visit write.html | grep -q 'written=kept-42' || fail "the page could not write localStorage"
+# A headless browser starting on a loaded machine now and then gives up on its first page; one
+# more try tells a slow start from a page that really cannot write.
+visit write.html | grep -q 'written=kept-42' || visit write.html | grep -q 'written=kept-42' ||
+  fail "the page could not write localStorage"
 [ "$(find "$profile" -name 000003.log | wc -l)" -ge 9 ] || fail "expected the profile's LevelDB logs"
 digest "$profile" >"$home/profile.before"
 
