@@ -4,6 +4,7 @@
 #include "commands/clamav_database.h"
 #include "commands/clamav_scanner.h"
 #include "commands/cleaner.h"
+#include "commands/junk_detector.h"
 #include "commands/large_files.h"
 #include "commands/optimizer.h"
 
@@ -26,6 +27,12 @@ std::vector<Command> command_table() {
          return Answer::ok(to_json(delete_files(args.texts("paths"))));
        }},
       {"get_home_dir_cmd", {}, [](const Args&, EventSink&) { return get_home_dir(); }},
+      {"scan_for_junk_cmd",
+       {{"rootPath", ArgType::Text}},
+       [](const Args& args, EventSink& window) {
+         const std::string root = args.text("rootPath");
+         return Answer::ok(scan_for_junk(junk_places(root, trash_files_folder()), window));
+       }},
       {"scan_for_cleaning_cmd",
        {},
        [](const Args&, EventSink& window) { return Answer::ok(scan_for_cleaning(window)); }},
