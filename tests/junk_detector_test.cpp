@@ -46,7 +46,10 @@ void many_files(const fs::path& folder, int count, const std::string& prefix,
                 const std::string& suffix = "") {
   fs::create_directories(folder);
   for (int i = 0; i < count; ++i) {
-    std::ofstream(folder / (prefix + std::to_string(i) + suffix)) << "";
+    std::string name = prefix;
+    name += std::to_string(i);
+    name += suffix;
+    std::ofstream(folder / name) << "";
   }
 }
 
