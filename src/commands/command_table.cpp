@@ -5,6 +5,7 @@
 #include "commands/clamav_scanner.h"
 #include "commands/cleaner.h"
 #include "commands/disk_analysis.h"
+#include "commands/junk_detector.h"
 #include "commands/large_files.h"
 #include "commands/optimizer.h"
 
@@ -31,6 +32,12 @@ std::vector<Command> command_table() {
        {{"rootPath", ArgType::Text}},
        [](const Args& args, EventSink& window) {
          return analyze_disk_advanced(args.text("rootPath"), window);
+       }},
+      {"scan_for_junk_cmd",
+       {{"rootPath", ArgType::Text}},
+       [](const Args& args, EventSink& window) {
+         const std::string root = args.text("rootPath");
+         return Answer::ok(scan_for_junk(junk_places(root, trash_files_folder()), window));
        }},
       {"scan_for_cleaning_cmd",
        {},

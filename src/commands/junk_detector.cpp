@@ -1,0 +1,134 @@
+#include "commands/junk_detector.h"
+
+#include <cstdint>
+#include <string_view>
+#include <utility>
+
+#include "commands/folder_walk.h"
+#include "commands/junk_rules.h"
+#include "platform/platform.h"
+
+namespace brivantor {
+namespace {
+
+using junk::Pass;
+
+struct CategoryTotal {
+  std::string_view name;
+  std::uint32_t count = 0;
+  std::uint64_t total_size = 0;
+};
+
+// What one search gathers across all of its passes.
+class JunkSearch {
+ public:
+  explicit JunkSearch(EventSink& window) : window_(window) {}
+
+  void scan_junk_directory(const std::string& folder, Pass pass) {
+    walk(folder, junk::kPassMaxLevel, pass);
+  }
+  void scan_root_for_junk(const std::string& root) { walk(root, junk::kRootMaxLevel, Pass::Root); }
+
+  Json result() && {
+    Json categories = Json::array();
+    for (const CategoryTotal& total : totals_) {
+      categories.push_back(
+          Json{{"name", total.name}, {"count", total.count}, {"total_size", total.total_size}});
+    }
+    return Json{{"total_junk_size", total_size_},
+                {"junk_files", std::move(files_)},
+                {"categories", std::move(categories)}};
+  }
+
+ private:
+  bool over_junk_cap() const { return files_.size() > junk::kJunkCap; }
+
+  void walk(const std::string& start, int max_level, Pass pass) {
+    if (over_junk_cap()) return;
+    // Entries of a folder at level L sit at walk depth L + 1.
+    const WalkOptions options{.max_depth = max_level + 1,
+                              .detail = platform::ListDetail::FileMetadata,
+                              .enter_folder = [this](const std::string&) {
+                                return entries_ < junk::kDescentBound && !over_junk_cap();
+                              }};
+    walk_tree(start, options, [&](const WalkEntry& item) {
+      count_entry();
+      // Links are never followed nor judged; FIFOs, sockets and devices are not files.
+      if (item.entry.kind == platform::EntryKind::File) judge(item, pass);
+      return WalkControl::Continue;
+    });
+  }
+
+  void count_entry() {
+    ++entries_;
+    if (entries_ % junk::kProgressInterval == 0) {
+      emit(window_, "junk-scan-progress",
+           Json{{"filesScanned", entries_}, {"junkFound", files_.size()}});
+    }
+  }
+
+  void judge(const WalkEntry& item, Pass pass) {
+    const std::string path = utf8_lossy(item.path);
+    const std::string name = utf8_lossy(item.entry.name);
+    const junk::Matches matches = junk::matching_rules(pass, path, name);
+    for (std::size_t i = 0; i < matches.count; ++i) add(path, item.entry.size, *matches.rules[i]);
+  }
+
+  void add(const std::string& path, std::uint64_t size, const junk::Rule& rule) {
+    files_.push_back(Json{{"path", path},
+                          {"size", size},
+                          {"category", rule.category},
+                          {"description", rule.description},
+                          {"safe_to_delete", rule.safe_to_delete}});
+    total_size_ += size;
+    CategoryTotal* total = nullptr;
+    for (CategoryTotal& known : totals_) {
+      if (known.name == rule.category) total = &known;
+    }
+    if (total == nullptr) total = &totals_.emplace_back(CategoryTotal{rule.category});
+    ++total->count;
+    total->total_size += size;
+  }
+
+  EventSink& window_;
+  std::uint64_t entries_ = 0;
+  std::uint64_t total_size_ = 0;
+  Json files_ = Json::array();
+  std::vector<CategoryTotal> totals_;
+};
+
+std::vector<std::string> start_folders(const std::string& root, const auto& table) {
+  std::vector<std::string> folders;
+  for (std::string_view folder : table) {
+    if (auto path = junk::pass_folder(root, folder)) folders.push_back(std::move(*path));
+  }
+  return folders;
+}
+
+}  // namespace
+
+JunkPlaces junk_places(const std::string& root, std::optional<std::string> trash_folder) {
+  return JunkPlaces{start_folders(root, junk::kCacheFolders),
+                    start_folders(root, junk::kLogFolders), root, std::move(trash_folder)};
+}
+
+std::optional<std::string> trash_files_folder() {
+  const auto data = platform::local_app_data_folder();
+  if (!data) return std::nullopt;
+  return join_path(join_path(*data, "Trash"), "files");
+}
+
+Json scan_for_junk(const JunkPlaces& places, EventSink& window) {
+  JunkSearch search(window);
+  for (const std::string& folder : places.cache_folders) {
+    search.scan_junk_directory(folder, Pass::Cache);
+  }
+  for (const std::string& folder : places.log_folders) {
+    search.scan_junk_directory(folder, Pass::Logs);
+  }
+  if (!places.root.empty()) search.scan_root_for_junk(places.root);
+  if (places.trash_folder) search.scan_junk_directory(*places.trash_folder, Pass::Trash);
+  return std::move(search).result();
+}
+
+}  // namespace brivantor
