@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "commands/folder_walk.h"
 #include "support/temp_folder.h"
 
 namespace brivantor {

@@ -8,8 +8,6 @@
 namespace brivantor {
 namespace {
 
-constexpr std::array<std::string_view, 4> kKernelFolders = {"/proc", "/sys", "/dev", "/run"};
-
 char ascii_lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 
 // Appends the regular files met by the walk until `files` holds `max_files`.
@@ -58,10 +56,6 @@ bool has_smart_extension(std::string_view file_name) {
            std::equal(smart.begin(), smart.end(), extension.begin(),
                       [](char a, char b) { return a == ascii_lower(b); });
   });
-}
-
-bool is_kernel_folder(const std::string& path) {
-  return std::find(kKernelFolders.begin(), kKernelFolders.end(), path) != kKernelFolders.end();
 }
 
 Expected<std::vector<SelectedFile>> select_files(const SelectionRequest& request) {

@@ -45,9 +45,6 @@ bool is_drive_root(const std::string& root);
 
 bool has_smart_extension(std::string_view file_name);
 
-// Pseudo file systems that a walk of the whole system never enters.
-bool is_kernel_folder(const std::string& path);
-
 // The selected files in walk order, at most `max_files`. Fails only in the top-level mode, on a
 // root that cannot be listed ("Erreur lecture répertoire: ...").
 Expected<std::vector<SelectedFile>> select_files(const SelectionRequest& request);

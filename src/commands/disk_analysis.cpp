@@ -1,7 +1,6 @@
 #include "commands/disk_analysis.h"
 
 #include "commands/analyzer.h"
-#include "commands/clamav_selection.h"
 #include "commands/folder_walk.h"
 
 namespace brivantor {

@@ -1,7 +1,13 @@
 #include "commands/folder_walk.h"
 
+#include <algorithm>
+#include <array>
+#include <string_view>
+
 namespace brivantor {
 namespace {
+
+constexpr std::array<std::string_view, 4> kKernelFolders = {"/proc", "/sys", "/dev", "/run"};
 
 bool walk_folder(const platform::Folder& folder, const std::string& folder_path, int depth,
                  const WalkOptions& options, const WalkVisitor& visit) {
@@ -22,6 +28,10 @@ bool walk_folder(const platform::Folder& folder, const std::string& folder_path,
 }
 
 }  // namespace
+
+bool is_kernel_folder(const std::string& path) {
+  return std::find(kKernelFolders.begin(), kKernelFolders.end(), path) != kKernelFolders.end();
+}
 
 std::string join_path(const std::string& folder, const std::string& name) {
   if (!folder.empty() && folder.back() == '/') return folder + name;

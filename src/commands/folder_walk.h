@@ -29,6 +29,9 @@ using WalkVisitor = std::function<WalkControl(const WalkEntry&)>;
 // Returns false when the visitor stopped the walk.
 bool walk_tree(const std::string& root, const WalkOptions& options, const WalkVisitor& visit);
 
+// Pseudo file systems that a walk of the whole system never enters.
+bool is_kernel_folder(const std::string& path);
+
 // Joins a folder path and an entry name with one separator.
 std::string join_path(const std::string& folder, const std::string& name);
 
