@@ -1,30 +1,18 @@
-import { useCallback, useEffect, useState } from 'react';
+import { useCallback } from 'react';
 import { invoke } from '../shell/bridge.js';
 import { useAlive } from '../shell/useAlive.js';
+import { useCoreList } from './useCoreList.js';
 import { markDisabled } from './optimizerRules.js';
 
 // The startup-program list and disabling one. A disabled mark is the screen's own: the next
 // listing from the core, where every entry is enabled, replaces it.
 export function useStartupPrograms() {
   const alive = useAlive();
-  const [programs, setPrograms] = useState([]);
-  const [loading, setLoading] = useState(false);
-
-  const load = useCallback(async () => {
-    setLoading(true);
-    try {
-      const list = await invoke('get_startup_programs_cmd');
-      if (alive.current) setPrograms(list ?? []);
-    } catch (error) {
-      if (alive.current) console.error('Error loading programs:', error);
-    } finally {
-      if (alive.current) setLoading(false);
-    }
-  }, [alive]);
-
-  useEffect(() => {
-    load();
-  }, [load]);
+  const [programs, setPrograms, loading, load] = useCoreList(
+    'get_startup_programs_cmd',
+    'Error loading programs:',
+    alive,
+  );
 
   const disable = useCallback(
     async (name) => {
