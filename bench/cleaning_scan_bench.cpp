@@ -5,9 +5,9 @@
 #include <chrono>
 #include <cstdio>
 
-#include "commands/cleaner.h"
-#include "commands/cleaner_folders.h"
-#include "commands/folder_walk.h"
+#include "commands/cleaner/cleaner.h"
+#include "commands/cleaner/cleaner_folders.h"
+#include "commands/walk/folder_walk.h"
 #include "core/console.h"
 #include "core/events.h"
 #include "core/json.h"

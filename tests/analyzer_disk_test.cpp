@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "commands/analyzer.h"
+#include "commands/analyzer/analyzer.h"
 #include "support/console_capture.h"
 #include "support/temp_folder.h"
 

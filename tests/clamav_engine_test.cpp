@@ -1,4 +1,4 @@
-#include "commands/clamav_engine.h"
+#include "commands/clamav_scanner/clamav_engine.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -6,8 +6,8 @@
 #include <filesystem>
 #include <fstream>
 
-#include "commands/clamav_database.h"
-#include "commands/clamav_scanner.h"
+#include "commands/clamav_scanner/clamav_database.h"
+#include "commands/clamav_scanner/clamav_scanner.h"
 #include "support/clamav_fixture.h"
 #include "support/temp_folder.h"
 

@@ -6,7 +6,7 @@
 #include <set>
 #include <thread>
 
-#include "commands/clamav_scanner.h"
+#include "commands/clamav_scanner/clamav_scanner.h"
 #include "support/clamav_fixture.h"
 #include "support/temp_folder.h"
 

@@ -1,4 +1,4 @@
-#include "commands/clamav_selection.h"
+#include "commands/clamav_scanner/clamav_selection.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <filesystem>
 
-#include "commands/folder_walk.h"
+#include "commands/walk/folder_walk.h"
 #include "support/temp_folder.h"
 
 namespace brivantor {

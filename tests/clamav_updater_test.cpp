@@ -1,4 +1,4 @@
-#include "commands/clamav_updater.h"
+#include "commands/clamav_scanner/clamav_updater.h"
 
 #include <gtest/gtest.h>
 #include <tbb/global_control.h>
@@ -7,7 +7,7 @@
 #include <fstream>
 #include <thread>
 
-#include "commands/clamav_scanner.h"
+#include "commands/clamav_scanner/clamav_scanner.h"
 #include "platform/processes.h"
 #include "support/clamav_fixture.h"
 #include "support/console_capture.h"

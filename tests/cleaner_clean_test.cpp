@@ -8,7 +8,7 @@
 #include <regex>
 #include <set>
 
-#include "commands/cleaner.h"
+#include "commands/cleaner/cleaner.h"
 #include "support/cleaning_fixture.h"
 #include "support/console_capture.h"
 

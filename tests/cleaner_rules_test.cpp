@@ -1,8 +1,8 @@
-#include "commands/cleaner_rules.h"
+#include "commands/cleaner/cleaner_rules.h"
 
 #include <gtest/gtest.h>
 
-#include "commands/cleaner_folders.h"
+#include "commands/cleaner/cleaner_folders.h"
 
 namespace brivantor::cleaning {
 namespace {

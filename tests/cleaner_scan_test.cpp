@@ -4,8 +4,8 @@
 
 #include <set>
 
-#include "commands/cleaner.h"
-#include "commands/cleaner_walk.h"
+#include "commands/cleaner/cleaner.h"
+#include "commands/cleaner/cleaner_walk.h"
 #include "support/cleaning_fixture.h"
 #include "support/console_capture.h"
 

@@ -1,4 +1,4 @@
-#include "commands/disk_analysis.h"
+#include "commands/disk_analysis/disk_analysis.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>

@@ -1,4 +1,4 @@
-#include "commands/folder_walk.h"
+#include "commands/walk/folder_walk.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>

@@ -1,4 +1,4 @@
-#include "commands/junk_detector.h"
+#include "commands/junk_detector/junk_detector.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "commands/command_table.h"
-#include "commands/junk_rules.h"
+#include "commands/junk_detector/junk_rules.h"
 #include "core/command_surface.h"
 #include "support/temp_folder.h"
 

@@ -1,4 +1,4 @@
-#include "commands/large_files.h"
+#include "commands/analyzer/large_files.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -6,7 +6,7 @@
 
 #include <fstream>
 
-#include "commands/analyzer.h"
+#include "commands/analyzer/analyzer.h"
 #include "commands/command_table.h"
 #include "support/console_capture.h"
 #include "support/temp_folder.h"

@@ -9,7 +9,7 @@
 #include <thread>
 
 #include "commands/command_table.h"
-#include "commands/optimizer.h"
+#include "commands/optimizer/optimizer.h"
 #include "core/command_surface.h"
 #include "platform/process_list.h"
 

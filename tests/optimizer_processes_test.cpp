@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "commands/optimizer.h"
+#include "commands/optimizer/optimizer.h"
 #include "platform/linux/proc_text.h"
 #include "platform/process_list.h"
 #include "support/console_capture.h"

@@ -4,7 +4,7 @@
 #include <sstream>
 
 #include "commands/command_table.h"
-#include "commands/optimizer.h"
+#include "commands/optimizer/optimizer.h"
 #include "core/command_surface.h"
 #include "platform/autostart.h"
 #include "platform/linux/desktop_entry.h"

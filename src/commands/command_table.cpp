@@ -1,13 +1,11 @@
 #include "commands/command_table.h"
 
-#include "commands/analyzer.h"
-#include "commands/clamav_database.h"
-#include "commands/clamav_scanner.h"
-#include "commands/cleaner.h"
-#include "commands/disk_analysis.h"
-#include "commands/junk_detector.h"
-#include "commands/large_files.h"
-#include "commands/optimizer.h"
+#include "commands/analyzer/analyzer.h"
+#include "commands/clamav_scanner/clamav_scanner.h"
+#include "commands/cleaner/cleaner.h"
+#include "commands/disk_analysis/disk_analysis.h"
+#include "commands/junk_detector/junk_detector.h"
+#include "commands/optimizer/optimizer.h"
 
 namespace brivantor {
 

@@ -1,6 +1,6 @@
 #include "commands/startup_hook.h"
 
-#include "commands/clamav_scanner.h"
+#include "commands/clamav_scanner/clamav_scanner.h"
 
 namespace brivantor {
 

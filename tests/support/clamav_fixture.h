@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "commands/clamav_engine.h"
+#include "commands/clamav_scanner/clamav_engine.h"
 #include "core/events.h"
 #include "core/json.h"
 #include "support/temp_folder.h"

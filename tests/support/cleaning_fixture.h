@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "commands/cleaner_rules.h"
+#include "commands/cleaner/cleaner_rules.h"
 #include "core/events.h"
 #include "support/temp_folder.h"
 

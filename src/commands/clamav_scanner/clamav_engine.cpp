@@ -1,4 +1,4 @@
-#include "commands/clamav_engine.h"
+#include "commands/clamav_scanner/clamav_engine.h"
 
 #include <sys/stat.h>
 

@@ -1,8 +1,8 @@
 #include <charconv>
 #include <cmath>
 
-#include "commands/analyzer.h"
-#include "commands/optimizer.h"
+#include "commands/analyzer/analyzer.h"
+#include "commands/optimizer/optimizer.h"
 #include "core/console.h"
 #include "platform/system_load.h"
 

@@ -1,9 +1,9 @@
-#include "commands/cleaner_walk.h"
+#include "commands/cleaner/cleaner_walk.h"
 
 #include <climits>
 #include <vector>
 
-#include "commands/folder_walk.h"
+#include "commands/walk/folder_walk.h"
 #include "platform/platform.h"
 
 namespace brivantor::cleaning {

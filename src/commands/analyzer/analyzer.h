@@ -4,7 +4,8 @@
 #include <optional>
 #include <string>
 
-#include "commands/folder_walk.h"
+#include "commands/analyzer/large_files.h"
+#include "commands/walk/folder_walk.h"
 #include "core/answer.h"
 #include "core/expected.h"
 #include "core/json.h"

@@ -1,4 +1,4 @@
-#include "commands/clamav_updater.h"
+#include "commands/clamav_scanner/clamav_updater.h"
 
 #include <cerrno>
 #include <cstdlib>

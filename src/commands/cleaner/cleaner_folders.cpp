@@ -1,9 +1,9 @@
-#include "commands/cleaner_folders.h"
+#include "commands/cleaner/cleaner_folders.h"
 
 #include <array>
 #include <string_view>
 
-#include "commands/folder_walk.h"
+#include "commands/walk/folder_walk.h"
 #include "platform/platform.h"
 
 namespace brivantor::cleaning {

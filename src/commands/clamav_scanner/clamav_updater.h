@@ -7,8 +7,8 @@
 #include <optional>
 #include <string>
 
-#include "commands/clamav_database.h"
-#include "commands/clamav_engine.h"
+#include "commands/clamav_scanner/clamav_database.h"
+#include "commands/clamav_scanner/clamav_engine.h"
 #include "core/expected.h"
 
 namespace brivantor {

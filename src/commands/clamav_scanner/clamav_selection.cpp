@@ -1,9 +1,9 @@
-#include "commands/clamav_selection.h"
+#include "commands/clamav_scanner/clamav_selection.h"
 
 #include <algorithm>
 #include <filesystem>
 
-#include "commands/folder_walk.h"
+#include "commands/walk/folder_walk.h"
 
 namespace brivantor {
 namespace {

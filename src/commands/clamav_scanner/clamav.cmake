@@ -26,7 +26,7 @@ set(BRIVANTOR_SYSTEM_CLAMAV_DATABASE "/var/lib/clamav" CACHE PATH
 add_custom_target(brivantor_clamav_database ALL
   COMMAND ${CMAKE_COMMAND}
     -DSYSTEM_DATABASE=${BRIVANTOR_SYSTEM_CLAMAV_DATABASE}
-    -DOWN_DATABASE=${CMAKE_CURRENT_LIST_DIR}/../../clamav/database
+    -DOWN_DATABASE=${CMAKE_CURRENT_LIST_DIR}/../../../clamav/database
     -DDESTINATION=$<TARGET_FILE_DIR:brivantor>/clamav/database
     -P ${CMAKE_CURRENT_LIST_FILE}
   COMMENT "Packaged signature database"

@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "commands/cleaner_rules.h"
+#include "commands/cleaner/cleaner_rules.h"
 #include "core/json.h"
 #include "platform/files.h"
 

@@ -1,4 +1,4 @@
-#include "commands/clamav_scanner.h"
+#include "commands/clamav_scanner/clamav_scanner.h"
 
 #include <tbb/blocked_range.h>
 #include <tbb/concurrent_vector.h>
@@ -11,8 +11,8 @@
 #include <cmath>
 #include <numeric>
 
-#include "commands/clamav_database.h"
-#include "commands/clamav_updater.h"
+#include "commands/clamav_scanner/clamav_database.h"
+#include "commands/clamav_scanner/clamav_updater.h"
 
 namespace brivantor {
 namespace {

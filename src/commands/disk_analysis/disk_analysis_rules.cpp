@@ -1,4 +1,4 @@
-#include "commands/disk_analysis_rules.h"
+#include "commands/disk_analysis/disk_analysis_rules.h"
 
 #include <algorithm>
 #include <limits>

@@ -1,10 +1,10 @@
-#include "commands/clamav_database.h"
+#include "commands/clamav_scanner/clamav_database.h"
 
 #include <array>
 #include <filesystem>
 #include <string_view>
 
-#include "commands/clamav_engine.h"
+#include "commands/clamav_scanner/clamav_engine.h"
 #include "platform/platform.h"
 #include "platform/processes.h"
 

@@ -1,4 +1,4 @@
-#include "commands/cleaner_rules.h"
+#include "commands/cleaner/cleaner_rules.h"
 
 #include "core/json.h"
 

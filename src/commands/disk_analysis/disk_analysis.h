@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "commands/disk_analysis_rules.h"
+#include "commands/disk_analysis/disk_analysis_rules.h"
 #include "core/answer.h"
 #include "core/events.h"
 

@@ -1,11 +1,11 @@
-#include "commands/junk_detector.h"
+#include "commands/junk_detector/junk_detector.h"
 
 #include <cstdint>
 #include <string_view>
 #include <utility>
 
-#include "commands/folder_walk.h"
-#include "commands/junk_rules.h"
+#include "commands/walk/folder_walk.h"
+#include "commands/junk_detector/junk_rules.h"
 #include "platform/platform.h"
 
 namespace brivantor {

@@ -1,12 +1,12 @@
-#include "commands/cleaner.h"
+#include "commands/cleaner/cleaner.h"
 
 #include <chrono>
 #include <functional>
 #include <vector>
 
-#include "commands/cleaner_folders.h"
-#include "commands/cleaner_rules.h"
-#include "commands/cleaner_walk.h"
+#include "commands/cleaner/cleaner_folders.h"
+#include "commands/cleaner/cleaner_rules.h"
+#include "commands/cleaner/cleaner_walk.h"
 #include "core/console.h"
 #include "platform/files.h"
 #include "platform/platform.h"

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <cstdio>
 
-#include "commands/optimizer.h"
+#include "commands/optimizer/optimizer.h"
 #include "core/console.h"
 
 namespace brivantor {

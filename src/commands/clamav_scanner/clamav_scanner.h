@@ -10,8 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "commands/clamav_engine.h"
-#include "commands/clamav_selection.h"
+#include "commands/clamav_scanner/clamav_database.h"
+#include "commands/clamav_scanner/clamav_engine.h"
+#include "commands/clamav_scanner/clamav_selection.h"
 #include "core/answer.h"
 #include "core/events.h"
 #include "core/json.h"

@@ -1,8 +1,8 @@
-#include "commands/junk_rules.h"
+#include "commands/junk_detector/junk_rules.h"
 
 #include <algorithm>
 
-#include "commands/folder_walk.h"
+#include "commands/walk/folder_walk.h"
 
 namespace brivantor::junk {
 namespace {

@@ -1,4 +1,4 @@
-#include "commands/analyzer.h"
+#include "commands/analyzer/analyzer.h"
 
 #include "core/console.h"
 #include "platform/platform.h"

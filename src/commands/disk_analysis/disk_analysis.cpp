@@ -1,7 +1,7 @@
-#include "commands/disk_analysis.h"
+#include "commands/disk_analysis/disk_analysis.h"
 
-#include "commands/analyzer.h"
-#include "commands/folder_walk.h"
+#include "commands/analyzer/analyzer.h"
+#include "commands/walk/folder_walk.h"
 
 namespace brivantor {
 namespace {

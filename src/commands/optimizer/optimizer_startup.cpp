@@ -1,4 +1,4 @@
-#include "commands/optimizer.h"
+#include "commands/optimizer/optimizer.h"
 #include "core/console.h"
 
 namespace brivantor {

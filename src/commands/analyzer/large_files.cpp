@@ -1,9 +1,9 @@
-#include "commands/large_files.h"
+#include "commands/analyzer/large_files.h"
 
 #include <algorithm>
 #include <chrono>
 
-#include "commands/analyzer.h"
+#include "commands/analyzer/analyzer.h"
 #include "core/console.h"
 #include "platform/files.h"
 
