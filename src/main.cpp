@@ -10,20 +10,28 @@
 #include "commands/command_table.h"
 #include "commands/startup_hook.h"
 #include "core/env_file.h"
+#include "core/install_layout.h"
 
 namespace {
 
 using RunWindow = int (*)(int, char**, const brivantor::CommandSurface*,
                           const std::function<void()>*);
 
-// The window and its web view live in brivantor-window.so beside the program; the command line
-// never loads them.
+// The window and its web view live in brivantor-window.so (beside the program, or in
+// lib/brivantor when installed); the command line never loads them.
 int open_window(int argc, char** argv, const brivantor::CommandSurface& surface,
                 brivantor::Runtime& runtime) {
   std::error_code ec;
   const auto program = std::filesystem::read_symlink("/proc/self/exe", ec);
-  const std::string module =
-      (ec ? std::filesystem::path(".") : program.parent_path()) / "brivantor-window.so";
+  const auto candidates =
+      brivantor::window_module_candidates(ec ? "." : program.parent_path().string());
+  std::string module = candidates.front();
+  for (const std::string& candidate : candidates) {
+    if (std::filesystem::is_regular_file(candidate, ec)) {
+      module = candidate;
+      break;
+    }
+  }
   void* handle = dlopen(module.c_str(), RTLD_NOW | RTLD_LOCAL);
   if (handle == nullptr) {
     std::fprintf(stderr, "brivantor: cannot load the window: %s\n", dlerror());

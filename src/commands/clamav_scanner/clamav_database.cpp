@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "commands/clamav_scanner/clamav_engine.h"
+#include "core/install_layout.h"
 #include "platform/platform.h"
 #include "platform/processes.h"
 
@@ -43,13 +44,15 @@ std::string default_database_folder() {
 }
 
 std::string packaged_database_folder() {
-  const std::string beside = program_folder_or_current() + "/clamav/database";
-  std::error_code ec;
-  if (fs::is_directory(beside, ec)) return beside;
+  const auto candidates = packaged_database_candidates(program_folder_or_current());
+  for (const std::string& candidate : candidates) {
+    std::error_code ec;
+    if (fs::is_directory(candidate, ec)) return candidate;
+  }
   if (folder_holds_signatures(std::string(kSystemDatabaseFolder))) {
     return std::string(kSystemDatabaseFolder);
   }
-  return beside;
+  return candidates.front();
 }
 
 DatabaseLocations default_database_locations() {

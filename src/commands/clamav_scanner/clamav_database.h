@@ -25,8 +25,8 @@ std::string program_folder_or_current();
 // local application data when that cannot be found).
 std::string default_database_folder();
 
-// clamav/database beside the program; when the program ships none, the system's ClamAV database
-// folder if it holds signatures.
+// clamav/database beside the program, else share/brivantor/clamav/database of its install prefix;
+// when the program ships neither, the system's ClamAV database folder if it holds signatures.
 std::string packaged_database_folder();
 
 DatabaseLocations default_database_locations();
