@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "cli/output.h"
+#include "cli/people.h"
 #include "cli/stdio_session.h"
 #include "core/console.h"
 
@@ -16,6 +17,10 @@ constexpr std::string_view kUsage =
     "       brivantor call NAME [JSON]     run one command; the answer goes to stdout\n"
     "       brivantor stdio                run calls read as JSON lines from stdin\n"
     "       brivantor commands             list the commands and their arguments\n"
+    "       brivantor scan [PATH...]       scan for malware (clamscan-like output)\n"
+    "       brivantor clean --preview|CATEGORY...  list or delete temp, browser, logs, cache\n"
+    "       brivantor disk|large|top|startup      disk figures, largest files, memory, startup\n"
+    "                                      (each takes --help and --json)\n"
     "       brivantor --help               show this text\n"
     "\n"
     "call: JSON is an object of named arguments (default {}). Exit code 0 for a result, 1 for an\n"
@@ -88,6 +93,7 @@ int run(int argc, char** argv, const CommandSurface& surface, Runtime& runtime) 
     write_line(stdout, kUsage);
     return 0;
   }
+  if (is_people_command(verb)) return run_people_command(argc, argv, surface);
   if (verb == "commands" && argc == 2) return list_commands(surface);
   if (verb == "stdio" && argc == 2) return run_stdio_session(surface, runtime);
   if (verb == "call" && (argc == 3 || argc == 4)) {

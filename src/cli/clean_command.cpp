@@ -1,0 +1,158 @@
+#include "cli/clean_command.h"
+
+#include <algorithm>
+#include <array>
+#include <utility>
+
+#include "cli/surface_call.h"
+#include "cli/text_table.h"
+
+namespace brivantor::cli {
+namespace {
+
+constexpr std::array<std::pair<std::string_view, std::string_view>, 4> kCleaners = {{
+    {"temp", "clean_temp_files_cmd"},
+    {"browser", "clean_browser_cache_cmd"},
+    {"logs", "clean_log_files_cmd"},
+    {"cache", "clean_app_cache_cmd"},
+}};
+
+std::uint64_t count_of(const Json& value) {
+  return value.is_number_unsigned() ? value.get<std::uint64_t>() : 0;
+}
+
+std::string text_of(const Json& value) {
+  return value.is_string() ? printable(value.get<std::string>()) : "";
+}
+
+bool wanted(const std::vector<std::string>& categories, const std::string& key) {
+  return categories.empty() ||
+         std::find(categories.begin(), categories.end(), key) != categories.end();
+}
+
+// Each category once, in the order named.
+std::vector<std::string> without_repeats(const std::vector<std::string>& categories) {
+  std::vector<std::string> once;
+  for (const auto& key : categories) {
+    if (std::find(once.begin(), once.end(), key) == once.end()) once.push_back(key);
+  }
+  return once;
+}
+
+void show_preview(const Json& results, const std::vector<std::string>& categories) {
+  std::vector<std::vector<std::string>> files;
+  for (const Json& file : results["files"]) {
+    if (!wanted(categories,
+                file["category"].is_string() ? file["category"].get<std::string>() : ""))
+      continue;
+    files.push_back(
+        {human_size(count_of(file["size"])), text_of(file["category"]), text_of(file["path"])});
+  }
+  print_lines(
+      aligned_table({"SIZE", "CATEGORY", "PATH"}, files, {Align::Right, Align::Left, Align::Left}));
+
+  std::vector<std::vector<std::string>> totals;
+  std::uint64_t all_files = 0;
+  std::uint64_t all_space = 0;
+  for (const Json& category : results["categories"]) {
+    const std::string key =
+        category["category"].is_string() ? category["category"].get<std::string>() : "";
+    if (!wanted(categories, key)) continue;
+    all_files += count_of(category["files_count"]);
+    all_space += count_of(category["space_to_free"]);
+    totals.push_back({printable(key), std::to_string(count_of(category["files_count"])),
+                      human_size(count_of(category["space_to_free"]))});
+  }
+  totals.push_back({"total", std::to_string(all_files), human_size(all_space)});
+  print_lines({""});
+  print_lines(aligned_table({"CATEGORY", "FILES", "SIZE"}, totals,
+                            {Align::Left, Align::Right, Align::Right}));
+}
+
+// The scan's answer cut down to the named categories, for --json.
+Json preview_json(Json results, const std::vector<std::string>& categories) {
+  if (categories.empty()) return results;
+  const auto drop = [&categories](Json& list) {
+    Json kept = Json::array();
+    for (Json& item : list) {
+      if (item["category"].is_string() && wanted(categories, item["category"].get<std::string>())) {
+        kept.push_back(std::move(item));
+      }
+    }
+    list = std::move(kept);
+  };
+  drop(results["categories"]);
+  drop(results["files"]);
+  std::uint64_t files = 0;
+  std::uint64_t space = 0;
+  for (const Json& category : results["categories"]) {
+    files += count_of(category["files_count"]);
+    space += count_of(category["space_to_free"]);
+  }
+  results["total_files"] = files;
+  results["total_space"] = space;
+  return results;
+}
+
+}  // namespace
+
+const std::vector<std::string>& clean_category_keys() {
+  static const std::vector<std::string> keys = [] {
+    std::vector<std::string> all;
+    for (const auto& [key, command] : kCleaners) all.emplace_back(key);
+    return all;
+  }();
+  return keys;
+}
+
+std::optional<std::string_view> clean_command_for(std::string_view category) {
+  for (const auto& [key, command] : kCleaners) {
+    if (key == category) return command;
+  }
+  return std::nullopt;
+}
+
+int run_clean_preview(const CommandSurface& surface, const std::vector<std::string>& categories,
+                      const PeopleOutput& out) {
+  Answer answer = call_and_wait(surface, "scan_for_cleaning_cmd");
+  if (!answer.is_ok()) {
+    print_error_answer(answer, out);
+    return 1;
+  }
+  if (out.json) {
+    print_json(preview_json(answer.release_value(), categories));
+  } else {
+    show_preview(answer.value(), categories);
+  }
+  return 0;
+}
+
+int run_clean(const CommandSurface& surface, const std::vector<std::string>& categories,
+              const PeopleOutput& out) {
+  Json answers = Json::object();
+  std::vector<std::vector<std::string>> rows;
+  int code = 0;
+  for (const auto& key : without_repeats(categories)) {
+    const auto command = clean_command_for(key);
+    if (!command) continue;  // the parser lets only known keys through
+    const Answer answer = call_and_wait(surface, *command);
+    answers[key] = answer.as_json();
+    if (!answer.is_ok()) {
+      code = 1;
+      if (!out.json) print_error_answer(answer, out);
+      continue;
+    }
+    const Json& result = answer.value();
+    rows.push_back({key, std::to_string(count_of(result["files_deleted"])),
+                    human_size(count_of(result["space_freed"])), text_of(result["status"])});
+  }
+  if (out.json) {
+    print_json(answers);
+  } else {
+    print_lines(aligned_table({"CATEGORY", "DELETED", "FREED", "STATUS"}, rows,
+                              {Align::Left, Align::Right, Align::Right, Align::Left}));
+  }
+  return code;
+}
+
+}  // namespace brivantor::cli

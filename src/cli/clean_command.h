@@ -1,0 +1,29 @@
+#pragma once
+
+// clean: what the cleaning scan would delete (--preview), or deleting the named categories.
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "cli/people_output.h"
+#include "core/command_surface.h"
+
+namespace brivantor::cli {
+
+// The category keys people name, in the cleaning scan's order.
+const std::vector<std::string>& clean_category_keys();
+
+// The command that deletes one category; none for a key that names no category.
+std::optional<std::string_view> clean_command_for(std::string_view category);
+
+// Lists the files of `categories` (all of them when empty), then the totals per category.
+int run_clean_preview(const CommandSurface& surface, const std::vector<std::string>& categories,
+                      const PeopleOutput& out);
+
+// Deletes the files of each named category; never called without one.
+int run_clean(const CommandSurface& surface, const std::vector<std::string>& categories,
+              const PeopleOutput& out);
+
+}  // namespace brivantor::cli

@@ -1,0 +1,97 @@
+#include "cli/listing_commands.h"
+
+#include <cmath>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "cli/surface_call.h"
+#include "cli/text_table.h"
+
+namespace brivantor::cli {
+namespace {
+
+std::string fixed(double value, int decimals) {
+  if (!std::isfinite(value)) return "-";
+  char text[64];
+  std::snprintf(text, sizeof text, "%.*f", decimals, value);
+  return text;
+}
+
+std::uint64_t size_of(const Json& value) {
+  return value.is_number() ? value.get<std::uint64_t>() : 0;
+}
+
+double real_of(const Json& value) { return value.is_number() ? value.get<double>() : NAN; }
+
+std::string text_of(const Json& value) {
+  return value.is_string() ? printable(value.get<std::string>()) : "";
+}
+
+void show_disk(const Json& stats) {
+  const std::vector<std::vector<std::string>> rows = {
+      {"Total", human_size(size_of(stats["total_size"]))},
+      {"Used", human_size(size_of(stats["used_size"]))},
+      {"Free", human_size(size_of(stats["free_size"]))},
+      {"Used %", fixed(real_of(stats["percentage_used"]), 1) + " %"},
+      {"Large files", std::to_string(size_of(stats["large_files_count"]))},
+      {"Large files size", human_size(size_of(stats["large_files_size"]))},
+  };
+  print_lines(aligned_table({"FIGURE", "VALUE"}, rows, {Align::Left, Align::Right}));
+}
+
+void show_large(const Json& files) {
+  std::vector<std::vector<std::string>> rows;
+  for (const Json& file : files) {
+    rows.push_back(
+        {human_size(size_of(file["size"])), text_of(file["modified"]), text_of(file["path"])});
+  }
+  print_lines(
+      aligned_table({"SIZE", "MODIFIED", "PATH"}, rows, {Align::Right, Align::Left, Align::Left}));
+}
+
+void show_top(const Json& hogs) {
+  std::vector<std::vector<std::string>> rows;
+  for (const Json& hog : hogs) {
+    const double megabytes = real_of(hog["memory_mb"]);
+    const std::string memory =
+        std::isfinite(megabytes) && megabytes >= 0
+            ? human_size(static_cast<std::uint64_t>(std::llround(megabytes * 1024.0 * 1024.0)))
+            : "-";
+    rows.push_back({std::to_string(size_of(hog["pid"])), memory,
+                    fixed(real_of(hog["memory_percent"]), 1), text_of(hog["name"])});
+  }
+  print_lines(aligned_table({"PID", "MEMORY", "%MEM", "NAME"}, rows,
+                            {Align::Right, Align::Right, Align::Right, Align::Left}));
+}
+
+void show_startup(const Json& programs) {
+  std::vector<std::vector<std::string>> rows;
+  for (const Json& program : programs) {
+    const bool enabled = program["enabled"].is_boolean() && program["enabled"].get<bool>();
+    rows.push_back({text_of(program["name"]), enabled ? "yes" : "no", text_of(program["path"])});
+  }
+  print_lines(
+      aligned_table({"NAME", "ENABLED", "PATH"}, rows, {Align::Left, Align::Left, Align::Left}));
+}
+
+}  // namespace
+
+int run_disk(const CommandSurface& surface, const PeopleOutput& out) {
+  return print_answer(call_and_wait(surface, "analyze_disk_cmd"), out, show_disk);
+}
+
+int run_large(const CommandSurface& surface, std::uint32_t count, const PeopleOutput& out) {
+  return print_answer(call_and_wait(surface, "find_large_files_cmd", Json{{"limit", count}}), out,
+                      show_large);
+}
+
+int run_top(const CommandSurface& surface, const PeopleOutput& out) {
+  return print_answer(call_and_wait(surface, "get_memory_hogs_cmd"), out, show_top);
+}
+
+int run_startup(const CommandSurface& surface, const PeopleOutput& out) {
+  return print_answer(call_and_wait(surface, "get_startup_programs_cmd"), out, show_startup);
+}
+
+}  // namespace brivantor::cli

@@ -1,0 +1,17 @@
+#pragma once
+
+// disk, large, top and startup: one command each, shown as an aligned table.
+
+#include <cstdint>
+
+#include "cli/people_output.h"
+#include "core/command_surface.h"
+
+namespace brivantor::cli {
+
+int run_disk(const CommandSurface& surface, const PeopleOutput& out);
+int run_large(const CommandSurface& surface, std::uint32_t count, const PeopleOutput& out);
+int run_top(const CommandSurface& surface, const PeopleOutput& out);
+int run_startup(const CommandSurface& surface, const PeopleOutput& out);
+
+}  // namespace brivantor::cli

@@ -1,0 +1,115 @@
+#include "cli/people.h"
+
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+#include <CLI/CLI.hpp>
+#include <array>
+#include <functional>
+
+#include "cli/clean_command.h"
+#include "cli/listing_commands.h"
+#include "cli/output.h"
+#include "cli/scan_command.h"
+#include "core/console.h"
+
+namespace brivantor::cli {
+namespace {
+
+constexpr std::array<std::string_view, 6> kVerbs = {"scan",  "clean", "disk",
+                                                    "large", "top",   "startup"};
+
+PeopleOutput output_for(bool json) {
+  PeopleOutput out;
+  out.json = json;
+  out.terminal = !json && ::isatty(STDOUT_FILENO) == 1;
+  winsize size{};
+  if (out.terminal && ::ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_col > 0) {
+    out.width = size.ws_col;
+  }
+  return out;
+}
+
+// People read tables, not the core's trace: only failures stay, on stderr.
+void keep_only_failures() {
+  console::set_sink([](std::string_view line, bool is_error) {
+    if (is_error) write_line(stderr, line);
+  });
+}
+
+}  // namespace
+
+bool is_people_command(std::string_view verb) {
+  for (const auto known : kVerbs) {
+    if (verb == known) return true;
+  }
+  return false;
+}
+
+int run_people_command(int argc, char** argv, const CommandSurface& surface) {
+  CLI::App app{"Brivantor, system cleaner and security scanner", "brivantor"};
+  app.require_subcommand(1, 1);
+  bool json = false;
+  std::function<int()> chosen;
+
+  std::vector<std::string> paths;
+  auto* scan = app.add_subcommand(
+      "scan",
+      "Scan files and folders with the malware signatures; with no PATH, the quick scan "
+      "of the home folder. Exit code 0 clean, 1 something found, 2 an error.");
+  scan->add_option("PATH", paths, "Files and folders to scan (folders with everything below them)");
+  scan->add_flag("--json", json, "Print the infected and failed files as JSON");
+  scan->callback([&] { chosen = [&] { return run_scan(surface, paths, output_for(json)); }; });
+
+  std::vector<std::string> categories;
+  bool preview = false;
+  auto* clean = app.add_subcommand(
+      "clean",
+      "Delete the files of the named categories, or list them with --preview. Nothing "
+      "is deleted without a category.");
+  clean->add_option("CATEGORY", categories, "temp, browser, logs or cache")
+      ->check(CLI::IsMember(clean_category_keys()));
+  clean->add_flag("--preview", preview,
+                  "List what would be deleted (all categories when none is named)");
+  clean->add_flag("--json", json, "Print the commands' JSON answers");
+  clean->callback([&] {
+    if (!preview && categories.empty()) {
+      throw CLI::ValidationError("CATEGORY",
+                                 "name at least one category to clean (or use --preview)");
+    }
+    chosen = [&] {
+      return preview ? run_clean_preview(surface, categories, output_for(json))
+                     : run_clean(surface, categories, output_for(json));
+    };
+  });
+
+  auto* disk = app.add_subcommand("disk", "Show the home volume's figures and its large files");
+  disk->add_flag("--json", json, "Print the command's JSON answer");
+  disk->callback([&] { chosen = [&] { return run_disk(surface, output_for(json)); }; });
+
+  std::uint32_t count = 20;
+  auto* large = app.add_subcommand("large", "List the largest files of the home folder");
+  large->add_option("-n,--count", count, "How many files (default 20)")
+      ->check(CLI::Range(1u, 100000u));
+  large->add_flag("--json", json, "Print the command's JSON answer");
+  large->callback([&] { chosen = [&] { return run_large(surface, count, output_for(json)); }; });
+
+  auto* top = app.add_subcommand("top", "List the processes that use the most memory");
+  top->add_flag("--json", json, "Print the command's JSON answer");
+  top->callback([&] { chosen = [&] { return run_top(surface, output_for(json)); }; });
+
+  auto* startup = app.add_subcommand("startup", "List the programs started with the session");
+  startup->add_flag("--json", json, "Print the command's JSON answer");
+  startup->callback([&] { chosen = [&] { return run_startup(surface, output_for(json)); }; });
+
+  try {
+    app.parse(argc, argv);
+  } catch (const CLI::ParseError& error) {
+    const int code = app.exit(error);
+    return code == 0 ? 0 : 2;
+  }
+  keep_only_failures();
+  return chosen ? chosen() : 2;
+}
+
+}  // namespace brivantor::cli

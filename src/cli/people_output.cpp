@@ -1,0 +1,22 @@
+#include "cli/people_output.h"
+
+#include "cli/output.h"
+#include "cli/text_table.h"
+
+namespace brivantor::cli {
+
+void print_lines(const std::vector<std::string>& lines) {
+  for (const auto& line : lines) write_line(stdout, line);
+}
+
+void print_error_answer(const Answer& answer, const PeopleOutput& out) {
+  if (out.json) {
+    write_line(stdout, json_text(Json(answer.error())));
+  } else {
+    write_line(stderr, "brivantor: " + printable(answer.error()));
+  }
+}
+
+void print_json(const Json& value) { write_line(stdout, json_text(value)); }
+
+}  // namespace brivantor::cli

@@ -1,0 +1,44 @@
+#pragma once
+
+// How a subcommand for people writes its answer.
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+#include "core/answer.h"
+
+namespace brivantor::cli {
+
+struct PeopleOutput {
+  bool json = false;       // the command's JSON answer instead of text
+  bool terminal = false;   // stdout is a terminal: progress lines may be drawn
+  std::size_t width = 80;  // the terminal's columns
+};
+
+// Writes lines to stdout.
+void print_lines(const std::vector<std::string>& lines);
+
+// Prints an error answer as "brivantor: TEXT" on stderr (as a JSON string on stdout with --json)
+// and gives exit code 1; a result is printed as JSON with --json, else handed to `show`.
+template <typename Show>
+int print_answer(const Answer& answer, const PeopleOutput& out, Show show);
+
+void print_error_answer(const Answer& answer, const PeopleOutput& out);
+void print_json(const Json& value);
+
+template <typename Show>
+int print_answer(const Answer& answer, const PeopleOutput& out, Show show) {
+  if (!answer.is_ok()) {
+    print_error_answer(answer, out);
+    return 1;
+  }
+  if (out.json) {
+    print_json(answer.value());
+  } else {
+    show(answer.value());
+  }
+  return 0;
+}
+
+}  // namespace brivantor::cli

@@ -1,0 +1,223 @@
+#include "cli/scan_command.h"
+
+#include <signal.h>
+#include <sys/stat.h>
+
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <limits>
+#include <mutex>
+#include <optional>
+
+#include "cli/output.h"
+#include "cli/scan_report.h"
+#include "cli/surface_call.h"
+#include "cli/text_table.h"
+
+namespace brivantor::cli {
+namespace {
+
+// The quick scan of the window: the risky files of the home's usual download and desktop folders.
+constexpr std::uint32_t kQuickScanFiles = 20000;
+
+std::atomic<bool> interrupted{false};
+
+void on_interrupt(int) { interrupted.store(true); }
+
+// The first Ctrl-C asks the scan to stop; the handler then resets itself, so a second one ends
+// the program at once.
+void catch_first_interrupt() {
+  struct sigaction action {};
+  action.sa_handler = on_interrupt;
+  action.sa_flags = SA_RESETHAND;
+  sigemptyset(&action.sa_mask);
+  sigaction(SIGINT, &action, nullptr);
+}
+
+// Keeps the newest progress payload; the drawing happens on the waiting thread, so the scan's
+// workers never wait for the terminal.
+class LatestProgress final : public EventSink {
+ public:
+  void send(std::string_view name, const Json& payload) override {
+    if (name != "clamav-scan-progress") return;
+    std::lock_guard lock(mutex_);
+    latest_ = payload;
+  }
+  std::optional<Json> latest() const {
+    std::lock_guard lock(mutex_);
+    return latest_;
+  }
+
+ private:
+  mutable std::mutex mutex_;
+  std::optional<Json> latest_;
+};
+
+class ProgressLine {
+ public:
+  explicit ProgressLine(const PeopleOutput& out) : out_(out) {}
+  void draw(const Json& progress) {
+    if (!out_.terminal) return;
+    write_raw("\r\033[K" + progress_line(progress, out_.width > 1 ? out_.width - 1 : 1));
+    shown_ = true;
+  }
+  void clear() {
+    if (!shown_) return;
+    write_raw("\r\033[K");
+    shown_ = false;
+  }
+
+ private:
+  static void write_raw(const std::string& text) {
+    std::fwrite(text.data(), 1, text.size(), stdout);
+    std::fflush(stdout);
+  }
+  const PeopleOutput& out_;
+  bool shown_ = false;
+};
+
+class Scan {
+ public:
+  Scan(const CommandSurface& surface, const PeopleOutput& out)
+      : surface_(surface), out_(out), line_(out) {}
+
+  void folder(Json args) {
+    LatestProgress progress;
+    auto answer = start_call(surface_, "clamav_scan_directory_cmd", std::move(args), progress);
+    // Ten redraws a second at most; the same beat notices Ctrl-C, which is sent again until
+    // the scan ends because a stop asked for while the files are still being chosen is lost.
+    while (answer.wait_for(std::chrono::milliseconds(100)) != std::future_status::ready) {
+      if (interrupted.load()) {
+        call_and_wait(surface_, "cancel_clamav_scan_cmd");
+        cancelled_ = true;
+      }
+      if (auto latest = progress.latest()) line_.draw(*latest);
+    }
+    line_.clear();
+    const Answer result = answer.get();
+    if (!result.is_ok()) return failed(result.error());
+    if (auto last = progress.latest()) {
+      tally_.handled += last->value("files_scanned", std::uint64_t{0});
+      if (last->value("current_file", std::string()) == "Scan annulé") cancelled_ = true;
+    }
+    for (const Json& record : result.value()) report(record);
+  }
+
+  void file(const std::string& path) {
+    const Answer result = call_and_wait(surface_, "clamav_scan_file_cmd", Json{{"path", path}});
+    if (!result.is_ok()) return failed(result.error());
+    ++tally_.handled;
+    const Json& record = result.value();
+    const bool kept = record["error"].is_string() ||
+                      (record["is_infected"].is_boolean() && record["is_infected"].get<bool>());
+    if (kept) report(record);
+  }
+
+  // A target that is not there or is not something to scan counts as an error of its own.
+  void refuse(const std::string& path, const std::string& reason) {
+    ++tally_.errors;
+    ++tally_.handled;
+    records_.push_back(Json{{"path", path},
+                            {"is_infected", false},
+                            {"virus_name", nullptr},
+                            {"scan_time_ms", 0},
+                            {"error", reason}});
+    if (!out_.json) write_line(stderr, printable(path) + ": " + reason + " ERROR");
+  }
+
+  bool stopped() const { return cancelled_ || interrupted.load(); }
+  const ScanTally& tally() const { return tally_; }
+  bool cancelled() const { return cancelled_; }
+  const Json& records() const { return records_; }
+
+ private:
+  void report(const Json& record) {
+    records_.push_back(record);
+    for (const auto& line : record_lines(record, tally_)) {
+      if (!out_.json) write_line(line.to_stderr ? stderr : stdout, line.text);
+    }
+  }
+  void failed(const std::string& error) {
+    ++tally_.errors;
+    if (!out_.json) write_line(stderr, "brivantor: " + printable(error));
+  }
+
+  const CommandSurface& surface_;
+  const PeopleOutput& out_;
+  ProgressLine line_;
+  ScanTally tally_;
+  Json records_ = Json::array();
+  bool cancelled_ = false;
+};
+
+Json folder_args(const std::string& root, bool quick) {
+  if (quick) {
+    return Json{{"rootPath", root},
+                {"recursive", true},
+                {"maxFiles", kQuickScanFiles},
+                {"smartScan", true}};
+  }
+  return Json{{"rootPath", root},
+              {"recursive", true},
+              {"maxFiles", std::numeric_limits<std::uint32_t>::max()},
+              {"smartScan", false}};
+}
+
+}  // namespace
+
+int run_scan(const CommandSurface& surface, const std::vector<std::string>& paths,
+             const PeopleOutput& out) {
+  const auto started = std::chrono::steady_clock::now();
+  const Answer loaded = call_and_wait(surface, "initialize_clamav_cmd");
+  if (!loaded.is_ok()) {
+    print_error_answer(loaded, out);
+    return 2;
+  }
+  catch_first_interrupt();
+
+  Scan scan(surface, out);
+  if (paths.empty()) {
+    const Answer home = call_and_wait(surface, "get_home_dir_cmd");
+    if (!home.is_ok()) {
+      print_error_answer(home, out);
+      return 2;
+    }
+    scan.folder(folder_args(home.value().get<std::string>(), true));
+  }
+  for (const auto& path : paths) {
+    if (scan.stopped()) break;
+    // The named path itself may be a link (the user chose it); nothing below it is followed.
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0) {
+      scan.refuse(path, std::strerror(errno));
+    } else if (S_ISDIR(info.st_mode)) {
+      scan.folder(folder_args(path, false));
+    } else if (S_ISREG(info.st_mode)) {
+      scan.file(path);
+    } else {
+      scan.refuse(path, "Not a regular file");
+    }
+  }
+
+  if (out.json) {
+    print_json(scan.records());
+  } else {
+    ScanSummary summary;
+    summary.tally = scan.tally();
+    summary.cancelled = scan.stopped();
+    summary.seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    const Answer info = call_and_wait(surface, "get_clamav_info_cmd");
+    if (info.is_ok()) {
+      summary.signatures = info.value().value("signatures_loaded", std::uint64_t{0});
+      summary.engine_version = info.value().value("version", std::string());
+    }
+    print_lines({""});
+    print_lines(summary_lines(summary));
+  }
+  return scan_exit_code(scan.tally());
+}
+
+}  // namespace brivantor::cli

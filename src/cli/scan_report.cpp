@@ -1,0 +1,82 @@
+#include "cli/scan_report.h"
+
+#include <cmath>
+#include <cstdio>
+#include <string_view>
+
+#include "cli/text_table.h"
+
+namespace brivantor::cli {
+namespace {
+
+// The engine refuses files above its size limit with this text; such a file was passed over on
+// purpose, it did not fail.
+constexpr std::string_view kTooLarge = "Fichier trop volumineux";
+
+std::uint64_t count_of(const Json& value) {
+  return value.is_number_unsigned() ? value.get<std::uint64_t>() : 0;
+}
+
+std::string text_of(const Json& value) { return value.is_string() ? value.get<std::string>() : ""; }
+
+}  // namespace
+
+std::string progress_line(const Json& progress, std::size_t width) {
+  const double percentage =
+      progress["percentage"].is_number() ? progress["percentage"].get<double>() : 0;
+  char head[96];
+  std::snprintf(head, sizeof head, "%llu/%llu %3.0f%% ",
+                static_cast<unsigned long long>(count_of(progress["files_scanned"])),
+                static_cast<unsigned long long>(count_of(progress["files_total"])),
+                std::isfinite(percentage) ? percentage : 0.0);
+  const std::string start = head;
+  if (start.size() >= width) return start.substr(0, width);
+  return start + cut_left(printable(text_of(progress["current_file"])), width - start.size());
+}
+
+std::vector<RecordLine> record_lines(const Json& record, ScanTally& tally) {
+  const std::string path = printable(text_of(record["path"]));
+  if (record["error"].is_string()) {
+    const std::string error = record["error"].get<std::string>();
+    if (error.starts_with(kTooLarge)) {
+      ++tally.skipped;
+      return {{path + ": " + printable(error) + " SKIPPED", true}};
+    }
+    ++tally.errors;
+    return {{path + ": " + printable(error) + " ERROR", true}};
+  }
+  if (record["is_infected"].is_boolean() && record["is_infected"].get<bool>()) {
+    ++tally.infected;
+    const std::string name =
+        record["virus_name"].is_string() ? record["virus_name"].get<std::string>() : "Unknown";
+    return {{path + ": " + printable(name) + " FOUND", false}};
+  }
+  return {};
+}
+
+std::vector<std::string> summary_lines(const ScanSummary& summary) {
+  char time[96];
+  const auto whole = static_cast<long long>(summary.seconds);
+  std::snprintf(time, sizeof time, "Time: %.3f sec (%lld m %lld s)", summary.seconds, whole / 60,
+                whole % 60);
+  std::vector<std::string> lines;
+  if (summary.cancelled) lines.emplace_back("Scan cancelled.");
+  lines.insert(lines.end(), {"----------- SCAN SUMMARY -----------",
+                             "Known viruses: " + std::to_string(summary.signatures),
+                             "Engine version: " + printable(summary.engine_version),
+                             "Scanned files: " + std::to_string(summary.tally.scanned()),
+                             "Infected files: " + std::to_string(summary.tally.infected),
+                             "Total errors: " + std::to_string(summary.tally.errors)});
+  if (summary.tally.skipped > 0) {
+    lines.push_back("Skipped (too large): " + std::to_string(summary.tally.skipped));
+  }
+  lines.emplace_back(time);
+  return lines;
+}
+
+int scan_exit_code(const ScanTally& tally) {
+  if (tally.infected > 0) return 1;
+  return tally.errors > 0 ? 2 : 0;
+}
+
+}  // namespace brivantor::cli

@@ -1,0 +1,52 @@
+#pragma once
+
+// The words of a signature scan on a terminal: the progress line, the verdict lines and the
+// closing summary.
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "core/json.h"
+
+namespace brivantor::cli {
+
+struct ScanTally {
+  std::uint64_t handled = 0;  // files taken up, whatever came of them
+  std::uint64_t infected = 0;
+  std::uint64_t errors = 0;
+  std::uint64_t skipped = 0;  // larger than the engine takes
+
+  // Files the engine read through, clean or infected.
+  std::uint64_t scanned() const {
+    return handled > errors + skipped ? handled - errors - skipped : 0;
+  }
+};
+
+struct ScanSummary {
+  ScanTally tally;
+  std::uint64_t signatures = 0;
+  std::string engine_version;
+  double seconds = 0;
+  bool cancelled = false;
+};
+
+// "files done/total, per cent, current file" from a progress payload, within `width` columns.
+std::string progress_line(const Json& progress, std::size_t width);
+
+// One result record (of a file already counted as handled): counted, and the line people read
+// ("PATH: NAME FOUND" for an infected file, "PATH: REASON ERROR" for one that could not be scanned;
+// none for a clean file).
+struct RecordLine {
+  std::string text;
+  bool to_stderr = false;
+};
+std::vector<RecordLine> record_lines(const Json& record, ScanTally& tally);
+
+std::vector<std::string> summary_lines(const ScanSummary& summary);
+
+// 0 nothing found, 1 something found, 2 an error and nothing found.
+int scan_exit_code(const ScanTally& tally);
+
+}  // namespace brivantor::cli
