@@ -4,6 +4,7 @@
 #include <array>
 #include <utility>
 
+#include "cli/people_output.h"
 #include "cli/surface_call.h"
 #include "cli/text_table.h"
 
@@ -16,10 +17,6 @@ constexpr std::array<std::pair<std::string_view, std::string_view>, 4> kCleaners
     {"logs", "clean_log_files_cmd"},
     {"cache", "clean_app_cache_cmd"},
 }};
-
-std::uint64_t count_of(const Json& value) {
-  return value.is_number_unsigned() ? value.get<std::uint64_t>() : 0;
-}
 
 std::string text_of(const Json& value) {
   return value.is_string() ? printable(value.get<std::string>()) : "";
@@ -46,7 +43,7 @@ void show_preview(const Json& results, const std::vector<std::string>& categorie
                 file["category"].is_string() ? file["category"].get<std::string>() : ""))
       continue;
     files.push_back(
-        {human_size(count_of(file["size"])), text_of(file["category"]), text_of(file["path"])});
+        {human_size(count_in(file["size"])), text_of(file["category"]), text_of(file["path"])});
   }
   print_lines(
       aligned_table({"SIZE", "CATEGORY", "PATH"}, files, {Align::Right, Align::Left, Align::Left}));
@@ -58,10 +55,10 @@ void show_preview(const Json& results, const std::vector<std::string>& categorie
     const std::string key =
         category["category"].is_string() ? category["category"].get<std::string>() : "";
     if (!wanted(categories, key)) continue;
-    all_files += count_of(category["files_count"]);
-    all_space += count_of(category["space_to_free"]);
-    totals.push_back({printable(key), std::to_string(count_of(category["files_count"])),
-                      human_size(count_of(category["space_to_free"]))});
+    all_files += count_in(category["files_count"]);
+    all_space += count_in(category["space_to_free"]);
+    totals.push_back({printable(key), std::to_string(count_in(category["files_count"])),
+                      human_size(count_in(category["space_to_free"]))});
   }
   totals.push_back({"total", std::to_string(all_files), human_size(all_space)});
   print_lines({""});
@@ -86,8 +83,8 @@ Json preview_json(Json results, const std::vector<std::string>& categories) {
   std::uint64_t files = 0;
   std::uint64_t space = 0;
   for (const Json& category : results["categories"]) {
-    files += count_of(category["files_count"]);
-    space += count_of(category["space_to_free"]);
+    files += count_in(category["files_count"]);
+    space += count_in(category["space_to_free"]);
   }
   results["total_files"] = files;
   results["total_space"] = space;
@@ -143,8 +140,8 @@ int run_clean(const CommandSurface& surface, const std::vector<std::string>& cat
       continue;
     }
     const Json& result = answer.value();
-    rows.push_back({key, std::to_string(count_of(result["files_deleted"])),
-                    human_size(count_of(result["space_freed"])), text_of(result["status"])});
+    rows.push_back({key, std::to_string(count_in(result["files_deleted"])),
+                    human_size(count_in(result["space_freed"])), text_of(result["status"])});
   }
   if (out.json) {
     print_json(answers);

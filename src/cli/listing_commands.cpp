@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "cli/people_output.h"
 #include "cli/surface_call.h"
 #include "cli/text_table.h"
 
@@ -18,10 +19,6 @@ std::string fixed(double value, int decimals) {
   return text;
 }
 
-std::uint64_t size_of(const Json& value) {
-  return value.is_number() ? value.get<std::uint64_t>() : 0;
-}
-
 double real_of(const Json& value) { return value.is_number() ? value.get<double>() : NAN; }
 
 std::string text_of(const Json& value) {
@@ -30,12 +27,12 @@ std::string text_of(const Json& value) {
 
 void show_disk(const Json& stats) {
   const std::vector<std::vector<std::string>> rows = {
-      {"Total", human_size(size_of(stats["total_size"]))},
-      {"Used", human_size(size_of(stats["used_size"]))},
-      {"Free", human_size(size_of(stats["free_size"]))},
+      {"Total", human_size(count_in(stats["total_size"]))},
+      {"Used", human_size(count_in(stats["used_size"]))},
+      {"Free", human_size(count_in(stats["free_size"]))},
       {"Used %", fixed(real_of(stats["percentage_used"]), 1) + " %"},
-      {"Large files", std::to_string(size_of(stats["large_files_count"]))},
-      {"Large files size", human_size(size_of(stats["large_files_size"]))},
+      {"Large files", std::to_string(count_in(stats["large_files_count"]))},
+      {"Large files size", human_size(count_in(stats["large_files_size"]))},
   };
   print_lines(aligned_table({"FIGURE", "VALUE"}, rows, {Align::Left, Align::Right}));
 }
@@ -44,7 +41,7 @@ void show_large(const Json& files) {
   std::vector<std::vector<std::string>> rows;
   for (const Json& file : files) {
     rows.push_back(
-        {human_size(size_of(file["size"])), text_of(file["modified"]), text_of(file["path"])});
+        {human_size(count_in(file["size"])), text_of(file["modified"]), text_of(file["path"])});
   }
   print_lines(
       aligned_table({"SIZE", "MODIFIED", "PATH"}, rows, {Align::Right, Align::Left, Align::Left}));
@@ -58,7 +55,7 @@ void show_top(const Json& hogs) {
         std::isfinite(megabytes) && megabytes >= 0
             ? human_size(static_cast<std::uint64_t>(std::llround(megabytes * 1024.0 * 1024.0)))
             : "-";
-    rows.push_back({std::to_string(size_of(hog["pid"])), memory,
+    rows.push_back({std::to_string(count_in(hog["pid"])), memory,
                     fixed(real_of(hog["memory_percent"]), 1), text_of(hog["name"])});
   }
   print_lines(aligned_table({"PID", "MEMORY", "%MEM", "NAME"}, rows,

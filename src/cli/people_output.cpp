@@ -17,6 +17,13 @@ void print_error_answer(const Answer& answer, const PeopleOutput& out) {
   }
 }
 
+std::uint64_t count_in(const Json& value) {
+  if (value.is_number_unsigned()) return value.get<std::uint64_t>();
+  if (value.is_number_integer() && value.get<std::int64_t>() >= 0)
+    return value.get<std::uint64_t>();
+  return 0;
+}
+
 void print_json(const Json& value) { write_line(stdout, json_text(value)); }
 
 }  // namespace brivantor::cli

@@ -3,6 +3,7 @@
 // How a subcommand for people writes its answer.
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -25,6 +26,9 @@ template <typename Show>
 int print_answer(const Answer& answer, const PeopleOutput& out, Show show);
 
 void print_error_answer(const Answer& answer, const PeopleOutput& out);
+
+// A count or size from an answer: a whole number that is not negative, else 0.
+std::uint64_t count_in(const Json& value);
 void print_json(const Json& value);
 
 template <typename Show>

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <string_view>
 
+#include "cli/people_output.h"
 #include "cli/text_table.h"
 
 namespace brivantor::cli {
@@ -12,10 +13,6 @@ namespace {
 // The engine refuses files above its size limit with this text; such a file was passed over on
 // purpose, it did not fail.
 constexpr std::string_view kTooLarge = "Fichier trop volumineux";
-
-std::uint64_t count_of(const Json& value) {
-  return value.is_number_unsigned() ? value.get<std::uint64_t>() : 0;
-}
 
 std::string text_of(const Json& value) { return value.is_string() ? value.get<std::string>() : ""; }
 
@@ -26,8 +23,8 @@ std::string progress_line(const Json& progress, std::size_t width) {
       progress["percentage"].is_number() ? progress["percentage"].get<double>() : 0;
   char head[96];
   std::snprintf(head, sizeof head, "%llu/%llu %3.0f%% ",
-                static_cast<unsigned long long>(count_of(progress["files_scanned"])),
-                static_cast<unsigned long long>(count_of(progress["files_total"])),
+                static_cast<unsigned long long>(count_in(progress["files_scanned"])),
+                static_cast<unsigned long long>(count_in(progress["files_total"])),
                 std::isfinite(percentage) ? percentage : 0.0);
   const std::string start = head;
   if (start.size() >= width) return start.substr(0, width);
