@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "commands/optimizer/optimizer.h"
 #include "platform/linux/proc_text.h"
 #include "platform/process_list.h"
@@ -105,6 +107,52 @@ TEST(ProcessList, ReadsEveryProcessFolderByAscendingPid) {
   EXPECT_EQ((*list)[1].name, "firefox");
   EXPECT_EQ((*list)[2].resident_kib, 5000U);
   EXPECT_FALSE(platform::process_list(proc.root.str() + "/missing"));
+}
+
+TEST(ProcTexts, DisplayNamePrefersExecutableThenCommandLineThenStatus) {
+  using std::string_view;
+  struct Case {
+    std::optional<string_view> exe;
+    std::optional<string_view> cmdline;
+    string_view expected;
+  };
+  const std::string webkit_cmdline(
+      "/usr/lib/x86_64-linux-gnu/webkit2gtk-4.1/WebKitWebProcess\0"
+      "7\0",
+      60);
+  const Case cases[] = {
+      {"/usr/lib/x86_64-linux-gnu/webkit2gtk-4.1/WebKitWebProcess", webkit_cmdline,
+       "WebKitWebProcess"},
+      {"/usr/bin/firefox-esr (deleted)", std::nullopt, "firefox-esr"},
+      {std::nullopt, webkit_cmdline, "WebKitWebProcess"},
+      {std::nullopt, string_view("sshd: alice@pts/0\0", 18), "sshd:"},
+      {std::nullopt, string_view("python3\0-m\0http.server\0", 23), "python3"},
+      {std::nullopt, "", "WebKitWebProces"},  // kernel threads have an empty command line
+      {std::nullopt, std::nullopt, "WebKitWebProces"},
+      {"/", std::nullopt, "WebKitWebProces"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(ls::process_display_name(c.exe, c.cmdline, "WebKitWebProces"), c.expected)
+        << (c.exe ? *c.exe : "-") << " | " << (c.cmdline ? *c.cmdline : "-");
+  }
+}
+
+TEST(ProcessList, NamesComeFromTheExecutableOrTheCommandLine) {
+  FakeProc proc;
+  proc.process(10, "WebKitWebProces", 300000);
+  std::filesystem::create_symlink("/usr/libexec/webkit/WebKitWebProcess",
+                                  proc.root.str() + "/10/exe");
+  proc.process(11, "WebKitNetworkPr", 300000);
+  proc.root.write("11/cmdline", std::string("/usr/libexec/WebKitNetworkProcess\0"
+                                            "3\0",
+                                            37));
+  proc.process(12, "kworker/0:1", std::nullopt);
+  const auto list = platform::process_list(proc.root.str());
+  ASSERT_TRUE(list);
+  ASSERT_EQ(list->size(), 3U);
+  EXPECT_EQ((*list)[0].name, "WebKitWebProcess");
+  EXPECT_EQ((*list)[1].name, "WebKitNetworkProcess");
+  EXPECT_EQ((*list)[2].name, "kworker/0:1");
 }
 
 TEST(MemoryHogs, ThresholdIsStrictlyAboveFiftyMegabytes) {

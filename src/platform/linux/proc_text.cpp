@@ -121,4 +121,34 @@ std::optional<std::uint32_t> pid_from_name(std::string_view name) {
   return pid;
 }
 
+namespace {
+
+std::string_view file_name_of(std::string_view path) {
+  const auto slash = path.rfind('/');
+  return slash == std::string_view::npos ? path : path.substr(slash + 1);
+}
+
+}  // namespace
+
+std::string process_display_name(std::optional<std::string_view> exe_target,
+                                 std::optional<std::string_view> cmdline,
+                                 std::string_view status_name) {
+  if (exe_target) {
+    std::string_view target = *exe_target;
+    // The kernel marks an executable replaced on disk (a package upgrade) this way.
+    constexpr std::string_view kDeleted = " (deleted)";
+    if (target.ends_with(kDeleted)) target.remove_suffix(kDeleted.size());
+    const auto name = file_name_of(target);
+    if (!name.empty()) return std::string(name);
+  }
+  if (cmdline) {
+    // Arguments are NUL-separated; a process that rewrote its title may hold spaces instead.
+    std::string_view first = cmdline->substr(0, cmdline->find('\0'));
+    first = first.substr(0, first.find(' '));
+    const auto name = file_name_of(first);
+    if (!name.empty()) return std::string(name);
+  }
+  return std::string(status_name);
+}
+
 }  // namespace brivantor::platform::linux_side

@@ -35,6 +35,13 @@ struct ProcessStatus {
 // Name and VmRSS of /proc/<pid>/status; nullopt without a Name line.
 std::optional<ProcessStatus> parse_process_status(std::string_view text);
 
+// The name people know a process by: the file name of its executable (the target of
+// /proc/<pid>/exe), else of the first word of its command line (/proc/<pid>/cmdline), else the
+// status Name, which the kernel cuts to 15 characters ("WebKitWebProces").
+std::string process_display_name(std::optional<std::string_view> exe_target,
+                                 std::optional<std::string_view> cmdline,
+                                 std::string_view status_name);
+
 // A folder name under /proc that is a process identifier.
 std::optional<std::uint32_t> pid_from_name(std::string_view name);
 

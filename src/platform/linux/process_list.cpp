@@ -17,6 +17,15 @@ namespace brivantor::platform {
 namespace {
 
 constexpr std::size_t kStatusLimit = 1 << 16;
+// Only the first argument is wanted; a longer command line is cut, which is harmless.
+constexpr std::size_t kCmdlineLimit = 1 << 12;
+
+std::optional<std::string> link_target(const std::string& path) {
+  char target[PATH_MAX];
+  const ssize_t length = ::readlink(path.c_str(), target, sizeof target);
+  if (length <= 0) return std::nullopt;  // other users' processes: permission denied
+  return std::string(target, static_cast<std::size_t>(length));
+}
 
 }  // namespace
 
@@ -37,12 +46,18 @@ Expected<std::vector<ProcessRecord>> process_list(const std::string& proc_root) 
   processes.reserve(pids.size());
   for (const std::uint32_t pid : pids) {
     // A process may end between the listing and the read; it is then simply not there.
-    const auto text = linux_side::read_regular_file(
-        proc_root + "/" + std::to_string(pid) + "/status", kStatusLimit);
+    const std::string folder = proc_root + "/" + std::to_string(pid);
+    const auto text = linux_side::read_regular_file(folder + "/status", kStatusLimit);
     if (!text) continue;
     auto status = linux_side::parse_process_status(*text);
     if (!status) continue;
-    processes.push_back(ProcessRecord{pid, std::move(status->name), status->resident_kib});
+    const auto exe = link_target(folder + "/exe");
+    const auto cmdline =
+        exe ? std::nullopt : linux_side::read_regular_file(folder + "/cmdline", kCmdlineLimit);
+    std::string name = linux_side::process_display_name(
+        exe ? std::optional<std::string_view>(*exe) : std::nullopt,
+        cmdline ? std::optional<std::string_view>(*cmdline) : std::nullopt, status->name);
+    processes.push_back(ProcessRecord{pid, std::move(name), status->resident_kib});
   }
   return processes;
 }
