@@ -145,7 +145,7 @@ TEST(ProcessList, NamesComeFromTheExecutableOrTheCommandLine) {
   proc.process(11, "WebKitNetworkPr", 300000);
   proc.root.write("11/cmdline", std::string("/usr/libexec/WebKitNetworkProcess\0"
                                             "3\0",
-                                            37));
+                                            36));
   proc.process(12, "kworker/0:1", std::nullopt);
   const auto list = platform::process_list(proc.root.str());
   ASSERT_TRUE(list);

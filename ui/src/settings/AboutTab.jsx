@@ -1,4 +1,4 @@
-import { LINKS, MAKER, VERSION } from '../shell/links.js';
+import { LICENCE, LINKS, MAKER, VERSION } from '../shell/links.js';
 
 function InfoRow({ label, children }) {
   return (
@@ -23,6 +23,11 @@ export function AboutTab() {
           {VERSION}
         </span>
       </InfoRow>
+      <InfoRow label="Licence">
+        <span className="type-body font-medium" data-testid="about-licence">
+          {LICENCE}
+        </span>
+      </InfoRow>
       <InfoRow label="Développeur">
         <span className="type-body font-medium">{MAKER}</span>
       </InfoRow>
@@ -30,17 +35,17 @@ export function AboutTab() {
         Brivantor est un nettoyeur système rapide et sécurisé qui vous aide à libérer de l'espace disque et à optimiser
         les performances de votre ordinateur. Conçu avec amour et expertise.
       </p>
-      <div className="mt-4 flex gap-4">
-        <a className={linkClass} href={LINKS.website} target="_blank" rel="noopener noreferrer">
-          Site Web
+      <InfoRow label="README">
+        <a
+          className={`${linkClass} break-all`}
+          href={LINKS.readme}
+          target="_blank"
+          rel="noopener noreferrer"
+          data-testid="about-readme"
+        >
+          {LINKS.readme}
         </a>
-        <a className={linkClass} href={LINKS.privacy} target="_blank" rel="noopener noreferrer">
-          Politique de confidentialité
-        </a>
-        <a className={linkClass} href="#" onClick={(e) => e.preventDefault()}>
-          CGU
-        </a>
-      </div>
+      </InfoRow>
     </section>
   );
 }

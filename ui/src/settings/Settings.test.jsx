@@ -4,6 +4,7 @@ import userEvent from '@testing-library/user-event';
 import { Settings } from './Settings.jsx';
 import { App } from '../App.jsx';
 import { reloadPage } from '../shell/page.js';
+import { LICENCE, REPOSITORY } from '../shell/links.js';
 import { fakeBridge } from '../test/fakeBridge.js';
 
 vi.mock('../shell/page.js', () => ({ reloadPage: vi.fn() }));
@@ -81,7 +82,13 @@ describe('settings screen', () => {
     await userEvent.click(screen.getByTestId('settings-tab-help'));
     expect(screen.getByText('À propos de Brivantor')).toBeInTheDocument();
     expect(screen.getByTestId('about-version')).toHaveTextContent('1.0.1');
-    expect(screen.getByText('Site Web')).toHaveAttribute('target', '_blank');
+    expect(screen.getByTestId('about-licence')).toHaveTextContent(LICENCE);
+    // Only addresses that lead somewhere: the README in the repository, no invented sites.
+    const readme = screen.getByTestId('about-readme');
+    expect(readme).toHaveAttribute('href', `${REPOSITORY}#readme`);
+    expect(readme).toHaveAttribute('target', '_blank');
+    expect(screen.queryByText('CGU')).not.toBeInTheDocument();
+    expect(screen.queryByText('Site Web')).not.toBeInTheDocument();
   });
 });
 
