@@ -96,6 +96,7 @@ Json preview_json(Json results, const std::vector<std::string>& categories) {
 const std::vector<std::string>& clean_category_keys() {
   static const std::vector<std::string> keys = [] {
     std::vector<std::string> all;
+    all.reserve(kCleaners.size());
     for (const auto& [key, command] : kCleaners) all.emplace_back(key);
     return all;
   }();
