@@ -57,6 +57,22 @@ std::string upload_file_name(std::string_view path) {
   return std::string(name);
 }
 
+std::string part_disposition(std::string_view file_name) {
+  std::string header = R"(Content-Disposition: form-data; name="file"; filename=")";
+  for (const char c : file_name) {
+    if (c == '"') {
+      header += "%22";
+    } else if (c == '\r') {
+      header += "%0D";
+    } else if (c == '\n') {
+      header += "%0A";
+    } else {
+      header += c;
+    }
+  }
+  return header + '"';
+}
+
 std::string masked_key(std::string_view key) {
   // Consoles end up in logs: a short key would be given away by its last characters.
   if (character_count(key) < 16) return "...";

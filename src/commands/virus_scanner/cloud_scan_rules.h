@@ -49,6 +49,10 @@ bool is_known_false_positive(std::string_view path);
 // The name sent with the upload: the path's last name, or "file" when it has none that is text.
 std::string upload_file_name(std::string_view path);
 
+// The part's Content-Disposition header for a file name, escaped as browsers do (a quote, CR and
+// LF percent-encoded) so that no name can end the header or add one.
+std::string part_disposition(std::string_view file_name);
+
 // What the "API Key loaded" line may show of the key: never more than its last four characters.
 std::string masked_key(std::string_view key);
 

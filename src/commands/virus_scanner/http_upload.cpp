@@ -5,6 +5,8 @@
 #include <memory>
 #include <mutex>
 
+#include "commands/virus_scanner/cloud_scan_rules.h"
+
 namespace brivantor::cloud_scan {
 namespace {
 
@@ -75,8 +77,10 @@ Expected<HttpReply> upload_file(const UploadRequest& request, platform::NamedFil
 
   const Mime form(curl_mime_init(handle), &curl_mime_free);
   curl_mimepart* part = curl_mime_addpart(form.get());
-  curl_mime_name(part, "file");
-  curl_mime_filename(part, request.file_name.c_str());
+  // The disposition is written here rather than from a file name, from which curl would also
+  // guess a content type: the part carries none of its own.
+  curl_mime_headers(part, curl_slist_append(nullptr, part_disposition(request.file_name).c_str()),
+                    1);
   curl_mime_data_cb(part, static_cast<curl_off_t>(file.size()), read_part, nullptr, nullptr, &file);
 
   // "Name;" is how curl sends a header whose value is empty.
