@@ -156,6 +156,8 @@ class CloudScan : public ::testing::Test {
 TEST_F(CloudScan, UploadsTheFileAsOnePartWithTheKey) {
   const std::string path = files_.write("Downloads/report.pdf", "%PDF-1.4 content").string();
   answer(R"({"CleanResult":true,"FoundViruses":null,"FileName":"report.pdf","FileSize":16})");
+  // The key goes in the clear to this machine only, never through a proxy.
+  const ScopedEnv proxy("http_proxy", "http://127.0.0.1:9");
   ConsoleCapture console;
   const Answer answered = scan_file_with_cloudmersive(path);
   ASSERT_TRUE(answered.is_ok()) << answered.error();

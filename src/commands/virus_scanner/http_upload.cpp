@@ -102,6 +102,9 @@ Expected<HttpReply> upload_file(const UploadRequest& request, platform::NamedFil
   curl_easy_setopt(handle, CURLOPT_HEADERFUNCTION, keep_status);
   curl_easy_setopt(handle, CURLOPT_HEADERDATA, &reply);
   curl_easy_setopt(handle, CURLOPT_ERRORBUFFER, error_text);
+  // Plain HTTP is allowed to this machine only; a proxy from the environment would carry the key
+  // elsewhere in the clear.
+  if (request.endpoint.starts_with("http://")) curl_easy_setopt(handle, CURLOPT_PROXY, "");
 
   const CURLcode code = curl_easy_perform(handle);
   if (code != CURLE_OK) {
