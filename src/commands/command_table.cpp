@@ -5,7 +5,9 @@
 #include "commands/cleaner/cleaner.h"
 #include "commands/disk_analysis/disk_analysis.h"
 #include "commands/junk_detector/junk_detector.h"
+#include "commands/malware_detector/malware_detector.h"
 #include "commands/optimizer/optimizer.h"
+#include "commands/virus_scanner/virus_scanner.h"
 
 namespace brivantor {
 
@@ -26,6 +28,24 @@ std::vector<Command> command_table() {
          return Answer::ok(to_json(delete_files(args.texts("paths"))));
        }},
       {"get_home_dir_cmd", {}, [](const Args&, EventSink&) { return get_home_dir(); }},
+      {"scan_for_malware_cmd",
+       {{"rootPath", ArgType::Text}, {"limit", ArgType::U32}},
+       [](const Args& args, EventSink&) {
+         NoEvents quiet;
+         return Answer::ok(to_json(
+             scan_for_malware(args.text("rootPath"), args.u32("limit"), kQuietMalwareScan, quiet)));
+       }},
+      {"scan_for_malware_with_progress_cmd",
+       {{"rootPath", ArgType::Text}, {"limit", ArgType::U32}},
+       [](const Args& args, EventSink& window) {
+         return Answer::ok(to_json(scan_for_malware(args.text("rootPath"), args.u32("limit"),
+                                                    kMalwareScanWithProgress, window)));
+       }},
+      {"scan_autostart_entries_cmd",
+       {},
+       [](const Args&, EventSink&) {
+         return Answer::ok(to_json(scan_autostart_entries(startup_folders())));
+       }},
       {"analyze_disk_advanced_cmd",
        {{"rootPath", ArgType::Text}},
        [](const Args& args, EventSink& window) {
@@ -67,6 +87,11 @@ std::vector<Command> command_table() {
       {"get_system_performance_cmd",
        {},
        [](const Args&, EventSink&) { return get_system_performance(); }},
+      {"scan_file_with_cloudmersive_cmd",
+       {{"filePath", ArgType::Text}},
+       [](const Args& args, EventSink&) {
+         return scan_file_with_cloudmersive(args.text("filePath"));
+       }},
       {"initialize_clamav_cmd",
        {{"databasePath", ArgType::Text, false}},
        [](const Args& args, EventSink&) {

@@ -47,6 +47,7 @@ struct FolderEntry {
 enum class ListDetail {
   FileMetadata,  // read metadata for regular files only (kinds come from the listing itself)
   Everything,    // read metadata for every entry
+  KindsOnly,     // read nothing but what the kinds need (walks that judge by name alone)
 };
 
 // An open folder, read without following links.

@@ -78,8 +78,9 @@ void Folder::list(ListDetail detail, const std::function<bool(const FolderEntry&
     entry = FolderEntry{};
     entry.name.assign(name);
     entry.kind = kind_of_dirent(raw->d_type);
-    const bool need_metadata = raw->d_type == DT_UNKNOWN || entry.kind == EntryKind::File ||
-                               detail == ListDetail::Everything;
+    const bool need_metadata =
+        raw->d_type == DT_UNKNOWN || detail == ListDetail::Everything ||
+        (entry.kind == EntryKind::File && detail == ListDetail::FileMetadata);
     if (need_metadata && !read_metadata(handle_, name, entry)) continue;
     if (!visit(entry)) break;
   }
