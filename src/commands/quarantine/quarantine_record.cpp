@@ -80,16 +80,17 @@ std::string stored_record_text(const QuarantineRecord& record) {
 }
 
 Expected<QuarantineRecord> parse_stored_record(std::string_view text, const std::string& id) {
-  const auto failure =
-      Expected<QuarantineRecord>::failure("Enregistrement de quarantaine illisible");
+  const auto failure = [] {
+    return Expected<QuarantineRecord>::failure("Enregistrement de quarantaine illisible");
+  };
   const Json stored = Json::parse(text, nullptr, false);
-  if (!stored.is_object()) return failure;
+  if (!stored.is_object()) return failure();
   QuarantineRecord record;
   record.id = id;
   const auto path = stored.find("original_path_bytes");
-  if (path == stored.end() || !path->is_string()) return failure;
+  if (path == stored.end() || !path->is_string()) return failure();
   const auto bytes = bytes_of_hex(path->get<std::string>());
-  if (!bytes || bytes->empty()) return failure;
+  if (!bytes || bytes->empty()) return failure();
   record.original_path = *bytes;
   const bool complete =
       read_number(stored, "size", record.size) && read_number(stored, "mode", record.mode) &&
@@ -101,7 +102,7 @@ Expected<QuarantineRecord> parse_stored_record(std::string_view text, const std:
       read_optional_text(stored, "reason", record.reason);
   if (!complete || record.modified_nanoseconds > 999'999'999 ||
       record.quarantined_nanoseconds > 999'999'999 || record.mode > 07777) {
-    return failure;
+    return failure();
   }
   return record;
 }

@@ -26,7 +26,7 @@ constexpr std::array<PartSuffix, 5> kSuffixes = {{{EntryPart::Record, ".json"},
                                                   {EntryPart::RecordPartial, ".json-partial"}}};
 
 // Records are a few hundred bytes; anything much larger is not one of ours.
-constexpr std::size_t kRecordLimit = 64 * 1024;
+constexpr std::size_t kRecordLimit = std::size_t{64} * 1024;
 
 Expected<std::string> read_small_file(platform::OpenFile& file) {
   std::string text;
