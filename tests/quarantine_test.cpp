@@ -224,6 +224,9 @@ struct CrashCase {
   bool across_file_systems;
 };
 
+// Keeps the test names that the test runner lists free of raw bytes.
+void PrintTo(const CrashCase& crash, std::ostream* out) { *out << crash.name; }
+
 class QuarantineCrash : public Quarantine, public ::testing::WithParamInterface<CrashCase> {};
 
 TEST_P(QuarantineCrash, LeavesTheFileInPlaceOrCompleteInTheQuarantine) {
