@@ -7,6 +7,7 @@
 #include "commands/junk_detector/junk_detector.h"
 #include "commands/malware_detector/malware_detector.h"
 #include "commands/optimizer/optimizer.h"
+#include "commands/quarantine/quarantine.h"
 #include "commands/virus_scanner/virus_scanner.h"
 
 namespace brivantor {
@@ -115,6 +116,20 @@ std::vector<Command> command_table() {
          return clamav_scan_directory(process_engine_state(), process_cancel_flag(), request,
                                       window);
        }},
+      {"quarantine_files_cmd",
+       {{"paths", ArgType::TextList}, {"reasons", ArgType::TextList, false}},
+       [](const Args& args, EventSink&) {
+         return quarantine_files(args.texts("paths"), args.optional_texts("reasons"));
+       }},
+      {"list_quarantine_cmd", {}, [](const Args&, EventSink&) { return list_quarantine(); }},
+      {"restore_quarantined_cmd",
+       {{"id", ArgType::Text}, {"targetPath", ArgType::Text, false}},
+       [](const Args& args, EventSink&) {
+         return restore_quarantined(args.text("id"), args.optional_text("targetPath"));
+       }},
+      {"delete_quarantined_cmd",
+       {{"ids", ArgType::TextList}},
+       [](const Args& args, EventSink&) { return delete_quarantined(args.texts("ids")); }},
       {"get_clamav_info_cmd",
        {},
        [](const Args&, EventSink&) { return get_clamav_info(process_engine_state()); }},

@@ -30,6 +30,12 @@ std::optional<bool> Args::optional_boolean(const std::string& key) const {
   return std::get<bool>(found->second);
 }
 
+std::optional<std::vector<std::string>> Args::optional_texts(const std::string& key) const {
+  const auto found = values_.find(key);
+  if (found == values_.end()) return std::nullopt;
+  return std::get<std::vector<std::string>>(found->second);
+}
+
 namespace {
 
 // How a JSON value that does not fit is described in the error text.

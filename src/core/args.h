@@ -33,6 +33,7 @@ class Args {
   const std::vector<std::string>& texts(const std::string& key) const;
   std::optional<std::string> optional_text(const std::string& key) const;
   std::optional<bool> optional_boolean(const std::string& key) const;
+  std::optional<std::vector<std::string>> optional_texts(const std::string& key) const;
 
  private:
   std::map<std::string, Value> values_;

@@ -18,6 +18,7 @@ class Expected {
   const T& operator*() const { return *value_; }
   T& operator*() { return *value_; }
   const T* operator->() const { return &*value_; }
+  T* operator->() { return &*value_; }
   const std::string& error() const { return error_; }
 
  private:

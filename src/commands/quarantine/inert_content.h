@@ -1,0 +1,42 @@
+#pragma once
+
+// The quarantined form of a file: a header carrying a fresh random key, then the content XORed
+// with that key's ChaCha20 keystream. Nothing of the original bytes shows, so neither this
+// scanner nor any other recognises it, and the file is self-contained: the key lives beside the
+// content, not in the record, so a damaged record never makes the content unrecoverable.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "core/expected.h"
+#include "platform/file_handles.h"
+
+namespace brivantor {
+
+class Sha256 {
+ public:
+  Sha256();
+  ~Sha256();
+  Sha256(const Sha256&) = delete;
+  Sha256& operator=(const Sha256&) = delete;
+  void update(const char* data, std::size_t size);
+  std::string hex_digest();  // lower-case, 64 characters
+
+ private:
+  struct Context;
+  std::unique_ptr<Context> context_;
+};
+
+struct ContentDigest {
+  std::string sha256;      // of the plain content
+  std::uint64_t size = 0;  // of the plain content
+};
+
+// Writes the inert form of `plain` into `inert` (header first).
+Expected<ContentDigest> write_inert(platform::OpenFile& plain, platform::OpenFile& inert);
+
+// Reads an inert file back; writes the plain content to `plain` when given, and digests it.
+Expected<ContentDigest> read_inert(platform::OpenFile& inert, platform::OpenFile* plain);
+
+}  // namespace brivantor

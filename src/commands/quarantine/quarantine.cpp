@@ -1,0 +1,77 @@
+#include "commands/quarantine/quarantine.h"
+
+#include "commands/quarantine/quarantine_move.h"
+#include "commands/quarantine/quarantine_restore.h"
+#include "commands/quarantine/quarantine_store.h"
+#include "core/console.h"
+#include "core/json.h"
+#include "platform/files.h"
+
+namespace brivantor {
+namespace {
+
+Json failure_row(const char* key, const std::string& name, const std::string& error) {
+  return Json{{key, utf8_lossy(name)}, {"error", error}};
+}
+
+}  // namespace
+
+Answer quarantine_files(const std::vector<std::string>& paths,
+                        const std::optional<std::vector<std::string>>& reasons) {
+  if (reasons && reasons->size() != paths.size()) {
+    return Answer::fail("reasons doit compter autant d'éléments que paths");
+  }
+  auto store = QuarantineStore::open_default();
+  if (!store) return Answer::fail(store.error());
+  Json quarantined = Json::array();
+  Json failed = Json::array();
+  const auto in_use = paths.empty() ? platform::OpenFiles{} : platform::open_files();
+  for (std::size_t i = 0; i < paths.size(); ++i) {
+    const auto reason = reasons ? std::optional<std::string>((*reasons)[i]) : std::nullopt;
+    auto moved = quarantine_file(*store, paths[i], reason, in_use);
+    if (moved) {
+      console::info("✓ Quarantined: " + utf8_lossy(paths[i]));
+      quarantined.push_back(listing_json(*moved));
+    } else {
+      console::error("✗ Erreur lors de la mise en quarantaine de " + utf8_lossy(paths[i]) + ": " +
+                     moved.error());
+      failed.push_back(failure_row("path", paths[i], moved.error()));
+    }
+  }
+  return Answer::ok(Json{{"quarantined", std::move(quarantined)}, {"failed", std::move(failed)}});
+}
+
+Answer list_quarantine() {
+  auto store = QuarantineStore::open_default();
+  if (!store) return Answer::fail(store.error());
+  return Answer::ok(store->listing());
+}
+
+Answer restore_quarantined(const std::string& id, const std::optional<std::string>& target_path) {
+  auto store = QuarantineStore::open_default();
+  if (!store) return Answer::fail(store.error());
+  auto restored = restore_entry(*store, id, target_path);
+  if (!restored) return Answer::fail(restored.error());
+  console::info("✓ Restored: " + utf8_lossy(*restored));
+  return Answer::ok(Json{{"id", id}, {"path", utf8_lossy(*restored)}});
+}
+
+Answer delete_quarantined(const std::vector<std::string>& ids) {
+  auto store = QuarantineStore::open_default();
+  if (!store) return Answer::fail(store.error());
+  Json deleted = Json::array();
+  Json failed = Json::array();
+  for (const std::string& id : ids) {
+    auto removed = is_entry_id(id) ? store->remove_entry(id)
+                                   : Expected<platform::Done>::failure(
+                                         "Entrée de quarantaine introuvable: " + utf8_lossy(id));
+    if (removed) {
+      deleted.push_back(id);
+    } else {
+      failed.push_back(failure_row("id", id, removed.error()));
+    }
+  }
+  return Answer::ok(Json{{"deleted", std::move(deleted)}, {"failed", std::move(failed)}});
+}
+
+}  // namespace brivantor
