@@ -7,7 +7,11 @@ trap 'rm -rf "$root"' EXIT
 fail() { echo "FAIL: $*" >&2; exit 1; }
 export XDG_CONFIG_HOME="$root/config" XDG_CONFIG_DIRS="$root/xdg"
 
-[ "$("$BRIVANTOR" commands | wc -l)" -eq 27 ] || fail "the table does not hold 27 commands"
+table=$("$BRIVANTOR" commands)
+for name in scan_for_malware_cmd scan_for_malware_with_progress_cmd scan_autostart_entries_cmd \
+  scan_file_with_cloudmersive_cmd; do
+  grep -q "^$name\b" <<<"$table" || fail "the table does not list $name"
+done
 
 mkdir -p "$root/home/Downloads" "$root/home/tools"
 printf 'abc' >"$root/home/Downloads/svchost.exe"
