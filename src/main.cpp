@@ -1,8 +1,5 @@
-#include <dlfcn.h>
-
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <functional>
 #include <string>
 
@@ -10,6 +7,7 @@
 #include "commands/command_table.h"
 #include "commands/startup_hook.h"
 #include "core/env_file.h"
+#include "platform/processes.h"
 
 namespace {
 
@@ -20,16 +18,15 @@ using RunWindow = int (*)(int, char**, const brivantor::CommandSurface*,
 // never loads them.
 int open_window(int argc, char** argv, const brivantor::CommandSurface& surface,
                 brivantor::Runtime& runtime) {
-  std::error_code ec;
-  const auto program = std::filesystem::read_symlink("/proc/self/exe", ec);
   const std::string module =
-      (ec ? std::filesystem::path(".") : program.parent_path()) / "brivantor-window.so";
-  void* handle = dlopen(module.c_str(), RTLD_NOW | RTLD_LOCAL);
-  if (handle == nullptr) {
-    std::fprintf(stderr, "brivantor: cannot load the window: %s\n", dlerror());
+      brivantor::platform::program_folder().value_or(".") + "/brivantor-window.so";
+  const brivantor::platform::ModuleEntry entry =
+      brivantor::platform::load_module_entry(module, "brivantor_run_window");
+  if (!entry.loaded) {
+    std::fprintf(stderr, "brivantor: cannot load the window: %s\n", entry.error.c_str());
     return 1;
   }
-  auto run_window = reinterpret_cast<RunWindow>(dlsym(handle, "brivantor_run_window"));
+  auto run_window = reinterpret_cast<RunWindow>(entry.address);
   if (run_window == nullptr) {
     std::fprintf(stderr, "brivantor: %s has no window entry\n", module.c_str());
     return 1;

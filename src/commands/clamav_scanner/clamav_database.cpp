@@ -13,8 +13,6 @@ namespace fs = std::filesystem;
 namespace brivantor {
 namespace {
 
-constexpr std::string_view kSystemDatabaseFolder = "/var/lib/clamav";
-
 constexpr std::array<std::string_view, 17> kSignatureExtensions = {
     ".cvd", ".cld", ".cud", ".hdb", ".hsb", ".hdu", ".hsu", ".mdb", ".msb",
     ".ndb", ".ndu", ".ldb", ".ldu", ".cdb", ".idb", ".fp",  ".sfp"};
@@ -46,8 +44,9 @@ std::string packaged_database_folder() {
   const std::string beside = program_folder_or_current() + "/clamav/database";
   std::error_code ec;
   if (fs::is_directory(beside, ec)) return beside;
-  if (folder_holds_signatures(std::string(kSystemDatabaseFolder))) {
-    return std::string(kSystemDatabaseFolder);
+  if (const std::string system = platform::system_signature_folder();
+      folder_holds_signatures(system)) {
+    return system;
   }
   return beside;
 }

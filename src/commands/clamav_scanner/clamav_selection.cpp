@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "commands/walk/folder_walk.h"
+#include "platform/platform.h"
 
 namespace brivantor {
 namespace {
@@ -24,12 +25,7 @@ void collect(const std::string& root, const WalkOptions& options, bool smart_onl
   });
 }
 
-WalkOptions walk_options(const std::string& root, int depth) {
-  WalkOptions options{.max_depth = depth};
-  if (root == "/")
-    options.enter_folder = [](const std::string& path) { return !is_kernel_folder(path); };
-  return options;
-}
+WalkOptions walk_options(int depth) { return WalkOptions{.max_depth = depth}; }
 
 }  // namespace
 
@@ -41,7 +37,7 @@ SelectionMode selection_mode(const SelectionRequest& request) {
 }
 
 bool is_drive_root(const std::string& root) {
-  if (root == "/") return true;
+  if (root == platform::system_drive()) return true;
   return root.size() < 4 && root.find(':') != std::string::npos;
 }
 
@@ -62,18 +58,16 @@ Expected<std::vector<SelectedFile>> select_files(const SelectionRequest& request
   std::vector<SelectedFile> files;
   switch (selection_mode(request)) {
     case SelectionMode::SmartDrive:
-      collect(request.root, walk_options(request.root, kFullWalkDepth), true, request.max_files,
-              files);
+      collect(request.root, walk_options(kFullWalkDepth), true, request.max_files, files);
       break;
     case SelectionMode::SmartFolders:
       for (const auto folder : kSmartFolders) {
         const std::string path = join_path(request.root, std::string(folder));
-        collect(path, walk_options(path, kSmartFolderDepth), true, request.max_files, files);
+        collect(path, walk_options(kSmartFolderDepth), true, request.max_files, files);
       }
       break;
     case SelectionMode::Recursive:
-      collect(request.root, walk_options(request.root, kFullWalkDepth), false, request.max_files,
-              files);
+      collect(request.root, walk_options(kFullWalkDepth), false, request.max_files, files);
       break;
     case SelectionMode::TopLevel: {
       std::error_code ec;
@@ -82,7 +76,7 @@ Expected<std::vector<SelectedFile>> select_files(const SelectionRequest& request
         return Expected<std::vector<SelectedFile>>::failure("Erreur lecture répertoire: " +
                                                             ec.message());
       }
-      collect(request.root, walk_options(request.root, 1), false, request.max_files, files);
+      collect(request.root, walk_options(1), false, request.max_files, files);
       break;
     }
   }

@@ -29,6 +29,13 @@ bool is_ascii(std::string_view text) {
 
 }  // namespace
 
+const Category& category_row(std::string_view key) {
+  for (const Category& category : kCategories) {
+    if (category.key == key) return category;
+  }
+  return kCategories.front();
+}
+
 bool contains_cleanable_word(std::string_view path) {
   const std::string_view lower_path = lowered(path);
   for (const std::string_view word : kCleanableWords) {

@@ -13,6 +13,7 @@
 #include "core/expected.h"
 #include "core/json.h"
 #include "platform/autostart.h"
+#include "platform/platform.h"
 #include "platform/process_list.h"
 
 namespace brivantor {
@@ -29,8 +30,7 @@ struct SystemFigures {
 
 // Where the figures come from; tests point these at fixtures.
 struct SystemSources {
-  std::string proc_root = platform::kProcRoot;
-  std::string system_drive = "/";
+  std::string system_drive = platform::system_drive();
   std::chrono::milliseconds cpu_interval{200};
 };
 

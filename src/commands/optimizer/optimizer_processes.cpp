@@ -52,14 +52,14 @@ Answer get_memory_hogs(const SystemSources& sources) {
   const double total_mb = static_cast<double>(figures->total_memory) / kBytesPerMb;
   console::info("📊 Getting memory hogs... Total memory: " + fixed(total_mb, 0) + " MB");
 
-  const auto processes = platform::process_list(sources.proc_root);
+  const std::string source = platform::process_list_source();
+  const auto processes = platform::process_list();
   if (!processes) {
-    const std::string text = "Failed to read " + sources.proc_root + ": " + processes.error();
+    const std::string text = "Failed to read " + source + ": " + processes.error();
     console::info("✗ " + text);
     return Answer::fail(text);
   }
-  console::info("📋 Processing " + std::to_string(processes->size()) + " processes from " +
-                sources.proc_root);
+  console::info("📋 Processing " + std::to_string(processes->size()) + " processes from " + source);
 
   std::vector<MemoryHog> hogs;
   for (const platform::ProcessRecord& process : *processes) {

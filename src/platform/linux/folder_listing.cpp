@@ -35,6 +35,15 @@ constexpr int kOpenFolderFlags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC
 
 }  // namespace
 
+std::optional<FolderEntry> target_metadata(const std::string& path) {
+  struct stat info {};
+  if (::stat(path.c_str(), &info) != 0) return std::nullopt;
+  FolderEntry entry;
+  entry.name = path.substr(path.find_last_of('/') + 1);
+  linux_side::fill_metadata(entry, info);
+  return entry;
+}
+
 std::optional<Folder> Folder::open(const std::string& path) {
   const int handle = ::open(path.c_str(), kOpenFolderFlags);
   if (handle < 0) return std::nullopt;
@@ -62,6 +71,14 @@ std::optional<Folder> Folder::open_child(const std::string& name) const {
   return Folder(handle);
 }
 
+bool Folder::remove_entry(const std::string& name) const {
+  return unlinkat(handle_, name.c_str(), 0) == 0;
+}
+
+bool Folder::remove_empty_child(const std::string& name) const {
+  return unlinkat(handle_, name.c_str(), AT_REMOVEDIR) == 0;
+}
+
 void Folder::list(ListDetail detail, const std::function<bool(const FolderEntry&)>& visit) const {
   // The stream gets its own descriptor so this folder's handle stays usable for open_child.
   const int stream_handle = ::openat(handle_, ".", kOpenFolderFlags);
@@ -78,8 +95,10 @@ void Folder::list(ListDetail detail, const std::function<bool(const FolderEntry&
     entry = FolderEntry{};
     entry.name.assign(name);
     entry.kind = kind_of_dirent(raw->d_type);
-    const bool need_metadata = raw->d_type == DT_UNKNOWN || entry.kind == EntryKind::File ||
-                               detail == ListDetail::Everything;
+    const bool need_metadata =
+        raw->d_type == DT_UNKNOWN || entry.kind == EntryKind::File ||
+        detail == ListDetail::Everything ||
+        (detail == ListDetail::NotFolders && entry.kind != EntryKind::Folder);
     if (need_metadata && !read_metadata(handle_, name, entry)) continue;
     if (!visit(entry)) break;
   }

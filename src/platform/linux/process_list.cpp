@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "platform/linux/proc_text.h"
+#include "platform/linux/test_hooks.h"
 #include "platform/linux/text_file.h"
 #include "platform/platform.h"
 
@@ -20,7 +21,10 @@ constexpr std::size_t kStatusLimit = 1 << 16;
 
 }  // namespace
 
-Expected<std::vector<ProcessRecord>> process_list(const std::string& proc_root) {
+std::string process_list_source() { return linux_side::proc_root(); }
+
+Expected<std::vector<ProcessRecord>> process_list() {
+  const std::string& proc_root = linux_side::proc_root();
   const auto folder = Folder::open(proc_root);
   if (!folder) {
     return Expected<std::vector<ProcessRecord>>::failure(std::strerror(errno));
