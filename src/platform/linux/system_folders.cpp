@@ -1,8 +1,9 @@
+#include "platform/linux/test_hooks.h"
 #include "platform/platform.h"
 
 namespace brivantor::platform {
 
-std::string system_drive() { return "/"; }
+std::string system_drive() { return linux_side::system_root(); }
 
 std::optional<std::string> system_log_folder() { return "/var/log"; }
 

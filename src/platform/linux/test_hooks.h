@@ -6,7 +6,8 @@
 
 namespace brivantor::platform::linux_side {
 
-// The folder whose proc, sys, dev and run subfolders count as the kernel's pseudo file systems;
+// The system drive's root: its proc, sys, dev and run subfolders are the kernel's pseudo file
+// systems;
 // "/" unless a test set another. An empty text restores "/".
 void set_system_root(std::string root);
 const std::string& system_root();
