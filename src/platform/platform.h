@@ -80,6 +80,10 @@ bool is_pseudo_filesystem_folder(const std::string& path);
 
 class Folder {
  public:
+  // The system's own handle of the open folder, kept opaque so that every system fits in it.
+  using Handle = std::intptr_t;
+  static constexpr Handle kClosed = -1;
+
   static std::optional<Folder> open(const std::string& path);
   Folder(Folder&& other) noexcept;
   Folder& operator=(Folder&& other) noexcept;
@@ -101,8 +105,8 @@ class Folder {
   bool remove_empty_child(const std::string& name) const;
 
  private:
-  explicit Folder(int handle) : handle_(handle) {}
-  int handle_ = -1;
+  explicit Folder(Handle handle) : handle_(handle) {}
+  Handle handle_ = kClosed;
 };
 
 }  // namespace brivantor::platform

@@ -66,7 +66,7 @@ Answer get_memory_hogs(const SystemSources& sources = {});
 
 // Why `pid` must not be signalled: 0 and values beyond a positive pid_t name groups of processes,
 // and ending this program would end the command that asks for it.
-std::optional<std::string> kill_refusal(std::uint32_t pid, bool names_this_program);
+Status kill_refusal(std::uint32_t pid, bool names_this_program);
 
 Answer kill_process(std::uint32_t pid);
 

@@ -31,6 +31,9 @@ bool read_metadata(int folder, const char* name, FolderEntry& entry) {
   return true;
 }
 
+// The folder's handle is a descriptor here.
+int descriptor(Folder::Handle handle) { return static_cast<int>(handle); }
+
 constexpr int kOpenFolderFlags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
 
 }  // namespace
@@ -50,38 +53,38 @@ std::optional<Folder> Folder::open(const std::string& path) {
   return Folder(handle);
 }
 
-Folder::Folder(Folder&& other) noexcept : handle_(other.handle_) { other.handle_ = -1; }
+Folder::Folder(Folder&& other) noexcept : handle_(other.handle_) { other.handle_ = kClosed; }
 
 Folder& Folder::operator=(Folder&& other) noexcept {
   if (this != &other) {
-    if (handle_ >= 0) ::close(handle_);
+    if (handle_ != kClosed) ::close(descriptor(handle_));
     handle_ = other.handle_;
-    other.handle_ = -1;
+    other.handle_ = kClosed;
   }
   return *this;
 }
 
 Folder::~Folder() {
-  if (handle_ >= 0) ::close(handle_);
+  if (handle_ != kClosed) ::close(descriptor(handle_));
 }
 
 std::optional<Folder> Folder::open_child(const std::string& name) const {
-  const int handle = ::openat(handle_, name.c_str(), kOpenFolderFlags);
+  const int handle = ::openat(descriptor(handle_), name.c_str(), kOpenFolderFlags);
   if (handle < 0) return std::nullopt;
   return Folder(handle);
 }
 
 bool Folder::remove_entry(const std::string& name) const {
-  return unlinkat(handle_, name.c_str(), 0) == 0;
+  return unlinkat(descriptor(handle_), name.c_str(), 0) == 0;
 }
 
 bool Folder::remove_empty_child(const std::string& name) const {
-  return unlinkat(handle_, name.c_str(), AT_REMOVEDIR) == 0;
+  return unlinkat(descriptor(handle_), name.c_str(), AT_REMOVEDIR) == 0;
 }
 
 void Folder::list(ListDetail detail, const std::function<bool(const FolderEntry&)>& visit) const {
   // The stream gets its own descriptor so this folder's handle stays usable for open_child.
-  const int stream_handle = ::openat(handle_, ".", kOpenFolderFlags);
+  const int stream_handle = ::openat(descriptor(handle_), ".", kOpenFolderFlags);
   if (stream_handle < 0) return;
   DIR* stream = fdopendir(stream_handle);
   if (stream == nullptr) {
@@ -99,7 +102,7 @@ void Folder::list(ListDetail detail, const std::function<bool(const FolderEntry&
         raw->d_type == DT_UNKNOWN || entry.kind == EntryKind::File ||
         detail == ListDetail::Everything ||
         (detail == ListDetail::NotFolders && entry.kind != EntryKind::Folder);
-    if (need_metadata && !read_metadata(handle_, name, entry)) continue;
+    if (need_metadata && !read_metadata(descriptor(handle_), name, entry)) continue;
     if (!visit(entry)) break;
   }
   closedir(stream);

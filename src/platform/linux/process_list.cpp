@@ -51,11 +51,13 @@ Expected<std::vector<ProcessRecord>> process_list() {
   return processes;
 }
 
-std::optional<std::string> end_process(std::uint32_t pid) {
+Status end_process(std::uint32_t pid) {
   // kill() reads 0 and negative values as process groups (0 is our own, -1 is everything).
-  if (pid == 0 || pid > static_cast<std::uint32_t>(INT_MAX)) return std::strerror(EINVAL);
-  if (::kill(static_cast<pid_t>(pid), SIGKILL) != 0) return std::strerror(errno);
-  return std::nullopt;
+  if (pid == 0 || pid > static_cast<std::uint32_t>(INT_MAX)) {
+    return Status::failure(std::strerror(EINVAL));
+  }
+  if (::kill(static_cast<pid_t>(pid), SIGKILL) != 0) return Status::failure(std::strerror(errno));
+  return {};
 }
 
 std::uint32_t own_process_id() { return static_cast<std::uint32_t>(::getpid()); }
