@@ -4,12 +4,11 @@
 #include <filesystem>
 
 #include "commands/walk/folder_walk.h"
+#include "core/text.h"
 #include "platform/platform.h"
 
 namespace brivantor {
 namespace {
-
-char ascii_lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 
 // Appends the regular files met by the walk until `files` holds `max_files`.
 void collect(const std::string& root, const WalkOptions& options, bool smart_only,
@@ -42,15 +41,12 @@ bool is_drive_root(const std::string& root) {
 }
 
 bool has_smart_extension(std::string_view file_name) {
-  const auto dot = file_name.rfind('.');
-  if (dot == std::string_view::npos || dot == 0) return false;
-  const std::string_view extension = file_name.substr(dot + 1);
+  const auto extension = text::extension_of(file_name);
+  if (!extension) return false;
   // Every smart extension is ASCII, and no character outside ASCII lower-cases into one of
   // their letters, so an ASCII comparison decides the Unicode one.
   return std::any_of(kSmartExtensions.begin(), kSmartExtensions.end(), [&](std::string_view smart) {
-    return smart.size() == extension.size() &&
-           std::equal(smart.begin(), smart.end(), extension.begin(),
-                      [](char a, char b) { return a == ascii_lower(b); });
+    return text::equal_ignoring_ascii_case(smart, *extension);
   });
 }
 
