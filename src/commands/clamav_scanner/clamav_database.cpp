@@ -13,9 +13,11 @@ namespace fs = std::filesystem;
 namespace brivantor {
 namespace {
 
-constexpr std::array<std::string_view, 17> kSignatureExtensions = {
-    ".cvd", ".cld", ".cud", ".hdb", ".hsb", ".hdu", ".hsu", ".mdb", ".msb",
-    ".ndb", ".ndu", ".ldb", ".ldu", ".cdb", ".idb", ".fp",  ".sfp"};
+// clang-format off
+constexpr std::string_view kSignatureExtensions[] = {
+#include "commands/clamav_scanner/signature_types.inc"
+};
+// clang-format on
 
 bool folder_holds_signatures(const std::string& folder) {
   std::error_code ec;
