@@ -1,5 +1,3 @@
-#include <dlfcn.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -11,6 +9,7 @@
 #include "commands/startup_hook.h"
 #include "core/env_file.h"
 #include "core/install_layout.h"
+#include "platform/processes.h"
 
 namespace {
 
@@ -21,23 +20,23 @@ using RunWindow = int (*)(int, char**, const brivantor::CommandSurface*,
 // lib/brivantor when installed); the command line never loads them.
 int open_window(int argc, char** argv, const brivantor::CommandSurface& surface,
                 brivantor::Runtime& runtime) {
-  std::error_code ec;
-  const auto program = std::filesystem::read_symlink("/proc/self/exe", ec);
   const auto candidates =
-      brivantor::window_module_candidates(ec ? "." : program.parent_path().string());
+      brivantor::window_module_candidates(brivantor::platform::program_folder().value_or("."));
   std::string module = candidates.front();
   for (const std::string& candidate : candidates) {
+    std::error_code ec;
     if (std::filesystem::is_regular_file(candidate, ec)) {
       module = candidate;
       break;
     }
   }
-  void* handle = dlopen(module.c_str(), RTLD_NOW | RTLD_LOCAL);
-  if (handle == nullptr) {
-    std::fprintf(stderr, "brivantor: cannot load the window: %s\n", dlerror());
+  const brivantor::platform::ModuleEntry entry =
+      brivantor::platform::load_module_entry(module, "brivantor_run_window");
+  if (!entry.loaded) {
+    std::fprintf(stderr, "brivantor: cannot load the window: %s\n", entry.error.c_str());
     return 1;
   }
-  auto run_window = reinterpret_cast<RunWindow>(dlsym(handle, "brivantor_run_window"));
+  auto run_window = reinterpret_cast<RunWindow>(entry.address);
   if (run_window == nullptr) {
     std::fprintf(stderr, "brivantor: %s has no window entry\n", module.c_str());
     return 1;

@@ -51,10 +51,6 @@ TEST(SmartRules, ExtensionsAndDriveRoots) {
   for (const char* root : {"/home", "C:\\Users", "abc", "//", "ab"}) {
     EXPECT_FALSE(is_drive_root(root)) << root;
   }
-  for (const char* path : {"/proc", "/sys", "/dev", "/run"}) EXPECT_TRUE(is_kernel_folder(path));
-  for (const char* path : {"/home/proc", "/proc/1", "/runner", "/"}) {
-    EXPECT_FALSE(is_kernel_folder(path)) << path;
-  }
 }
 
 TEST(SmartRules, ModeFollowsSmartRootAndRecursion) {

@@ -9,6 +9,7 @@
 #include <set>
 
 #include "commands/cleaner/cleaner.h"
+#include "commands/cleaner/cleaner_folders.h"
 #include "support/cleaning_fixture.h"
 #include "support/console_capture.h"
 
@@ -188,6 +189,50 @@ TEST(AppCacheAndBrowserCleaners, WriteTheirLinesAndKeepWhatTheSelectionSkips) {
                                         "  Cleaning: " + local}));
     EXPECT_TRUE(fs::exists(h.path() / "AppData/Roaming/app/settings.json"));
     EXPECT_TRUE(fs::is_directory(h.path() / "AppData/Roaming/app/GPUCache"));
+  }
+}
+
+// Every folder of the browser tables is emptied, in the layout the variables choose, and each
+// cache of every Firefox profile with them; the folders themselves stay.
+TEST(BrowserCleaner, EmptiesEveryTableFolderOfEitherLayout) {
+  struct Layout {
+    bool named;
+    std::string local_below_home;
+    std::string_view firefox_profiles;
+    const std::string_view* caches;
+    std::size_t cache_count;
+  };
+  const Layout layouts[] = {
+      {true, "AppData/Local", cleaning::kNamedFirefoxProfiles, cleaning::kNamedBrowserCaches.data(),
+       cleaning::kNamedBrowserCaches.size()},
+      {false, ".cache", cleaning::kOwnFirefoxProfiles, cleaning::kOwnBrowserCaches.data(),
+       cleaning::kOwnBrowserCaches.size()},
+  };
+  for (const Layout& layout : layouts) {
+    CleaningFixture home;
+    const auto& h = *home;
+    const std::string local = (h.path() / layout.local_below_home).string();
+    std::vector<std::string> folders;
+    for (std::size_t i = 0; i < layout.cache_count; ++i)
+      folders.push_back(local + "/" + std::string(layout.caches[i]));
+    for (const auto cache : cleaning::kFirefoxProfileCaches) {
+      folders.push_back(local + "/" + std::string(layout.firefox_profiles) + "/p1/" +
+                        std::string(cache));
+    }
+    for (const std::string& folder : folders) {
+      h.write(fs::relative(folder, h.path()).string() + "/sub/entry", "12");
+    }
+    ScopedEnv vars[] = {{"LOCALAPPDATA", layout.named ? local : ""},
+                        {"XDG_CACHE_HOME", layout.named ? "" : local},
+                        {"HOME", h.str()}};
+    ConsoleCapture console;
+    const CleanResult result = clean_browser_cache();
+    EXPECT_EQ(result.files_deleted, folders.size()) << layout.local_below_home;
+    EXPECT_EQ(result.space_freed, 2 * folders.size());
+    for (const std::string& folder : folders) {
+      EXPECT_TRUE(fs::is_directory(folder)) << folder;
+      EXPECT_TRUE(fs::is_empty(folder)) << folder;
+    }
   }
 }
 

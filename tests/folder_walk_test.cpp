@@ -5,6 +5,7 @@
 
 #include <map>
 
+#include "platform/linux/test_hooks.h"
 #include "support/temp_folder.h"
 
 namespace brivantor {
@@ -81,6 +82,85 @@ TEST(WalkTree, StopsWhenTheVisitorSaysSoAndSurvivesAMissingRoot) {
   EXPECT_EQ(visited, 5);
   EXPECT_TRUE(walk_tree(tree.str() + "/missing", WalkOptions{.max_depth = 3},
                         [](const WalkEntry&) { return WalkControl::Continue; }));
+}
+
+TEST(WalkTree, SkipKeepsAFolderOutAndLeaveFolderClosesEachEnteredFolderAfterItsEntries) {
+  TempFolder tree;
+  tree.write("keep/a/1");
+  tree.write("skip/2");
+  tree.folder("vanishing");
+  std::vector<std::string> events;
+  const std::string root = tree.str();
+  const auto relative = [&](const std::string& path) { return path.substr(root.size() + 1); };
+  WalkOptions options{.max_depth = 10};
+  options.leave_folder = [&](const WalkEntry& folder, bool listed) {
+    events.push_back("leave " + relative(folder.path) + (listed ? "" : " unlisted"));
+  };
+  walk_tree(root, options, [&](const WalkEntry& item) {
+    events.push_back(relative(item.path));
+    // A folder that disappears between its listing and its opening is still closed once.
+    if (item.entry.name == "vanishing") std::filesystem::remove(item.path);
+    return item.entry.name == "skip" ? WalkControl::Skip : WalkControl::Continue;
+  });
+  const auto at = [&](const std::string& event) {
+    const auto found = std::find(events.begin(), events.end(), event);
+    EXPECT_NE(found, events.end()) << event;
+    return found - events.begin();
+  };
+  EXPECT_EQ(std::count(events.begin(), events.end(), "skip/2"), 0);
+  EXPECT_EQ(std::count(events.begin(), events.end(), "leave skip"), 0);
+  EXPECT_LT(at("keep/a/1"), at("leave keep/a"));
+  EXPECT_EQ(at("leave keep/a") + 1, at("leave keep"));
+  EXPECT_EQ(at("vanishing") + 1, at("leave vanishing unlisted"));
+  EXPECT_EQ(events.size(), 8u);
+}
+
+TEST(WalkTree, ListingFirstLetsTheVisitorRemoveWhatItVisits) {
+  TempFolder tree;
+  for (int i = 0; i < 300; ++i) tree.write("sub/f" + std::to_string(i));
+  int removed = 0;
+  WalkOptions options{.max_depth = 2, .list_before_visiting = true};
+  options.leave_folder = [&](const WalkEntry& folder, bool) {
+    EXPECT_TRUE(folder.folder.remove_empty_child(folder.entry.name));
+  };
+  walk_tree(tree.str(), options, [&](const WalkEntry& item) {
+    if (item.entry.kind == EntryKind::File && item.folder.remove_entry(item.entry.name)) ++removed;
+    return WalkControl::Continue;
+  });
+  EXPECT_EQ(removed, 300);
+  EXPECT_TRUE(std::filesystem::is_empty(tree.path()));
+}
+
+// The kernel's pseudo file systems are recognised by identity, however a path spells them.
+TEST(PseudoFileSystems, TheSystemsOwnAreRecognisedWhateverTheSpelling) {
+  for (const char* path : {"/proc", "/sys", "/dev", "//proc", "/usr/../sys"}) {
+    EXPECT_TRUE(platform::is_pseudo_filesystem_folder(path)) << path;
+  }
+  for (const char* path : {"/", "/proc/1", "/home/proc", "/runner", "/usr", "proc"}) {
+    EXPECT_FALSE(platform::is_pseudo_filesystem_folder(path)) << path;
+  }
+}
+
+TEST(PseudoFileSystems, NoWalkEntersOrReportsThemWhateverItsStartFolder) {
+  TempFolder root;
+  for (const char* kernel : {"proc", "sys", "dev", "run"}) {
+    root.write(std::string(kernel) + "/inside/x.tmp");
+  }
+  root.write("home/proc/own.tmp");  // a folder of the same name elsewhere is ordinary
+  platform::linux_side::set_system_root(root.str());
+  for (const std::string& start : {root.str(), root.str() + "/home/..", root.str() + "/"}) {
+    std::vector<std::string> seen;
+    walk_tree(start, WalkOptions{.max_depth = 10}, [&](const WalkEntry& item) {
+      seen.push_back(item.path.substr(start.size()));
+      return WalkControl::Continue;
+    });
+    std::sort(seen.begin(), seen.end());
+    const std::string slash = start.back() == '/' ? "" : "/";
+    EXPECT_EQ(seen, (std::vector<std::string>{slash + "home", slash + "home/proc",
+                                              slash + "home/proc/own.tmp"}))
+        << start;
+  }
+  platform::linux_side::set_system_root("");
 }
 
 }  // namespace

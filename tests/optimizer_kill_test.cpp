@@ -72,17 +72,17 @@ TEST(KillProcess, RefusesIdentifiersThatNameGroupsOrThisProgram) {
       {static_cast<std::uint32_t>(INT_MAX), nullptr},
   };
   for (const Case& c : cases) {
-    const auto refusal = kill_refusal(c.pid, false);
+    const Status refusal = kill_refusal(c.pid, false);
     if (c.refusal == nullptr) {
-      EXPECT_FALSE(refusal) << c.pid;
+      EXPECT_TRUE(refusal.ok()) << c.pid;
     } else {
-      EXPECT_EQ(refusal.value_or(""), c.refusal) << c.pid;
+      EXPECT_EQ(refusal.error(), c.refusal) << c.pid;
     }
   }
-  EXPECT_EQ(kill_refusal(4321, true).value_or(""), "Cannot kill Brivantor's own process");
+  EXPECT_EQ(kill_refusal(4321, true).error(), "Cannot kill Brivantor's own process");
   // The platform side refuses group identifiers on its own too.
-  EXPECT_TRUE(platform::end_process(0));
-  EXPECT_TRUE(platform::end_process(4294967295U));
+  EXPECT_FALSE(platform::end_process(0));
+  EXPECT_FALSE(platform::end_process(4294967295U));
 }
 
 TEST(KillProcess, CommandRefusesThisProgramAndGroupsWithoutSignalling) {

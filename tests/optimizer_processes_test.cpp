@@ -4,6 +4,7 @@
 
 #include "commands/optimizer/optimizer.h"
 #include "platform/linux/proc_text.h"
+#include "platform/linux/test_hooks.h"
 #include "platform/process_list.h"
 #include "support/console_capture.h"
 #include "support/temp_folder.h"
@@ -22,10 +23,12 @@ std::string status_text(const std::string& name, std::optional<std::uint64_t> rs
   return text + "Threads:\t1\n";
 }
 
-// A /proc tree: meminfo with 1024 MiB, a still stat and the given processes.
+// A /proc tree: meminfo with 1024 MiB, a still stat and the given processes; read in place of
+// the system's own while it lives.
 struct FakeProc {
   TempFolder root;
   explicit FakeProc(std::uint64_t total_kib = 1048576) {
+    ls::set_proc_root(root.str());
     root.write("meminfo", "MemTotal:       " + std::to_string(total_kib) +
                               " kB\nMemFree:          1000 kB\nMemAvailable:   262144 kB\n");
     root.write("stat", "cpu  10 0 10 80 0 0 0 0 0 0\ncpu0 10 0 10 80 0 0 0 0 0 0\n");
@@ -33,8 +36,11 @@ struct FakeProc {
   void process(std::uint32_t pid, const std::string& name, std::optional<std::uint64_t> rss) const {
     root.write(std::to_string(pid) + "/status", status_text(name, rss));
   }
+  ~FakeProc() { ls::set_proc_root(""); }
+  FakeProc(const FakeProc&) = delete;
+  FakeProc& operator=(const FakeProc&) = delete;
   SystemSources sources() const {
-    return SystemSources{root.str(), root.str() + "/no-such-drive", std::chrono::milliseconds(0)};
+    return SystemSources{root.str() + "/no-such-drive", std::chrono::milliseconds(0)};
   }
 };
 
@@ -99,14 +105,15 @@ TEST(ProcessList, ReadsEveryProcessFolderByAscendingPid) {
   proc.root.folder("1001");  // ended between the listing and the read: no status file
   proc.root.write("self/status", status_text("self", 1));
   proc.root.write("sys/kernel/x", "");
-  const auto list = platform::process_list(proc.root.str());
+  const auto list = platform::process_list();
   ASSERT_TRUE(list);
   ASSERT_EQ(list->size(), 3U);
   EXPECT_EQ((*list)[0].pid, 20U);
   EXPECT_FALSE((*list)[0].resident_kib);
   EXPECT_EQ((*list)[1].name, "firefox");
   EXPECT_EQ((*list)[2].resident_kib, 5000U);
-  EXPECT_FALSE(platform::process_list(proc.root.str() + "/missing"));
+  ls::set_proc_root(proc.root.str() + "/missing");
+  EXPECT_FALSE(platform::process_list());
 }
 
 TEST(ProcTexts, DisplayNamePrefersExecutableThenCommandLineThenStatus) {
@@ -147,7 +154,7 @@ TEST(ProcessList, NamesComeFromTheExecutableOrTheCommandLine) {
                                             "3\0",
                                             36));
   proc.process(12, "kworker/0:1", std::nullopt);
-  const auto list = platform::process_list(proc.root.str());
+  const auto list = platform::process_list();
   ASSERT_TRUE(list);
   ASSERT_EQ(list->size(), 3U);
   EXPECT_EQ((*list)[0].name, "WebKitWebProcess");
@@ -242,6 +249,7 @@ TEST(SystemPerformance, FiguresStayWithinBounds) {
   ASSERT_TRUE(query);
   EXPECT_EQ(query->used_memory, 0U);
 
+  ls::set_proc_root("");
   SystemSources real;
   real.cpu_interval = std::chrono::milliseconds(50);
   real.system_drive = "/";

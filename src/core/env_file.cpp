@@ -7,6 +7,7 @@
 #include <system_error>
 
 #include "core/console.h"
+#include "platform/processes.h"
 
 namespace brivantor {
 namespace {
@@ -138,7 +139,7 @@ void load_env_file() {
   if (in.bad()) return;
   const EnvFileContent content = parse_env_text(text.str());
   for (const auto& [name, value] : content.assignments) {
-    setenv(name.c_str(), value.c_str(), /*overwrite=*/0);
+    platform::set_environment_variable(name, value, /*replace=*/false);
   }
   if (content.complete) console::info("✓ Environment variables loaded from .env");
 }

@@ -27,4 +27,20 @@ class Expected {
   std::string error_;
 };
 
+// Success, or the plain error text that explains a failure.
+class Status {
+ public:
+  Status() = default;  // success
+  static Status failure(std::string text) { return Status(std::move(text)); }
+
+  bool ok() const { return !failed_; }
+  explicit operator bool() const { return ok(); }
+  const std::string& error() const { return error_; }
+
+ private:
+  explicit Status(std::string error) : failed_(true), error_(std::move(error)) {}
+  bool failed_ = false;
+  std::string error_;
+};
+
 }  // namespace brivantor

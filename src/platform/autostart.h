@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "core/expected.h"
+
 namespace brivantor::platform {
 
 struct AutostartFolders {
@@ -28,7 +30,6 @@ std::vector<AutostartEntry> autostart_entries(const AutostartFolders& folders);
 // Switches off the listed entry called `name` with a user entry marked Hidden=true that keeps the
 // rest of the entry, so removing that mark or the user entry brings it back. Names that are not
 // listed are refused; nothing outside the user's folder is written. The error is a reason.
-std::optional<std::string> hide_autostart_entry(const AutostartFolders& folders,
-                                                const std::string& name);
+Status hide_autostart_entry(const AutostartFolders& folders, const std::string& name);
 
 }  // namespace brivantor::platform

@@ -13,13 +13,6 @@
 
 namespace brivantor::platform {
 
-// Identity of a file on this machine, whatever path reaches it.
-struct FileIdentity {
-  std::uint64_t device = 0;
-  std::uint64_t inode = 0;
-  bool operator==(const FileIdentity&) const = default;
-};
-
 struct FileIdentityHash {
   std::size_t operator()(const FileIdentity& id) const noexcept {
     return std::hash<std::uint64_t>{}(id.inode * 0x9E3779B97F4A7C15ULL ^ id.device);
@@ -57,26 +50,5 @@ struct PathDeletion {
   std::string error;
 };
 PathDeletion delete_named_file(const std::string& path, const OpenFiles& in_use);
-
-// A deleting walk: every folder below `root` in listing order, with no depth limit, each folder
-// opened relative to its parent so that nothing a path could be redirected through is followed.
-struct SweepRules {
-  // Judged once per folder before its entries; the answer is handed to `select`.
-  std::function<bool(const std::string& folder_path)> mark_folder;
-  // Whether a file or link entry goes. FIFOs, sockets and devices are never offered.
-  std::function<bool(const std::string& path, const FolderEntry& entry, bool folder_marked)> select;
-  // Remove each subfolder once its own sweep is done (refused while it holds anything).
-  bool remove_emptied_folders = false;
-};
-
-struct SweepTally {
-  std::uint32_t files = 0;
-  std::uint64_t bytes = 0;
-};
-
-// Deletes what `rules.select` accepts, skipping files in `in_use`; adds each deletion that
-// succeeded to `tally` with the size the listing gave. `root` itself is never removed.
-void sweep_tree(const std::string& root, const SweepRules& rules, const OpenFiles& in_use,
-                SweepTally& tally);
 
 }  // namespace brivantor::platform

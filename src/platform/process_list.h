@@ -21,12 +21,15 @@ struct ProcessRecord {
 
 // Every process that could be read, by ascending identifier; the error is the reason the list
 // itself could not be read.
-Expected<std::vector<ProcessRecord>> process_list(const std::string& proc_root = kProcRoot);
+Expected<std::vector<ProcessRecord>> process_list();
+
+// Where the process list is read from, as the console names it.
+std::string process_list_source();
 
 // Ends the process `pid` at once (it cannot catch or ignore this). Identifiers that would name a
 // group of processes (0 and anything that is not a positive pid_t) are refused without signalling.
 // The error is the system's reason.
-std::optional<std::string> end_process(std::uint32_t pid);
+Status end_process(std::uint32_t pid);
 
 // This program's own process identifier.
 std::uint32_t own_process_id();

@@ -14,6 +14,18 @@ namespace brivantor::platform {
 // The folder that holds the running program file.
 std::optional<std::string> program_folder();
 
+// The entry `name` of the program module at `path`, which stays loaded until the process ends.
+// `loaded` tells whether the module itself could be loaded; `error` holds the system's words.
+struct ModuleEntry {
+  void* address = nullptr;
+  bool loaded = false;
+  std::string error;
+};
+ModuleEntry load_module_entry(const std::string& path, const std::string& name);
+
+// Sets a variable of this process's environment; a value already set is kept unless `replace`.
+bool set_environment_variable(const std::string& name, const std::string& value, bool replace);
+
 // A regular file (links followed) that this process may execute.
 bool is_executable_file(const std::string& path);
 

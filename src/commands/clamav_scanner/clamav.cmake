@@ -5,11 +5,15 @@
 # This file is also the script that fills the folder (cmake -P mode).
 
 if(CMAKE_SCRIPT_MODE_FILE)
-  file(GLOB system_signatures LIST_DIRECTORIES false
-    "${SYSTEM_DATABASE}/*.cvd" "${SYSTEM_DATABASE}/*.cld" "${SYSTEM_DATABASE}/*.cud"
-    "${SYSTEM_DATABASE}/*.hdb" "${SYSTEM_DATABASE}/*.hsb" "${SYSTEM_DATABASE}/*.mdb"
-    "${SYSTEM_DATABASE}/*.ndb" "${SYSTEM_DATABASE}/*.ldb" "${SYSTEM_DATABASE}/*.cdb"
-    "${SYSTEM_DATABASE}/*.fp" "${SYSTEM_DATABASE}/*.sfp" "${SYSTEM_DATABASE}/*.ign2")
+  # The signature types the code knows, plus the ignore lists that travel with them.
+  file(STRINGS "${CMAKE_CURRENT_LIST_DIR}/signature_types.inc" signature_types
+    REGEX "^\"\\.[a-z0-9]+\",$")
+  set(patterns "${SYSTEM_DATABASE}/*.ign2")
+  foreach(type IN LISTS signature_types)
+    string(REGEX REPLACE "^\"(\\.[a-z0-9]+)\",$" "\\1" extension "${type}")
+    list(APPEND patterns "${SYSTEM_DATABASE}/*${extension}")
+  endforeach()
+  file(GLOB system_signatures LIST_DIRECTORIES false ${patterns})
   if(system_signatures)
     set(chosen ${system_signatures})
   else()

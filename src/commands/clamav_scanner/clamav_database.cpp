@@ -14,11 +14,11 @@ namespace fs = std::filesystem;
 namespace brivantor {
 namespace {
 
-constexpr std::string_view kSystemDatabaseFolder = "/var/lib/clamav";
-
-constexpr std::array<std::string_view, 17> kSignatureExtensions = {
-    ".cvd", ".cld", ".cud", ".hdb", ".hsb", ".hdu", ".hsu", ".mdb", ".msb",
-    ".ndb", ".ndu", ".ldb", ".ldu", ".cdb", ".idb", ".fp",  ".sfp"};
+// clang-format off
+constexpr std::string_view kSignatureExtensions[] = {
+#include "commands/clamav_scanner/signature_types.inc"
+};
+// clang-format on
 
 bool folder_holds_signatures(const std::string& folder) {
   std::error_code ec;
@@ -49,8 +49,9 @@ std::string packaged_database_folder() {
     std::error_code ec;
     if (fs::is_directory(candidate, ec)) return candidate;
   }
-  if (folder_holds_signatures(std::string(kSystemDatabaseFolder))) {
-    return std::string(kSystemDatabaseFolder);
+  if (const std::string system = platform::system_signature_folder();
+      folder_holds_signatures(system)) {
+    return system;
   }
   return candidates.front();
 }

@@ -1,9 +1,9 @@
 #include "commands/clamav_scanner/clamav_engine.h"
 
-#include <sys/stat.h>
-
 #include <chrono>
 #include <system_error>
+
+#include "platform/platform.h"
 
 namespace brivantor {
 namespace {
@@ -132,20 +132,20 @@ ClamScanResult scan_one_file(const EngineState& state, const std::string& path,
     return finish();
   }
   // A path holding a NUL names nothing on disk.
-  struct stat info {};
   const bool holds_nul = path.find('\0') != std::string::npos;
-  if (holds_nul || ::stat(path.c_str(), &info) != 0) {
+  const auto info = holds_nul ? std::nullopt : platform::target_metadata(path);
+  if (!info) {
     result.error = "Fichier non trouvé";
     return finish();
   }
-  if (static_cast<std::uint64_t>(info.st_size) > settings.largest_file) {
+  if (info->size > settings.largest_file) {
     result.error =
         "Fichier trop volumineux (> " + std::to_string(settings.largest_file / kMebibyte) + " MB)";
     return finish();
   }
   // Opening a FIFO would block until some other process writes to it, and a device may never
   // end: only regular files (and folders, which the library refuses itself) are handed over.
-  if (!S_ISREG(info.st_mode) && !S_ISDIR(info.st_mode)) {
+  if (info->kind != platform::EntryKind::File && info->kind != platform::EntryKind::Folder) {
     result.error = library_code_text(CL_EOPEN);
     return finish();
   }

@@ -4,11 +4,11 @@
 #include <filesystem>
 
 #include "commands/walk/folder_walk.h"
+#include "core/text.h"
+#include "platform/platform.h"
 
 namespace brivantor {
 namespace {
-
-char ascii_lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 
 // Appends the regular files met by the walk until `files` holds `max_files`.
 void collect(const std::string& root, const WalkOptions& options, bool smart_only,
@@ -24,12 +24,7 @@ void collect(const std::string& root, const WalkOptions& options, bool smart_onl
   });
 }
 
-WalkOptions walk_options(const std::string& root, int depth) {
-  WalkOptions options{.max_depth = depth};
-  if (root == "/")
-    options.enter_folder = [](const std::string& path) { return !is_kernel_folder(path); };
-  return options;
-}
+WalkOptions walk_options(int depth) { return WalkOptions{.max_depth = depth}; }
 
 }  // namespace
 
@@ -41,20 +36,17 @@ SelectionMode selection_mode(const SelectionRequest& request) {
 }
 
 bool is_drive_root(const std::string& root) {
-  if (root == "/") return true;
+  if (root == platform::system_drive()) return true;
   return root.size() < 4 && root.find(':') != std::string::npos;
 }
 
 bool has_smart_extension(std::string_view file_name) {
-  const auto dot = file_name.rfind('.');
-  if (dot == std::string_view::npos || dot == 0) return false;
-  const std::string_view extension = file_name.substr(dot + 1);
+  const auto extension = text::extension_of(file_name);
+  if (!extension) return false;
   // Every smart extension is ASCII, and no character outside ASCII lower-cases into one of
   // their letters, so an ASCII comparison decides the Unicode one.
   return std::any_of(kSmartExtensions.begin(), kSmartExtensions.end(), [&](std::string_view smart) {
-    return smart.size() == extension.size() &&
-           std::equal(smart.begin(), smart.end(), extension.begin(),
-                      [](char a, char b) { return a == ascii_lower(b); });
+    return text::equal_ignoring_ascii_case(smart, *extension);
   });
 }
 
@@ -62,18 +54,16 @@ Expected<std::vector<SelectedFile>> select_files(const SelectionRequest& request
   std::vector<SelectedFile> files;
   switch (selection_mode(request)) {
     case SelectionMode::SmartDrive:
-      collect(request.root, walk_options(request.root, kFullWalkDepth), true, request.max_files,
-              files);
+      collect(request.root, walk_options(kFullWalkDepth), true, request.max_files, files);
       break;
     case SelectionMode::SmartFolders:
       for (const auto folder : kSmartFolders) {
         const std::string path = join_path(request.root, std::string(folder));
-        collect(path, walk_options(path, kSmartFolderDepth), true, request.max_files, files);
+        collect(path, walk_options(kSmartFolderDepth), true, request.max_files, files);
       }
       break;
     case SelectionMode::Recursive:
-      collect(request.root, walk_options(request.root, kFullWalkDepth), false, request.max_files,
-              files);
+      collect(request.root, walk_options(kFullWalkDepth), false, request.max_files, files);
       break;
     case SelectionMode::TopLevel: {
       std::error_code ec;
@@ -82,7 +72,7 @@ Expected<std::vector<SelectedFile>> select_files(const SelectionRequest& request
         return Expected<std::vector<SelectedFile>>::failure("Erreur lecture répertoire: " +
                                                             ec.message());
       }
-      collect(request.root, walk_options(request.root, 1), false, request.max_files, files);
+      collect(request.root, walk_options(1), false, request.max_files, files);
       break;
     }
   }

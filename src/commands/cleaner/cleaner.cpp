@@ -15,13 +15,18 @@
 namespace brivantor {
 namespace {
 
-using cleaning::Selection;
-
-std::vector<std::string> folders_of(std::string_view key) {
-  if (key == "temp") return cleaning::get_temp_dirs();
-  if (key == "browser") return cleaning::get_browser_cache_dirs();
-  if (key == "logs") return cleaning::get_log_dirs();
-  return cleaning::get_app_cache_dirs();
+std::vector<std::string> folders_of(cleaning::FolderList list) {
+  switch (list) {
+    case cleaning::FolderList::Temp:
+      return cleaning::get_temp_dirs();
+    case cleaning::FolderList::Browser:
+      return cleaning::get_browser_cache_dirs();
+    case cleaning::FolderList::Logs:
+      return cleaning::get_log_dirs();
+    case cleaning::FolderList::AppCache:
+      return cleaning::get_app_cache_dirs();
+  }
+  return {};
 }
 
 bool exists(const std::string& path) { return platform::entry_metadata(path).has_value(); }
@@ -33,17 +38,17 @@ std::string now_rfc3339() {
   return rfc3339_utc(seconds.count(), static_cast<std::uint32_t>(nanos.count()));
 }
 
-CleanResult finished(std::string operation, const platform::SweepTally& tally) {
+CleanResult finished(std::string operation, const cleaning::CleanTally& tally) {
   return CleanResult{platform::random_uuid(), std::move(operation), tally.files, tally.bytes,
                      now_rfc3339(),           "completed"};
 }
 
-std::string counts_text(const platform::SweepTally& tally) {
+std::string counts_text(const cleaning::CleanTally& tally) {
   return std::to_string(tally.files) + " files, " + std::to_string(tally.bytes) + " bytes freed";
 }
 
 void clean_folders(const std::vector<std::string>& folders, const cleaning::CleanOptions& options,
-                   const platform::OpenFiles& in_use, platform::SweepTally& tally,
+                   const platform::OpenFiles& in_use, cleaning::CleanTally& tally,
                    bool announce_missing, bool announce) {
   for (const std::string& folder : folders) {
     const bool present = exists(folder);
@@ -72,7 +77,7 @@ Json scan_for_cleaning(EventSink& window) {
   for (const cleaning::Category& category : cleaning::kCategories) {
     emit(window, "clean-scan-progress", Json{{"category", category.key}, {"status", "scanning"}});
     cleaning::ScanTally tally{.records = &files};
-    for (const std::string& folder : folders_of(category.key)) {
+    for (const std::string& folder : folders_of(category.folders)) {
       if (exists(folder)) cleaning::scan_directory(folder, category.selection, category.key, tally);
     }
     categories.push_back(Json{{"category", category.key},
@@ -96,49 +101,25 @@ Json scan_for_cleaning(EventSink& window) {
               {"files", std::move(files)}};
 }
 
-CleanResult clean_temp_files() {
-  platform::SweepTally tally;
-  const auto folders = cleaning::get_temp_dirs();
+CleanResult clean_category(const cleaning::Category& category) {
+  cleaning::CleanTally tally;
+  const auto folders = folders_of(category.folders);
   const auto in_use = platform::open_files();
-  console::info("🧹 Cleaning temp files from " + std::to_string(folders.size()) +
-                " directories (RECURSIVE)");
-  clean_folders(folders, {Selection::Filtered, true}, in_use, tally, true, true);
-  console::info("✅ Temp files cleaned: " + counts_text(tally));
-  return finished("clean_temp_files", tally);
+  console::info(std::string(category.lines.start) + std::to_string(folders.size()) +
+                std::string(category.lines.start_end));
+  const cleaning::CleanOptions options{category.selection, category.remove_emptied_folders};
+  clean_folders(folders, options, in_use, tally, category.announce_missing, true);
+  if (category.extra_pass) {
+    clean_folders(folders_of(*category.extra_pass), options, in_use, tally, false, false);
+  }
+  if (!category.lines.done.empty())
+    console::info(std::string(category.lines.done) + counts_text(tally));
+  return finished(std::string(category.operation), tally);
 }
 
-CleanResult clean_browser_cache() {
-  platform::SweepTally tally;
-  const auto folders = cleaning::get_browser_cache_dirs();
-  const auto in_use = platform::open_files();
-  console::info("🌐 Cleaning browser cache from " + std::to_string(folders.size()) + " directories");
-  clean_folders(folders, {Selection::EveryFile, true}, in_use, tally, false, true);
-  console::info("✅ Browser cache cleaned: " + counts_text(tally));
-  return finished("clean_browser_cache", tally);
-}
-
-CleanResult clean_log_files() {
-  platform::SweepTally tally;
-  const auto folders = cleaning::get_log_dirs();
-  const auto in_use = platform::open_files();
-  console::info("📝 Cleaning log files from " + std::to_string(folders.size()) +
-                " directories (RECURSIVE)");
-  clean_folders(folders, {Selection::Logs, false}, in_use, tally, false, true);
-  // Logs kept anywhere in the application data go as well, without a line of their own.
-  clean_folders(cleaning::get_app_cache_dirs(), {Selection::Logs, false}, in_use, tally, false,
-                false);
-  console::info("✅ Log files cleaned: " + counts_text(tally));
-  return finished("clean_log_files", tally);
-}
-
-CleanResult clean_app_cache() {
-  platform::SweepTally tally;
-  const auto folders = cleaning::get_app_cache_dirs();
-  const auto in_use = platform::open_files();
-  console::info("💾 Cleaning app cache from " + std::to_string(folders.size()) +
-                " directories (RECURSIVE)");
-  clean_folders(folders, {Selection::Filtered, false}, in_use, tally, true, true);
-  return finished("clean_app_cache", tally);
-}
+CleanResult clean_temp_files() { return clean_category(cleaning::category_row("temp")); }
+CleanResult clean_browser_cache() { return clean_category(cleaning::category_row("browser")); }
+CleanResult clean_log_files() { return clean_category(cleaning::category_row("logs")); }
+CleanResult clean_app_cache() { return clean_category(cleaning::category_row("cache")); }
 
 }  // namespace brivantor

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 
+#include "commands/cleaner/cleaner_rules.h"
 #include "core/answer.h"
 #include "core/events.h"
 #include "core/json.h"
@@ -24,6 +25,9 @@ Json to_json(const CleanResult& result);
 
 // CleanScanResults of every category, with "clean-scan-progress" events to `window`.
 Json scan_for_cleaning(EventSink& window);
+
+// Cleans every folder of the category's row, leaving files held open.
+CleanResult clean_category(const cleaning::Category& category);
 
 CleanResult clean_temp_files();
 CleanResult clean_browser_cache();

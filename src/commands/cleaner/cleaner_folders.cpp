@@ -1,41 +1,10 @@
 #include "commands/cleaner/cleaner_folders.h"
 
-#include <array>
-#include <string_view>
-
 #include "commands/walk/folder_walk.h"
 #include "platform/platform.h"
 
 namespace brivantor::cleaning {
 namespace {
-
-// Below LOCALAPPDATA where it comes from the environment (the Windows layout).
-constexpr std::array<std::string_view, 6> kNamedBrowserCaches{
-    "Google/Chrome/User Data/Default/Cache",
-    "Google/Chrome/User Data/Default/Code Cache",
-    "Microsoft/Edge/User Data/Default/Cache",
-    "Microsoft/Edge/User Data/Default/Code Cache",
-    "BraveSoftware/Brave-Browser/User Data/Default/Cache",
-    "BraveSoftware/Brave-Browser/User Data/Default/Code Cache",
-};
-constexpr std::string_view kNamedFirefoxProfiles = "Mozilla/Firefox/Profiles";
-constexpr std::string_view kNamedLogs = "Logs";
-
-// Below this system's cache home: these browsers keep their caches there, apart from the profile.
-constexpr std::array<std::string_view, 8> kOwnBrowserCaches{
-    "google-chrome/Default/Cache",
-    "google-chrome/Default/Code Cache",
-    "chromium/Default/Cache",
-    "chromium/Default/Code Cache",
-    "microsoft-edge/Default/Cache",
-    "microsoft-edge/Default/Code Cache",
-    "BraveSoftware/Brave-Browser/Default/Cache",
-    "BraveSoftware/Brave-Browser/Default/Code Cache",
-};
-constexpr std::string_view kOwnFirefoxProfiles = "mozilla/firefox";
-
-constexpr std::array<std::string_view, 3> kFirefoxProfileCaches{"cache2", "jumpListCache",
-                                                                "startupCache"};
 
 std::vector<std::string> profile_folders(const std::string& parent) {
   std::vector<std::string> profiles;

@@ -1,6 +1,7 @@
 #include "commands/cleaner/cleaner_rules.h"
 
 #include "core/json.h"
+#include "core/text.h"
 
 namespace brivantor::cleaning {
 namespace {
@@ -14,9 +15,7 @@ bool is_letter(char byte) {
 std::string_view lowered(std::string_view text) {
   thread_local std::string buffer;
   buffer.assign(text);
-  for (char& c : buffer) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
+  text::lower_ascii(buffer);
   return buffer;
 }
 
@@ -28,6 +27,13 @@ bool is_ascii(std::string_view text) {
 }
 
 }  // namespace
+
+const Category& category_row(std::string_view key) {
+  for (const Category& category : kCategories) {
+    if (category.key == key) return category;
+  }
+  return kCategories.front();
+}
 
 bool contains_cleanable_word(std::string_view path) {
   const std::string_view lower_path = lowered(path);

@@ -4,6 +4,7 @@
 // Nothing here touches the disk.
 
 #include <array>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -16,20 +17,79 @@ enum class Selection {
   Logs,       // log files
 };
 
+// The folder lists the categories start from (see cleaner_folders.h).
+enum class FolderList { Temp, Browser, Logs, AppCache };
+
+// The console lines of a category's clean: "<start><folder count><start_end>", then
+// "<done><counts>" unless `done` is empty.
+struct CleanLines {
+  std::string_view start;
+  std::string_view start_end;
+  std::string_view done;
+};
+
+// Everything that tells one cleaning category from another.
 struct Category {
   std::string_view key;
   std::string_view description;
   std::string_view icon;
   Selection selection;
+  FolderList folders;
+  std::string_view operation;  // the clean's own name in its answer
+  bool remove_emptied_folders;
+  bool announce_missing;  // a folder that does not exist still gets its "Cleaning:" line
+  CleanLines lines;
+  // Folders cleaned as well with the same selection, without lines of their own.
+  std::optional<FolderList> extra_pass;
 };
 
 // In scan order.
 inline constexpr std::array<Category, 4> kCategories{{
-    {"temp", "System temp directories", "\U0001F5D1\uFE0F", Selection::Filtered},
-    {"browser", "Chrome, Firefox, Safari", "\U0001F310", Selection::EveryFile},
-    {"logs", "Old system logs", "\U0001F4DD", Selection::Logs},
-    {"cache", "Application caches", "\U0001F4BE", Selection::Filtered},
+    {"temp",
+     "System temp directories",
+     "\U0001F5D1\uFE0F",
+     Selection::Filtered,
+     FolderList::Temp,
+     "clean_temp_files",
+     true,
+     true,
+     {"🧹 Cleaning temp files from ", " directories (RECURSIVE)", "✅ Temp files cleaned: "},
+     std::nullopt},
+    {"browser",
+     "Chrome, Firefox, Safari",
+     "\U0001F310",
+     Selection::EveryFile,
+     FolderList::Browser,
+     "clean_browser_cache",
+     true,
+     false,
+     {"🌐 Cleaning browser cache from ", " directories", "✅ Browser cache cleaned: "},
+     std::nullopt},
+    // Logs kept anywhere in the application data go as well.
+    {"logs",
+     "Old system logs",
+     "\U0001F4DD",
+     Selection::Logs,
+     FolderList::Logs,
+     "clean_log_files",
+     false,
+     false,
+     {"📝 Cleaning log files from ", " directories (RECURSIVE)", "✅ Log files cleaned: "},
+     FolderList::AppCache},
+    {"cache",
+     "Application caches",
+     "\U0001F4BE",
+     Selection::Filtered,
+     FolderList::AppCache,
+     "clean_app_cache",
+     false,
+     true,
+     {"💾 Cleaning app cache from ", " directories (RECURSIVE)", ""},
+     std::nullopt},
 }};
+
+// The row of `key`, which must be one of the keys above.
+const Category& category_row(std::string_view key);
 
 // Matched as plain substrings of the lower-case path (ASCII case folding); "/" only matches a "/"
 // in the path.

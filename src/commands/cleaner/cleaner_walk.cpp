@@ -52,62 +52,67 @@ Json cleanable_file_json(std::string path_text, std::uint64_t size, std::string_
   return record;
 }
 
-void scan_directory(const std::string& root, Selection selection, std::string_view category,
-                    ScanTally& tally) {
-  // marks[d] tells whether the folder whose entries sit at depth d + 1 is a database folder.
+void for_each_selected(const std::string& root, const SelectionWalk& walk,
+                       const std::function<void(SelectedEntry&)>& visit) {
   const std::string home = home_text();
+  // Whether each folder being listed is a database folder, the root first.
   std::vector<char> marks{static_cast<char>(folder_holds_database(root))};
-  int folder_depth = 0;
   WalkOptions options{.max_depth = INT_MAX,
-                      .detail = platform::ListDetail::FileMetadata,
-                      .enter_folder = [&](const std::string& folder_path) {
-                        marks.resize(static_cast<std::size_t>(folder_depth) + 1);
-                        marks[static_cast<std::size_t>(folder_depth)] =
-                            static_cast<char>(folder_holds_database(folder_path));
-                        return true;
+                      .detail = platform::ListDetail::NotFolders,
+                      .list_before_visiting = walk.removes,
+                      .leave_folder = [&](const WalkEntry& folder, bool listed) {
+                        marks.pop_back();
+                        if (walk.leave_folder) walk.leave_folder(folder, listed);
                       }};
   walk_tree(root, options, [&](const WalkEntry& item) {
-    const platform::FolderEntry* entry = &item.entry;
-    std::optional<platform::FolderEntry> link;
-    switch (entry->kind) {
+    switch (item.entry.kind) {
       case platform::EntryKind::Folder:
-        folder_depth = item.depth;
+        marks.push_back(static_cast<char>(folder_holds_database(item.path)));
         return WalkControl::Continue;
-      case platform::EntryKind::Other:
+      case platform::EntryKind::Other:  // FIFOs, sockets and devices are never picked
         return WalkControl::Continue;
-      case platform::EntryKind::Link:
-        // A link is judged as itself: its own size and time, never its target's.
-        link = platform::entry_metadata(item.path);
-        if (!link) return WalkControl::Continue;
-        entry = &*link;
-        break;
+      case platform::EntryKind::Link:  // judged as itself: its own size and time
       case platform::EntryKind::File:
         break;
     }
     std::string text = path_text(item.path);
-    if (!selected(selection, text, entry->name, marks[static_cast<std::size_t>(item.depth) - 1],
-                  home)) {
-      return WalkControl::Continue;
+    if (selected(walk.selection, text, item.entry.name, marks.back(), home)) {
+      SelectedEntry picked{item, std::move(text)};
+      visit(picked);
     }
-    ++tally.files;
-    tally.bytes += entry->size;
-    tally.records->push_back(cleanable_file_json(std::move(text), entry->size, category,
-                                                 entry->modified_seconds,
-                                                 entry->modified_nanoseconds));
     return WalkControl::Continue;
   });
 }
 
+void scan_directory(const std::string& root, Selection selection, std::string_view category,
+                    ScanTally& tally) {
+  for_each_selected(root, {.selection = selection}, [&](SelectedEntry& selected) {
+    const platform::FolderEntry& entry = selected.item.entry;
+    ++tally.files;
+    tally.bytes += entry.size;
+    tally.records->push_back(cleanable_file_json(std::move(selected.text), entry.size, category,
+                                                 entry.modified_seconds,
+                                                 entry.modified_nanoseconds));
+  });
+}
+
 void clean_directory(const std::string& root, const CleanOptions& options,
-                     const platform::OpenFiles& in_use, platform::SweepTally& tally) {
-  const std::string home = home_text();
-  platform::SweepRules rules;
-  rules.mark_folder = folder_holds_database;
-  rules.select = [&](const std::string& path, const platform::FolderEntry& entry, bool marked) {
-    return selected(options.selection, path_text(path), entry.name, marked, home);
-  };
-  rules.remove_emptied_folders = options.remove_emptied_folders;
-  platform::sweep_tree(root, rules, in_use, tally);
+                     const platform::OpenFiles& in_use, CleanTally& tally) {
+  SelectionWalk walk{.selection = options.selection, .removes = true};
+  if (options.remove_emptied_folders) {
+    // Refused by the system while the folder still holds anything.
+    walk.leave_folder = [](const WalkEntry& folder, bool listed) {
+      if (listed) folder.folder.remove_empty_child(folder.entry.name);
+    };
+  }
+  for_each_selected(root, walk, [&](SelectedEntry& selected) {
+    const platform::FolderEntry& entry = selected.item.entry;
+    if (entry.kind == platform::EntryKind::File && in_use.contains(entry.identity)) return;
+    // A link goes as a link, and the folder is the one that was listed.
+    if (!selected.item.folder.remove_entry(entry.name)) return;
+    ++tally.files;
+    tally.bytes += entry.size;
+  });
 }
 
 }  // namespace brivantor::cleaning

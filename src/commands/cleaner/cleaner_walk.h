@@ -5,10 +5,12 @@
 // read, and judge files and links alike (FIFOs, sockets and devices are never picked).
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 
 #include "commands/cleaner/cleaner_rules.h"
+#include "commands/walk/folder_walk.h"
 #include "core/json.h"
 #include "platform/files.h"
 
@@ -28,6 +30,25 @@ bool folder_holds_database(const std::string& folder_path);
 Json cleanable_file_json(std::string path_text, std::uint64_t size, std::string_view category,
                          std::int64_t modified_seconds, std::uint32_t modified_nanoseconds);
 
+// A file or link that the category's selection picks, as one of the two walks meets it.
+struct SelectedEntry {
+  const WalkEntry& item;  // `item.folder` is the folder that lists it
+  std::string text;       // the path as UTF-8 text
+};
+
+struct SelectionWalk {
+  Selection selection = Selection::Filtered;
+  // The visitor removes what it is handed, so each folder's listing is read before anything goes.
+  bool removes = false;
+  // Called after the entries of every folder below the root, as the walk leaves it.
+  std::function<void(const WalkEntry& folder, bool listed)> leave_folder = {};
+};
+
+// Hands every entry of the tree that the selection picks to `visit`, in walk order. The scan and
+// the clean are two visitors of this one walk, so a clean deletes exactly what a scan lists.
+void for_each_selected(const std::string& root, const SelectionWalk& walk,
+                       const std::function<void(SelectedEntry&)>& visit);
+
 // Adds every file of the tree that `selection` picks to `tally`, recorded under `category`.
 void scan_directory(const std::string& root, Selection selection, std::string_view category,
                     ScanTally& tally);
@@ -37,9 +58,14 @@ struct CleanOptions {
   bool remove_emptied_folders = false;
 };
 
+struct CleanTally {
+  std::uint32_t files = 0;
+  std::uint64_t bytes = 0;
+};
+
 // Deletes every file of the tree that the selection picks, except files held open, adding each
-// deletion to `tally`. The root folder stays.
+// deletion to `tally` with the size the listing gave. The root folder stays.
 void clean_directory(const std::string& root, const CleanOptions& options,
-                     const platform::OpenFiles& in_use, platform::SweepTally& tally);
+                     const platform::OpenFiles& in_use, CleanTally& tally);
 
 }  // namespace brivantor::cleaning

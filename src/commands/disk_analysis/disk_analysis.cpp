@@ -11,20 +11,18 @@ struct OpenFolder {
   FolderStats tally;
 };
 
-// The walk reports entries only; a folder's own totals are complete when the walk climbs back
-// above it, so the folders being listed are kept on a stack, one per level.
+// A folder's own totals are complete when the walk leaves it, so the folders being listed are
+// kept on a stack, one per level.
 class TreeAnalysis {
  public:
   TreeAnalysis(const std::string& root, const AnalysisBounds& bounds, EventSink& window)
-      : root_(root), bounds_(bounds), window_(window) {
+      : bounds_(bounds), window_(window) {
     open_.push_back(OpenFolder{root, {}});
   }
 
   WalkControl visit(const WalkEntry& item) {
-    close_folders_from(static_cast<std::size_t>(item.depth));
     FolderStats& parent = open_.back().tally;
     const platform::FolderEntry& entry = item.entry;
-    enter_next_ = false;
 
     ++result_.entry_count;
     if (result_.entry_count % bounds_.progress_interval == 0) {
@@ -36,13 +34,10 @@ class TreeAnalysis {
     }
     switch (entry.kind) {
       case platform::EntryKind::Folder:
-        if (result_.entry_count < bounds_.descent_bound && !is_skipped_system_folder(item.path)) {
-          ++parent.subfolder_count;
-          if (item.depth <= bounds_.deepest_listed_level) {
-            enter_next_ = true;
-            open_.push_back(OpenFolder{item.path, {}});
-          }
-        }
+        if (result_.entry_count >= bounds_.descent_bound) return WalkControl::Skip;
+        ++parent.subfolder_count;
+        if (item.depth > bounds_.deepest_listed_level) return WalkControl::Skip;
+        open_.push_back(OpenFolder{item.path, {}});
         break;
       case platform::EntryKind::File:
         ++parent.file_count;
@@ -61,37 +56,27 @@ class TreeAnalysis {
     return WalkControl::Continue;
   }
 
-  // Asked by the walk right after the folder entry was visited.
-  bool enter_visited_folder() const { return enter_next_; }
+  void leave_folder() { close_innermost(); }
 
   FolderTreeAnalysis finish() {
-    close_folders_from(0);
+    while (!open_.empty()) close_innermost();
     return std::move(result_);
   }
 
  private:
-  // Whole-drive walks stay out of the kernel's virtual folders.
-  bool is_skipped_system_folder(const std::string& path) const {
-    return root_ == "/" && is_kernel_folder(path);
-  }
-
-  void close_folders_from(std::size_t level) {
-    while (open_.size() > level) {
-      OpenFolder& folder = open_.back();
-      if (folder.tally.size > bounds_.large_folder_bytes) {
-        folder.tally.path = utf8_lossy(folder.path);
-        keep_largest_folder(result_.largest_folders, std::move(folder.tally),
-                            bounds_.largest_folders_length);
-      }
-      open_.pop_back();
+  void close_innermost() {
+    OpenFolder& folder = open_.back();
+    if (folder.tally.size > bounds_.large_folder_bytes) {
+      folder.tally.path = utf8_lossy(folder.path);
+      keep_largest_folder(result_.largest_folders, std::move(folder.tally),
+                          bounds_.largest_folders_length);
     }
+    open_.pop_back();
   }
 
-  const std::string& root_;
   const AnalysisBounds& bounds_;
   EventSink& window_;
-  std::vector<OpenFolder> open_;  // open_[level] is the folder being listed at that level
-  bool enter_next_ = false;
+  std::vector<OpenFolder> open_;  // the folders being listed, the root first
   FolderTreeAnalysis result_;
 };
 
@@ -101,9 +86,9 @@ FolderTreeAnalysis analyze_folder_tree(const std::string& root, const AnalysisBo
                                        EventSink& window) {
   TreeAnalysis analysis(root, bounds, window);
   const WalkOptions options{
-      .max_depth = bounds.deepest_listed_level + 1,
+      .max_depth = depth_through_level(bounds.deepest_listed_level),
       .detail = platform::ListDetail::FileMetadata,
-      .enter_folder = [&](const std::string&) { return analysis.enter_visited_folder(); }};
+      .leave_folder = [&](const WalkEntry&, bool) { analysis.leave_folder(); }};
   walk_tree(root, options, [&](const WalkEntry& item) { return analysis.visit(item); });
   return analysis.finish();
 }

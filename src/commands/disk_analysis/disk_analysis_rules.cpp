@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <limits>
 
+#include "core/text.h"
+
 namespace brivantor {
 
 Json to_json(const FileTypeStats& stats) {
@@ -39,12 +41,10 @@ Json to_json(const DiskAnalysis& analysis) {
 }
 
 std::optional<std::string> file_extension(std::string_view name) {
-  const auto dot = name.rfind('.');
-  if (dot == std::string_view::npos || dot == 0) return std::nullopt;
-  std::string extension = utf8_lossy(name.substr(dot + 1));
-  std::transform(extension.begin(), extension.end(), extension.begin(), [](char c) {
-    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-  });
+  const auto raw = text::extension_of(name);
+  if (!raw) return std::nullopt;
+  std::string extension = utf8_lossy(*raw);
+  text::lower_ascii(extension);
   return extension;
 }
 

@@ -4,8 +4,8 @@
 #include <string_view>
 #include <utility>
 
-#include "commands/walk/folder_walk.h"
 #include "commands/junk_detector/junk_rules.h"
+#include "commands/walk/folder_walk.h"
 #include "platform/platform.h"
 
 namespace brivantor {
@@ -45,16 +45,16 @@ class JunkSearch {
 
   void walk(const std::string& start, int max_level, Pass pass) {
     if (over_junk_cap()) return;
-    // Entries of a folder at level L sit at walk depth L + 1.
-    const WalkOptions options{.max_depth = max_level + 1,
-                              .detail = platform::ListDetail::FileMetadata,
-                              .enter_folder = [this](const std::string&) {
-                                return entries_ < junk::kDescentBound && !over_junk_cap();
-                              }};
+    const WalkOptions options{.max_depth = depth_through_level(max_level),
+                              .detail = platform::ListDetail::FileMetadata};
     walk_tree(start, options, [&](const WalkEntry& item) {
       count_entry();
       // Links are never followed nor judged; FIFOs, sockets and devices are not files.
       if (item.entry.kind == platform::EntryKind::File) judge(item, pass);
+      if (item.entry.kind == platform::EntryKind::Folder &&
+          (entries_ >= junk::kDescentBound || over_junk_cap())) {
+        return WalkControl::Skip;
+      }
       return WalkControl::Continue;
     });
   }
@@ -100,7 +100,9 @@ class JunkSearch {
 std::vector<std::string> start_folders(const std::string& root, const auto& table) {
   std::vector<std::string> folders;
   for (std::string_view folder : table) {
-    if (auto path = junk::pass_folder(root, folder)) folders.push_back(std::move(*path));
+    auto path = folder == junk::kSystemLogFolder ? platform::system_log_folder()
+                                                 : junk::pass_folder(root, folder);
+    if (path) folders.push_back(std::move(*path));
   }
   return folders;
 }
@@ -112,11 +114,7 @@ JunkPlaces junk_places(const std::string& root, std::optional<std::string> trash
                     start_folders(root, junk::kLogFolders), root, std::move(trash_folder)};
 }
 
-std::optional<std::string> trash_files_folder() {
-  const auto data = platform::local_app_data_folder();
-  if (!data) return std::nullopt;
-  return join_path(join_path(*data, "Trash"), "files");
-}
+std::optional<std::string> trash_files_folder() { return platform::recycle_bin_folder(); }
 
 Json scan_for_junk(const JunkPlaces& places, EventSink& window) {
   JunkSearch search(window);

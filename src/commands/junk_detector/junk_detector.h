@@ -23,7 +23,7 @@ struct JunkPlaces {
 // The places of a search of `root`; `trash_folder` is the user's trash, when there is one.
 JunkPlaces junk_places(const std::string& root, std::optional<std::string> trash_folder);
 
-// The files of the user's trash ($XDG_DATA_HOME/Trash/files), whether or not it exists.
+// The files of the user's recycle bin, whether or not it exists.
 std::optional<std::string> trash_files_folder();
 
 // The JunkScanResult of a search of `places`, sending "junk-scan-progress" to `window`.

@@ -3,24 +3,13 @@
 #include <algorithm>
 
 #include "commands/walk/folder_walk.h"
+#include "core/text.h"
 
 namespace brivantor::junk {
-namespace {
-
-char ascii_lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-
-bool equal_ignoring_case(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-           return ascii_lower(x) == ascii_lower(y);
-         });
-}
-
-}  // namespace
+namespace {}  // namespace
 
 std::optional<std::string_view> file_extension(std::string_view name) {
-  const auto dot = name.rfind('.');
-  if (dot == std::string_view::npos || dot == 0) return std::nullopt;
-  return name.substr(dot + 1);
+  return text::extension_of(name);
 }
 
 bool cache_selects(std::string_view path_text) {
@@ -36,14 +25,15 @@ bool has_junk_extension(std::string_view name) {
   const auto extension = file_extension(name);
   if (!extension) return false;
   return std::any_of(kJunkExtensions.begin(), kJunkExtensions.end(), [&](std::string_view junk) {
-    return junk.size() == extension->size() + 1 && equal_ignoring_case(junk.substr(1), *extension);
+    return junk.size() == extension->size() + 1 &&
+           text::equal_ignoring_ascii_case(junk.substr(1), *extension);
   });
 }
 
 bool is_thumbnail_name(std::string_view name) {
   return std::any_of(
       kThumbnailNames.begin(), kThumbnailNames.end(),
-      [&](std::string_view thumbnail) { return equal_ignoring_case(thumbnail, name); });
+      [&](std::string_view thumbnail) { return text::equal_ignoring_ascii_case(thumbnail, name); });
 }
 
 Matches matching_rules(Pass pass, std::string_view path_text, std::string_view name) {

@@ -38,8 +38,11 @@ inline constexpr std::array<std::string_view, 7> kCacheFolders{
     "AppData/Local/Temp",
     "AppData/Local/Microsoft/Windows/INetCache"};
 
-// An entry beginning with "/" is used as it stands; the others are relative to the root.
-inline constexpr std::array<std::string_view, 3> kLogFolders{"Library/Logs", "/var/log",
+// Stands in a folder table for the system's own log folder.
+inline constexpr std::string_view kSystemLogFolder = "";
+
+// Relative to the root, in this order, apart from the system's log folder.
+inline constexpr std::array<std::string_view, 3> kLogFolders{"Library/Logs", kSystemLogFolder,
                                                              "AppData/Local/Temp"};
 
 // Compared with the lower-case extension preceded by a dot.

@@ -13,6 +13,7 @@
 #include "core/expected.h"
 #include "core/json.h"
 #include "platform/autostart.h"
+#include "platform/platform.h"
 #include "platform/process_list.h"
 
 namespace brivantor {
@@ -29,8 +30,7 @@ struct SystemFigures {
 
 // Where the figures come from; tests point these at fixtures.
 struct SystemSources {
-  std::string proc_root = platform::kProcRoot;
-  std::string system_drive = "/";
+  std::string system_drive = platform::system_drive();
   std::chrono::milliseconds cpu_interval{200};
 };
 
@@ -66,7 +66,7 @@ Answer get_memory_hogs(const SystemSources& sources = {});
 
 // Why `pid` must not be signalled: 0 and values beyond a positive pid_t name groups of processes,
 // and ending this program would end the command that asks for it.
-std::optional<std::string> kill_refusal(std::uint32_t pid, bool names_this_program);
+Status kill_refusal(std::uint32_t pid, bool names_this_program);
 
 Answer kill_process(std::uint32_t pid);
 

@@ -24,7 +24,7 @@ Json percent_or_null(std::uint64_t part, std::uint64_t whole) {
 }  // namespace
 
 Expected<SystemFigures> system_figures_query(const SystemSources& sources) {
-  const auto memory = platform::memory_status(sources.proc_root);
+  const auto memory = platform::memory_status();
   if (!memory) return Expected<SystemFigures>::failure(kMemoryUnavailable);
   SystemFigures figures;
   figures.total_memory = memory->total;
@@ -33,7 +33,7 @@ Expected<SystemFigures> system_figures_query(const SystemSources& sources) {
   // total; the memory in use is then none rather than a wrapped-around count.
   figures.used_memory = memory->available > memory->total ? 0 : memory->total - memory->available;
 
-  if (const auto load = platform::processor_load(sources.proc_root, sources.cpu_interval)) {
+  if (const auto load = platform::processor_load(sources.cpu_interval)) {
     figures.cpu_usage = *load;
     console::info("✓ CPU usage: " + shortest_text(*load) + "%");
   }

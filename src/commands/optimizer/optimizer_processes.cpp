@@ -52,14 +52,14 @@ Answer get_memory_hogs(const SystemSources& sources) {
   const double total_mb = static_cast<double>(figures->total_memory) / kBytesPerMb;
   console::info("📊 Getting memory hogs... Total memory: " + fixed(total_mb, 0) + " MB");
 
-  const auto processes = platform::process_list(sources.proc_root);
+  const std::string source = platform::process_list_source();
+  const auto processes = platform::process_list();
   if (!processes) {
-    const std::string text = "Failed to read " + sources.proc_root + ": " + processes.error();
+    const std::string text = "Failed to read " + source + ": " + processes.error();
     console::info("✗ " + text);
     return Answer::fail(text);
   }
-  console::info("📋 Processing " + std::to_string(processes->size()) + " processes from " +
-                sources.proc_root);
+  console::info("📋 Processing " + std::to_string(processes->size()) + " processes from " + source);
 
   std::vector<MemoryHog> hogs;
   for (const platform::ProcessRecord& process : *processes) {
@@ -77,19 +77,19 @@ Answer get_memory_hogs(const SystemSources& sources) {
   return Answer::ok(std::move(list));
 }
 
-std::optional<std::string> kill_refusal(std::uint32_t pid, bool names_this_program) {
+Status kill_refusal(std::uint32_t pid, bool names_this_program) {
   if (pid == 0 || pid > static_cast<std::uint32_t>(INT_MAX)) {
-    return "Invalid process id: " + std::to_string(pid);
+    return Status::failure("Invalid process id: " + std::to_string(pid));
   }
-  if (names_this_program) return std::string("Cannot kill Brivantor's own process");
-  return std::nullopt;
+  if (names_this_program) return Status::failure("Cannot kill Brivantor's own process");
+  return {};
 }
 
 Answer kill_process(std::uint32_t pid) {
-  if (auto refusal = kill_refusal(pid, platform::is_this_program(pid))) {
-    return Answer::fail(std::move(*refusal));
+  if (const Status allowed = kill_refusal(pid, platform::is_this_program(pid)); !allowed) {
+    return Answer::fail(allowed.error());
   }
-  if (platform::end_process(pid)) return Answer::fail("Failed to kill process");
+  if (!platform::end_process(pid)) return Answer::fail("Failed to kill process");
   return Answer::ok(nullptr);
 }
 

@@ -1,37 +1,59 @@
 #include "commands/walk/folder_walk.h"
 
-#include <algorithm>
-#include <array>
-#include <string_view>
+#include <vector>
 
 namespace brivantor {
 namespace {
 
-constexpr std::array<std::string_view, 4> kKernelFolders = {"/proc", "/sys", "/dev", "/run"};
+class Walk {
+ public:
+  Walk(const WalkOptions& options, const WalkVisitor& visit) : options_(options), visit_(visit) {}
 
-bool walk_folder(const platform::Folder& folder, const std::string& folder_path, int depth,
-                 const WalkOptions& options, const WalkVisitor& visit) {
-  bool stopped = false;
-  folder.list(options.detail, [&](const platform::FolderEntry& entry) {
-    const std::string path = join_path(folder_path, entry.name);
-    if (visit(WalkEntry{path, entry, depth}) == WalkControl::Stop) {
-      stopped = true;
-      return false;
+  // False once the visitor stopped the walk.
+  bool folder(const platform::Folder& folder, const std::string& folder_path, int depth) {
+    if (!options_.list_before_visiting) {
+      bool going = true;
+      folder.list(options_.detail, [&](const platform::FolderEntry& entry) {
+        going = this->entry(folder, folder_path, entry, depth);
+        return going;
+      });
+      return going;
     }
-    if (entry.kind != platform::EntryKind::Folder || depth >= options.max_depth) return true;
-    if (options.enter_folder && !options.enter_folder(path)) return true;
-    auto child = folder.open_child(entry.name);
-    if (child && !walk_folder(*child, path, depth + 1, options, visit)) stopped = true;
-    return !stopped;
-  });
-  return !stopped;
-}
+    std::vector<platform::FolderEntry> entries;
+    folder.list(options_.detail, [&](const platform::FolderEntry& entry) {
+      entries.push_back(entry);
+      return true;
+    });
+    for (const platform::FolderEntry& entry : entries) {
+      if (!this->entry(folder, folder_path, entry, depth)) return false;
+    }
+    return true;
+  }
+
+ private:
+  bool entry(const platform::Folder& folder, const std::string& folder_path,
+             const platform::FolderEntry& entry, int depth) {
+    const std::string path = join_path(folder_path, entry.name);
+    const bool is_folder = entry.kind == platform::EntryKind::Folder;
+    // The rule lives here so that no walk can forget it, whatever its start folder.
+    if (is_folder && platform::is_pseudo_filesystem_folder(path)) return true;
+    const WalkEntry item{path, entry, depth, folder};
+    const WalkControl control = visit_(item);
+    if (control == WalkControl::Stop) return false;
+    if (!is_folder || control == WalkControl::Skip || depth >= options_.max_depth) return true;
+    const auto child = folder.open_child(entry.name);
+    const bool going = !child || this->folder(*child, path, depth + 1);
+    if (options_.leave_folder) options_.leave_folder(item, child.has_value());
+    return going;
+  }
+
+  const WalkOptions& options_;
+  const WalkVisitor& visit_;
+};
 
 }  // namespace
 
-bool is_kernel_folder(const std::string& path) {
-  return std::find(kKernelFolders.begin(), kKernelFolders.end(), path) != kKernelFolders.end();
-}
+int depth_through_level(int max_level) { return max_level + 1; }
 
 std::string join_path(const std::string& folder, const std::string& name) {
   if (!folder.empty() && folder.back() == '/') return folder + name;
@@ -40,9 +62,9 @@ std::string join_path(const std::string& folder, const std::string& name) {
 
 bool walk_tree(const std::string& root, const WalkOptions& options, const WalkVisitor& visit) {
   if (options.max_depth < 1) return true;
-  auto folder = platform::Folder::open(root);
+  const auto folder = platform::Folder::open(root);
   if (!folder) return true;
-  return walk_folder(*folder, root, 1, options, visit);
+  return Walk(options, visit).folder(*folder, root, 1);
 }
 
 }  // namespace brivantor

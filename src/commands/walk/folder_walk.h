@@ -10,27 +10,38 @@ namespace brivantor {
 struct WalkEntry {
   const std::string& path;  // full path of the entry
   const platform::FolderEntry& entry;
-  int depth;  // entries of the root are at depth 1
+  int depth;                       // entries of the root are at depth 1
+  const platform::Folder& folder;  // the folder being listed, to act on the entry by its name
 };
 
-enum class WalkControl { Continue, Stop };
-
-struct WalkOptions {
-  int max_depth = 1;  // entries down to this depth are visited; folders above it are entered
-  platform::ListDetail detail = platform::ListDetail::FileMetadata;
-  // Asked before a folder is entered; folders it refuses are still visited as entries.
-  std::function<bool(const std::string& folder_path)> enter_folder = {};
+enum class WalkControl {
+  Continue,  // go on; a folder entry is entered
+  Skip,      // go on without entering this folder (same as Continue for any other entry)
+  Stop,      // end the walk
 };
 
 using WalkVisitor = std::function<WalkControl(const WalkEntry&)>;
 
+struct WalkOptions {
+  int max_depth = 1;  // entries down to this depth are visited; folders above it are entered
+  platform::ListDetail detail = platform::ListDetail::FileMetadata;
+  // Reads a folder's whole listing before its first entry is visited, for visitors that remove
+  // what they visit: removals then cannot disturb the listing.
+  bool list_before_visiting = false;
+  // Called once for every folder the visitor let the walk enter, after its entries; `listed` is
+  // false when the folder could not be opened. The entry's `folder` is the folder's parent.
+  std::function<void(const WalkEntry& folder, bool listed)> leave_folder = {};
+};
+
+// The walk depth that reaches the entries of folders `max_level` levels below the start folder
+// (the start folder is level 0, its entries sit at depth 1).
+int depth_through_level(int max_level);
+
 // Depth-first walk in listing order, each folder's contents right after the folder itself.
-// Links are reported and never followed; unreadable folders and entries are skipped silently.
+// Links are reported and never followed; the kernel's pseudo file systems are neither entered nor
+// reported; unreadable folders and entries are skipped silently.
 // Returns false when the visitor stopped the walk.
 bool walk_tree(const std::string& root, const WalkOptions& options, const WalkVisitor& visit);
-
-// Pseudo file systems that a walk of the whole system never enters.
-bool is_kernel_folder(const std::string& path);
 
 // Joins a folder path and an entry name with one separator.
 std::string join_path(const std::string& folder, const std::string& name);

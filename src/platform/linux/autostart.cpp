@@ -62,11 +62,11 @@ bool make_folders(const std::string& path) {
 
 // Writes `content` as `folder/file_name`: a fresh file renamed over the old one, so a link found
 // there is replaced rather than written through, and a failure leaves the old entry whole.
-std::optional<std::string> replace_file(const std::string& folder, const std::string& file_name,
-                                        const std::string& content) {
+Status replace_file(const std::string& folder, const std::string& file_name,
+                    const std::string& content) {
   std::string temp = folder + "/." + file_name + ".XXXXXX";
   const int handle = ::mkstemp(temp.data());
-  if (handle < 0) return std::strerror(errno);
+  if (handle < 0) return Status::failure(std::strerror(errno));
   bool written = ::fchmod(handle, 0644) == 0;
   std::size_t done = 0;
   while (written && done < content.size()) {
@@ -81,9 +81,9 @@ std::optional<std::string> replace_file(const std::string& folder, const std::st
   if (!written || ::rename(temp.c_str(), (folder + "/" + file_name).c_str()) != 0) {
     const std::string reason = std::strerror(written ? errno : saved);
     ::unlink(temp.c_str());
-    return reason;
+    return Status::failure(reason);
   }
-  return std::nullopt;
+  return {};
 }
 
 }  // namespace
@@ -119,19 +119,18 @@ std::vector<AutostartEntry> autostart_entries(const AutostartFolders& folders) {
   return entries;
 }
 
-std::optional<std::string> hide_autostart_entry(const AutostartFolders& folders,
-                                                const std::string& name) {
-  if (!linux_side::is_plain_entry_name(name)) return "not an entry name";
-  if (!folders.user) return "no user configuration folder";
+Status hide_autostart_entry(const AutostartFolders& folders, const std::string& name) {
+  if (!linux_side::is_plain_entry_name(name)) return Status::failure("not an entry name");
+  if (!folders.user) return Status::failure("no user configuration folder");
   const AutostartEntry* listed = nullptr;
   const auto entries = autostart_entries(folders);
   for (const AutostartEntry& entry : entries) {
     if (entry.name == name) listed = &entry;
   }
-  if (listed == nullptr) return "not a listed entry";
+  if (listed == nullptr) return Status::failure("not a listed entry");
   const auto text = linux_side::read_regular_file(listed->file, kEntryLimit);
-  if (!text) return "entry unreadable";
-  if (!make_folders(*folders.user)) return std::strerror(errno);
+  if (!text) return Status::failure("entry unreadable");
+  if (!make_folders(*folders.user)) return Status::failure(std::strerror(errno));
   return replace_file(*folders.user, name + ".desktop", linux_side::with_hidden_mark(*text));
 }
 

@@ -31,9 +31,21 @@ bool read_metadata(int folder, const char* name, FolderEntry& entry) {
   return true;
 }
 
+// The folder's handle is a descriptor here.
+int descriptor(Folder::Handle handle) { return static_cast<int>(handle); }
+
 constexpr int kOpenFolderFlags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
 
 }  // namespace
+
+std::optional<FolderEntry> target_metadata(const std::string& path) {
+  struct stat info {};
+  if (::stat(path.c_str(), &info) != 0) return std::nullopt;
+  FolderEntry entry;
+  entry.name = path.substr(path.find_last_of('/') + 1);
+  linux_side::fill_metadata(entry, info);
+  return entry;
+}
 
 std::optional<Folder> Folder::open(const std::string& path) {
   const int handle = ::open(path.c_str(), kOpenFolderFlags);
@@ -41,30 +53,38 @@ std::optional<Folder> Folder::open(const std::string& path) {
   return Folder(handle);
 }
 
-Folder::Folder(Folder&& other) noexcept : handle_(other.handle_) { other.handle_ = -1; }
+Folder::Folder(Folder&& other) noexcept : handle_(other.handle_) { other.handle_ = kClosed; }
 
 Folder& Folder::operator=(Folder&& other) noexcept {
   if (this != &other) {
-    if (handle_ >= 0) ::close(handle_);
+    if (handle_ != kClosed) ::close(descriptor(handle_));
     handle_ = other.handle_;
-    other.handle_ = -1;
+    other.handle_ = kClosed;
   }
   return *this;
 }
 
 Folder::~Folder() {
-  if (handle_ >= 0) ::close(handle_);
+  if (handle_ != kClosed) ::close(descriptor(handle_));
 }
 
 std::optional<Folder> Folder::open_child(const std::string& name) const {
-  const int handle = ::openat(handle_, name.c_str(), kOpenFolderFlags);
+  const int handle = ::openat(descriptor(handle_), name.c_str(), kOpenFolderFlags);
   if (handle < 0) return std::nullopt;
   return Folder(handle);
 }
 
+bool Folder::remove_entry(const std::string& name) const {
+  return unlinkat(descriptor(handle_), name.c_str(), 0) == 0;
+}
+
+bool Folder::remove_empty_child(const std::string& name) const {
+  return unlinkat(descriptor(handle_), name.c_str(), AT_REMOVEDIR) == 0;
+}
+
 void Folder::list(ListDetail detail, const std::function<bool(const FolderEntry&)>& visit) const {
   // The stream gets its own descriptor so this folder's handle stays usable for open_child.
-  const int stream_handle = ::openat(handle_, ".", kOpenFolderFlags);
+  const int stream_handle = ::openat(descriptor(handle_), ".", kOpenFolderFlags);
   if (stream_handle < 0) return;
   DIR* stream = fdopendir(stream_handle);
   if (stream == nullptr) {
@@ -80,8 +100,9 @@ void Folder::list(ListDetail detail, const std::function<bool(const FolderEntry&
     entry.kind = kind_of_dirent(raw->d_type);
     const bool need_metadata =
         raw->d_type == DT_UNKNOWN || detail == ListDetail::Everything ||
-        (entry.kind == EntryKind::File && detail == ListDetail::FileMetadata);
-    if (need_metadata && !read_metadata(handle_, name, entry)) continue;
+        (entry.kind == EntryKind::File && detail != ListDetail::KindsOnly) ||
+        (detail == ListDetail::NotFolders && entry.kind != EntryKind::Folder);
+    if (need_metadata && !read_metadata(descriptor(handle_), name, entry)) continue;
     if (!visit(entry)) break;
   }
   closedir(stream);

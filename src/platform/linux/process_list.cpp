@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "platform/linux/proc_text.h"
+#include "platform/linux/test_hooks.h"
 #include "platform/linux/text_file.h"
 #include "platform/platform.h"
 
@@ -29,7 +30,10 @@ std::optional<std::string> link_target(const std::string& path) {
 
 }  // namespace
 
-Expected<std::vector<ProcessRecord>> process_list(const std::string& proc_root) {
+std::string process_list_source() { return linux_side::proc_root(); }
+
+Expected<std::vector<ProcessRecord>> process_list() {
+  const std::string& proc_root = linux_side::proc_root();
   const auto folder = Folder::open(proc_root);
   if (!folder) {
     return Expected<std::vector<ProcessRecord>>::failure(std::strerror(errno));
@@ -62,11 +66,13 @@ Expected<std::vector<ProcessRecord>> process_list(const std::string& proc_root) 
   return processes;
 }
 
-std::optional<std::string> end_process(std::uint32_t pid) {
+Status end_process(std::uint32_t pid) {
   // kill() reads 0 and negative values as process groups (0 is our own, -1 is everything).
-  if (pid == 0 || pid > static_cast<std::uint32_t>(INT_MAX)) return std::strerror(EINVAL);
-  if (::kill(static_cast<pid_t>(pid), SIGKILL) != 0) return std::strerror(errno);
-  return std::nullopt;
+  if (pid == 0 || pid > static_cast<std::uint32_t>(INT_MAX)) {
+    return Status::failure(std::strerror(EINVAL));
+  }
+  if (::kill(static_cast<pid_t>(pid), SIGKILL) != 0) return Status::failure(std::strerror(errno));
+  return {};
 }
 
 std::uint32_t own_process_id() { return static_cast<std::uint32_t>(::getpid()); }

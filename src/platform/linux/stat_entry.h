@@ -24,6 +24,8 @@ inline void fill_metadata(FolderEntry& entry, const struct stat& info) {
   entry.modified_seconds = info.st_mtim.tv_sec;
   entry.modified_nanoseconds = static_cast<std::uint32_t>(info.st_mtim.tv_nsec);
   entry.read_only = (info.st_mode & S_IWUSR) == 0;
+  entry.identity = {static_cast<std::uint64_t>(info.st_dev),
+                    static_cast<std::uint64_t>(info.st_ino)};
 }
 
 }  // namespace brivantor::platform::linux_side

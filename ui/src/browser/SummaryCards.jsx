@@ -1,31 +1,16 @@
 import { Broom, Globe, History as HistoryIcon } from 'lucide-react';
 import { formatBytes } from '../shell/formatBytes.js';
-import { motion, riseIn } from '../shell/motion.js';
+import { StatCard } from '../shell/StatCard.jsx';
 import { browserTotals } from './browserFiles.js';
 
-function Card({ index, title, Icon, value, caption, testId, highlight = false }) {
+function Card({ Icon, testId, highlight = false, ...card }) {
   return (
-    <motion.div
-      {...riseIn(index)}
-      className={
-        highlight
-          ? 'rounded-[0.75rem] bg-linear-to-r from-blue-500 to-purple-500 p-5 text-white shadow-[0_10px_30px_rgba(0,0,0,0.1)]'
-          : 'card p-5'
-      }
-    >
-      <div className="mb-3 flex items-center justify-between">
-        <span className={'type-subheading ' + (highlight ? 'text-white/90' : 'text-slate-600 dark:text-slate-300')}>
-          {title}
-        </span>
-        <Icon className={'h-5 w-5 ' + (highlight ? 'text-white' : 'text-blue-500')} />
-      </div>
-      <div className="text-2xl font-bold" data-testid={testId}>
-        {value}
-      </div>
-      <div className={'type-caption mt-1 ' + (highlight ? 'text-white/80' : 'text-slate-500 dark:text-slate-400')}>
-        {caption}
-      </div>
-    </motion.div>
+    <StatCard
+      {...card}
+      highlight={highlight}
+      valueTestId={testId}
+      icon={<Icon className={'h-5 w-5 ' + (highlight ? 'text-white' : 'text-blue-500')} />}
+    />
   );
 }
 

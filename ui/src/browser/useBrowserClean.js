@@ -1,6 +1,7 @@
-import { useCallback, useRef, useState } from 'react';
+import { useCallback, useState } from 'react';
 import { invoke } from '../shell/bridge.js';
 import { useAlive } from '../shell/useAlive.js';
+import { useLatestScan } from '../shell/useLatestScan.js';
 import { CLEAN_FAILED, NOTHING_TO_CLEAN, SCAN_FAILED, browserPaths, historyEntry } from './browserFiles.js';
 
 // The core's failures are plain texts and are not shown; a script error shows its message.
@@ -9,17 +10,15 @@ const shownFailure = (failure, fallback) => (failure instanceof Error ? failure.
 export function useBrowserClean() {
   const alive = useAlive();
   const [result, setResult] = useState(null);
-  const [scanning, setScanning] = useState(false);
+  const { scanning, begin, end, stop } = useLatestScan(alive);
   const [cleaning, setCleaning] = useState(false);
   const [error, setError] = useState('');
   const [confirming, setConfirming] = useState(false);
   const [details, setDetails] = useState(null);
   const [history, setHistory] = useState([]);
-  const latestScan = useRef(0);
 
   const scan = useCallback(async () => {
-    const id = ++latestScan.current;
-    setScanning(true);
+    const id = begin();
     setError('');
     try {
       const answer = await invoke('scan_for_cleaning_cmd');
@@ -27,11 +26,9 @@ export function useBrowserClean() {
     } catch (failure) {
       if (alive.current) setError(shownFailure(failure, SCAN_FAILED));
     } finally {
-      if (alive.current && id === latestScan.current) setScanning(false);
+      end(id);
     }
-  }, [alive]);
-
-  const stop = useCallback(() => setScanning(false), []);
+  }, [alive, begin, end]);
 
   const clean = useCallback(async () => {
     setConfirming(false);

@@ -1,6 +1,7 @@
-import { useCallback, useRef, useState } from 'react';
+import { useCallback, useState } from 'react';
 import { errorText, invoke } from '../shell/bridge.js';
 import { useAlive } from '../shell/useAlive.js';
+import { useLatestScan } from '../shell/useLatestScan.js';
 import {
   CLEANERS,
   NOTHING_TICKED,
@@ -15,18 +16,15 @@ import {
 export function useSystemClean() {
   const alive = useAlive();
   const [result, setResult] = useState(null);
-  const [scanning, setScanning] = useState(false);
+  const { scanning, begin, end, stop } = useLatestScan(alive);
   const [cleaning, setCleaning] = useState(false);
   const [error, setError] = useState('');
   const [selection, setSelection] = useState(startSelection);
   const [details, setDetails] = useState(null);
   const [report, setReport] = useState(null);
-  // Only the scan started last ends the waiting view; an earlier, stopped one still delivers.
-  const latestScan = useRef(0);
 
   const scan = useCallback(async () => {
-    const id = ++latestScan.current;
-    setScanning(true);
+    const id = begin();
     setError('');
     try {
       const answer = await invoke('scan_for_cleaning_cmd');
@@ -36,12 +34,9 @@ export function useSystemClean() {
     } catch (failure) {
       if (alive.current) setError(errorText(failure));
     } finally {
-      if (alive.current && id === latestScan.current) setScanning(false);
+      end(id);
     }
-  }, [alive]);
-
-  // Ends the waiting view only: the core's scan goes on and its answer is still shown.
-  const stop = useCallback(() => setScanning(false), []);
+  }, [alive, begin, end]);
 
   const toggle = useCallback((category) => setSelection((current) => toggled(current, category)), []);
 

@@ -1,36 +1,12 @@
 import { HardDrive, TriangleAlert, Zap } from 'lucide-react';
 import { formatBytes } from '../shell/formatBytes.js';
-import { motion, riseIn } from '../shell/motion.js';
+import { StatCard as SharedStatCard } from '../shell/StatCard.jsx';
 import { t } from '../shell/i18n.js';
 
-function StatCard({ index, testId, title, icon, value, caption, children, highlight = false }) {
+// The dashboard's cards name their value and caption after the card.
+function StatCard({ testId, ...card }) {
   return (
-    <motion.div
-      {...riseIn(index)}
-      data-testid={testId}
-      className={
-        highlight
-          ? 'rounded-[0.75rem] bg-linear-to-r from-blue-500 to-purple-500 p-5 text-white shadow-[0_10px_30px_rgba(0,0,0,0.1)]'
-          : 'card p-5'
-      }
-    >
-      <div className="mb-3 flex items-center justify-between">
-        <span className={'type-subheading ' + (highlight ? 'text-white/90' : 'text-slate-600 dark:text-slate-300')}>
-          {title}
-        </span>
-        {icon}
-      </div>
-      <div className="text-2xl font-bold" data-testid={`${testId}-value`}>
-        {value}
-      </div>
-      {children}
-      <div
-        className={'type-caption mt-1 ' + (highlight ? 'text-white/80' : 'text-slate-500 dark:text-slate-400')}
-        data-testid={`${testId}-caption`}
-      >
-        {caption}
-      </div>
-    </motion.div>
+    <SharedStatCard testId={testId} valueTestId={`${testId}-value`} captionTestId={`${testId}-caption`} {...card} />
   );
 }
 
