@@ -162,7 +162,8 @@ class RecordedScan : public ::testing::Test {
   CancelFlag cancel{false};
   RecordingEvents events;
   TempFolder cache;
-  fs::path record_file = cache.path() / "brivantor" / "clean-files.record";
+  // A cache home that does not exist yet, as for a new user.
+  fs::path record_file = cache.path() / "new-cache-home" / "brivantor" / "clean-files.record";
 };
 
 std::unique_ptr<TempFolder> RecordedScan::aged_;
@@ -230,7 +231,8 @@ TEST_F(RecordedScan, DamagedOrForeignRecordIsIgnoredAndReplaced) {
 }
 
 TEST_F(RecordedScan, WithoutARecordFileEveryFileIsRead) {
-  record_file = cache.path() / "unwritable" / "deeper" / "clean-files.record";
+  cache.write("not-a-folder");
+  record_file = cache.path() / "not-a-folder" / "clean-files.record";
   EXPECT_EQ(scan("planted").handed, 3u);
   EXPECT_EQ(scan("planted").handed, 3u);
 

@@ -29,6 +29,15 @@ std::string parent_of(const std::string& path) {
   return slash == 0 ? "/" : path.substr(0, slash);
 }
 
+// Creates `folder` and its missing parents, each for the user alone, like a fresh cache home.
+bool make_folders(const std::string& folder) {
+  if (::mkdir(folder.c_str(), 0700) == 0 || errno == EEXIST) return true;
+  if (errno != ENOENT) return false;
+  const std::string parent = parent_of(folder);
+  if (parent == folder || !make_folders(parent)) return false;
+  return ::mkdir(folder.c_str(), 0700) == 0 || errno == EEXIST;
+}
+
 }  // namespace
 
 std::optional<std::string> program_cache_folder() {
@@ -65,7 +74,7 @@ std::optional<std::string> read_private_file(const std::string& path, std::uint6
 bool replace_private_file(const std::string& path, std::string_view content) {
   if (path.find('\0') != std::string::npos) return false;
   const std::string folder = parent_of(path);
-  if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) return false;
+  if (!make_folders(folder)) return false;
 
   // A name of its own per writer, so two processes saving at once never write into one file.
   const std::string fresh = path + "." + random_uuid() + ".new";
