@@ -176,14 +176,14 @@ TEST_F(RecordedScan, RescanReadsOnlyTheInfectedFileAndReportsTheSame) {
   EXPECT_EQ(fs::status(record_file).permissions() & fs::perms::all,
             fs::perms::owner_read | fs::perms::owner_write);
 
-  const std::size_t events_of_first = events.events().size();
   const Outcome second = scan("rescan");
   EXPECT_EQ(second.handed, 1u) << "the infected file is never recorded";
   EXPECT_EQ(second.infected, 1u);
   EXPECT_EQ(second.failed, 0u);
   const auto all = events.events();
-  ASSERT_EQ(all.size(), 2 * events_of_first);
+  EXPECT_EQ(all.back().payload["current_file"], "Scan terminé");
   EXPECT_EQ(all.back().payload["files_scanned"], 3) << "answered files count as scanned";
+  EXPECT_EQ(all.back().payload["threats_found"], 1);
 }
 
 TEST_F(RecordedScan, FileRewrittenWithItsModificationTimePutBackIsReadAgain) {

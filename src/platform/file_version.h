@@ -25,6 +25,7 @@ enum class OpenRefusal {
   Missing,     // nothing there, or its metadata cannot be read
   Folder,      // a folder (links to folders included)
   NotRegular,  // FIFO, socket or device: never opened, as opening may block or act
+  Denied,      // a regular file the user may not read
   Unreadable,  // a regular file that could not be opened, or that changed kind while opening
 };
 

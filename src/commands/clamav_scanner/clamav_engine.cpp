@@ -170,6 +170,9 @@ ClamScanResult scan_one_file(const EngineState& state, const std::string& path,
       }
       // Opening a FIFO would block until some other process writes to it, and a device may
       // never end: only regular files are handed over.
+      case platform::OpenRefusal::Denied:
+        result.error = library_code_text(CL_EACCES);
+        break;
       case platform::OpenRefusal::NotRegular:
       case platform::OpenRefusal::Unreadable:
         result.error = library_code_text(CL_EOPEN);

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <utility>
 
 namespace brivantor::platform {
@@ -53,7 +54,7 @@ std::variant<OpenedFile, OpenRefusal> open_regular_file(const std::string& path)
 
   // Non-blocking, so that a FIFO swapped in after the check above cannot hang the open.
   const int descriptor = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
-  if (descriptor < 0) return OpenRefusal::Unreadable;
+  if (descriptor < 0) return errno == EACCES ? OpenRefusal::Denied : OpenRefusal::Unreadable;
   if (::fstat(descriptor, &info) != 0 || !S_ISREG(info.st_mode)) {
     ::close(descriptor);
     return OpenRefusal::Unreadable;
