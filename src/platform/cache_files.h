@@ -4,6 +4,7 @@
 // have written them, replaced whole so that a reader never meets half a file.
 
 #include <cstdint>
+#include <initializer_list>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -18,9 +19,9 @@ std::optional<std::string> program_cache_folder();
 // current user, writable by nobody else and at most `largest` bytes long; nullopt otherwise.
 std::optional<std::string> read_private_file(const std::string& path, std::uint64_t largest);
 
-// Writes `content` to a new file beside `path`, readable by the user alone, and renames it over
-// `path`; creates the folder (for the user alone) when missing. False on any failure, in which
-// case `path` is left as it was.
-bool replace_private_file(const std::string& path, std::string_view content);
+// Writes `pieces`, one after the other, to a new file beside `path`, readable by the user alone,
+// and renames it over `path`; creates the folder (for the user alone) when missing. False on any
+// failure, in which case `path` is left as it was.
+bool replace_private_file(const std::string& path, std::initializer_list<std::string_view> pieces);
 
 }  // namespace brivantor::platform

@@ -122,25 +122,27 @@ ScanRecord ScanRecord::parse(std::string_view bytes, std::string fingerprint,
                              std::size_t capacity) {
   ScanRecord record(std::move(fingerprint), capacity);
   if (bytes.size() < kMagic.size() + sizeof(std::uint64_t)) return record;
-  std::uint64_t checksum = 0;
-  std::memcpy(&checksum, bytes.data() + bytes.size() - sizeof checksum, sizeof checksum);
-  std::string_view body = bytes.substr(0, bytes.size() - sizeof checksum);
-  if (record_hash(body) != checksum || !body.starts_with(kMagic)) return record;
-  body.remove_prefix(kMagic.size());
-
+  std::string_view rest = bytes;
+  if (!rest.starts_with(kMagic)) return record;
+  rest.remove_prefix(kMagic.size());
   std::uint64_t fingerprint_size = 0;
   std::uint32_t age = 0;
   std::uint64_t count = 0;
-  if (!take(body, fingerprint_size) || fingerprint_size > kLargestFingerprint ||
-      body.size() < fingerprint_size) {
+  if (!take(rest, fingerprint_size) || fingerprint_size > kLargestFingerprint ||
+      rest.size() < fingerprint_size) {
     return record;
   }
-  if (body.substr(0, fingerprint_size) != record.fingerprint_) return record;
-  body.remove_prefix(fingerprint_size);
-  if (!take(body, age) || !take(body, count) || count > capacity ||
-      body.size() != count * sizeof(RecordedFile)) {
+  if (rest.substr(0, fingerprint_size) != record.fingerprint_) return record;
+  rest.remove_prefix(fingerprint_size);
+  std::uint64_t checksum = 0;
+  if (!take(rest, age) || !take(rest, count) || count > capacity ||
+      rest.size() != count * sizeof(RecordedFile) + sizeof checksum) {
     return record;
   }
+  const std::string_view head = bytes.substr(0, bytes.size() - rest.size());
+  const std::string_view body = rest.substr(0, count * sizeof(RecordedFile));
+  std::memcpy(&checksum, rest.data() + body.size(), sizeof checksum);
+  if (record_hash(body, record_hash(head)) != checksum) return record;
 
   std::vector<RecordedFile> entries(count);
   if (count > 0) std::memcpy(entries.data(), body.data(), body.size());
@@ -177,7 +179,7 @@ void ScanRecord::add_clean(const std::string& path, const platform::FileVersion&
   fresh_.push_back(entry);
 }
 
-std::string ScanRecord::serialize() const {
+ScanRecord::Pieces ScanRecord::pieces() const {
   std::vector<RecordedFile> kept;
   {
     std::lock_guard hold(*fresh_lock_);
@@ -204,16 +206,24 @@ std::string ScanRecord::serialize() const {
     std::sort(kept.begin(), kept.end(), by_key);
   }
 
-  std::string out;
-  out.reserve(kMagic.size() + 32 + fingerprint_.size() + kept.size() * sizeof(RecordedFile));
-  out.append(kMagic);
-  put(out, static_cast<std::uint64_t>(fingerprint_.size()));
-  out.append(fingerprint_);
-  put(out, age_);
-  put(out, static_cast<std::uint64_t>(kept.size()));
-  out.append(reinterpret_cast<const char*>(kept.data()), kept.size() * sizeof(RecordedFile));
-  put(out, record_hash(out));
-  return out;
+  Pieces pieces;
+  pieces.head.append(kMagic);
+  put(pieces.head, static_cast<std::uint64_t>(fingerprint_.size()));
+  pieces.head.append(fingerprint_);
+  put(pieces.head, age_);
+  put(pieces.head, static_cast<std::uint64_t>(kept.size()));
+  pieces.entries = std::move(kept);
+  put(pieces.checksum, record_hash(pieces.entry_bytes(), record_hash(pieces.head)));
+  return pieces;
+}
+
+std::string_view ScanRecord::Pieces::entry_bytes() const {
+  return {reinterpret_cast<const char*>(entries.data()), entries.size() * sizeof(RecordedFile)};
+}
+
+std::string ScanRecord::serialize() const {
+  const Pieces parts = pieces();
+  return parts.head + std::string(parts.entry_bytes()) + parts.checksum;
 }
 
 std::optional<std::string> default_scan_record_file() {
@@ -232,7 +242,8 @@ ScanRecord load_scan_record(const std::string& file, std::string fingerprint) {
 }
 
 void save_scan_record(const ScanRecord& record, const std::string& file) {
-  (void)platform::replace_private_file(file, record.serialize());
+  const ScanRecord::Pieces pieces = record.pieces();
+  (void)platform::replace_private_file(file, {pieces.head, pieces.entry_bytes(), pieces.checksum});
 }
 
 }  // namespace brivantor

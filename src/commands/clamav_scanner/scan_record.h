@@ -58,8 +58,16 @@ class ScanRecord {
   static ScanRecord parse(std::string_view bytes, std::string fingerprint,
                           std::size_t capacity = kRecordCapacity);
 
-  // The old entries still in force and the verdicts added since, oldest dropped past capacity.
-  std::string serialize() const;
+  // The old entries still in force and the verdicts added since, oldest dropped past capacity:
+  // in pieces, so that saving millions of entries holds them once more and not twice.
+  struct Pieces {
+    std::string head;
+    std::vector<RecordedFile> entries;
+    std::string checksum;
+    std::string_view entry_bytes() const;
+  };
+  Pieces pieces() const;
+  std::string serialize() const;  // the pieces joined
 
   const std::string& fingerprint() const { return fingerprint_; }
   std::size_t loaded_entries() const { return entries_.size(); }

@@ -71,7 +71,7 @@ std::optional<std::string> read_private_file(const std::string& path, std::uint6
   return content;
 }
 
-bool replace_private_file(const std::string& path, std::string_view content) {
+bool replace_private_file(const std::string& path, std::initializer_list<std::string_view> pieces) {
   if (path.find('\0') != std::string::npos) return false;
   const std::string folder = parent_of(path);
   if (!make_folders(folder)) return false;
@@ -81,7 +81,8 @@ bool replace_private_file(const std::string& path, std::string_view content) {
   const int descriptor =
       ::open(fresh.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
   if (descriptor < 0) return false;
-  bool written = write_all(descriptor, content);
+  bool written = true;
+  for (const std::string_view piece : pieces) written = written && write_all(descriptor, piece);
   written = ::close(descriptor) == 0 && written;
   if (!written || ::rename(fresh.c_str(), path.c_str()) != 0) {
     ::unlink(fresh.c_str());
