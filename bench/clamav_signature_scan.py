@@ -4,8 +4,11 @@
 Builds one corpus (ClamAV's test files, documents, archives, executables and libraries taken
 from the installed Debian packages) and one signature database (our small set, a hash line for
 the ClamAV test program and 100,000 generated hash and body signatures), then, in one run:
-  - brivantor stdio: initialize_clamav_cmd (engine load), then clamav_scan_directory_cmd
-    (non-smart, recursive) twice in the same process (the second one meets a warm clean-file cache);
+  - brivantor stdio with its record of clean verdicts off: initialize_clamav_cmd (engine load),
+    then clamav_scan_directory_cmd (non-smart, recursive) twice in the same process (the second
+    one meets the engine's warm clean-file cache);
+  - brivantor with the record on, each in a new process: a first scan (empty record), a rescan of
+    the unchanged corpus, and a rescan after 1 % of the files were replaced by copies;
   - clamscan -r with the same database (it loads the database on every run);
   - clamdscan --multiscan --fdpass against clamd on a local socket with the same database,
     cache disabled, for several MaxThreads settings.
@@ -21,7 +24,7 @@ Every peer's engine writes the files it extracts from archives to $TMPDIR (else 
 them; on a file system mounted with "discard" each deletion waits for the disk, so run once more
 with TMPDIR on a tmpfs (TMPDIR=/dev/shm) to see the scanners without that wait.
 
-usage: [FIGURE=least] [TMPDIR=...] bench/clamav_signature_scan.py BRIVANTOR [WORK_FOLDER [ROUNDS]]
+usage: [FIGURE=least] [TMPDIR=...] [CLAMD_THREADS=2,3,4,8] bench/clamav_signature_scan.py BRIVANTOR [WORK_FOLDER [ROUNDS]]
        (defaults /tmp/brivantor-bench and 3)
 """
 import hashlib
@@ -40,7 +43,7 @@ MIN_BYTES = 500 * 1000 * 1000
 LARGEST_FILE = 100 * 1024 * 1024
 GENERATED_HASHES = 50_000
 GENERATED_BODIES = 50_000
-CLAMD_THREADS = [2, 3, 4, 8]
+CLAMD_THREADS = [int(t) for t in os.environ.get("CLAMD_THREADS", "2,3,4,8").split(",")]
 EICAR = (b"X5O!P%@AP[4\\PZX54(P^)7CC)7}$EICAR" + b"-STANDARD-ANTIVIRUS-TEST-FILE!$H+H*")
 
 
@@ -159,9 +162,17 @@ def peak_kib(pid):
     return 0
 
 
-def run_brivantor(program, corpus, database):
+def run_brivantor(program, corpus, database, record_home=None, scans=2):
+    """record_home: the cache home holding the record of clean verdicts; None: record off."""
+    env = dict(os.environ)
+    if record_home is None:
+        env["BRIVANTOR_SCAN_CACHE"] = "off"
+    else:
+        env.pop("BRIVANTOR_SCAN_CACHE", None)
+        env["XDG_CACHE_HOME"] = record_home
+    process_started = time.monotonic()
     session = subprocess.Popen([program, "stdio"], stdin=subprocess.PIPE, stdout=subprocess.PIPE,
-                               stderr=subprocess.DEVNULL, text=True)
+                               stderr=subprocess.DEVNULL, text=True, env=env)
 
     def call(ident, cmd, args):
         started = time.monotonic()
@@ -179,15 +190,27 @@ def run_brivantor(program, corpus, database):
     other, cpu_before = OtherLoad(), process_cpu_seconds(session.pid)
     first, cold = call(2, "clamav_scan_directory_cmd", scan_args)
     other_cores = other.cores(process_cpu_seconds(session.pid) - cpu_before, cold)
-    second, warm = call(3, "clamav_scan_directory_cmd", scan_args)
+    whole = time.monotonic() - process_started
+    second, warm = call(3, "clamav_scan_directory_cmd", scan_args) if scans > 1 else (first, 0.0)
     memory = peak_kib(session.pid)
     session.stdin.close()
     session.wait()
     infected = sum(1 for record in first if record["is_infected"])
     again = sum(1 for record in second if record["is_infected"])
     assert infected == again, (infected, again)
-    return {"load": load, "cold": cold, "warm": warm, "peak_kib": memory, "other": other_cores,
-            "infected": infected, "signatures": stats["signatures_loaded"]}
+    return {"load": load, "cold": cold, "warm": warm, "whole": whole, "peak_kib": memory,
+            "other": other_cores, "infected": infected, "signatures": stats["signatures_loaded"]}
+
+
+def replace_some_files(corpus, share, seed):
+    """Replaces `share` of the corpus's files by copies of themselves: same content, but a new
+    identity and change time, as a file rewritten in place would show."""
+    rng = random.Random(seed)
+    files = regular_files(corpus)
+    for path, _ in rng.sample(files, max(1, int(len(files) * share))):
+        copy = path + ".copy"
+        shutil.copyfile(path, copy)
+        os.replace(copy, path)
 
 
 def timed(command):
@@ -269,9 +292,16 @@ def main():
           f"engines' temporary files in {os.environ.get('TMPDIR', '/tmp')}")
 
     rounds = int(sys.argv[3]) if len(sys.argv) > 3 else 3
-    runs = {"ours": [], "clamscan": [], **{threads: [] for threads in CLAMD_THREADS}}
-    for _ in range(rounds):
+    runs = {"ours": [], "clamscan": [], "record first": [], "rescan": [], "rescan 1%": [],
+            **{threads: [] for threads in CLAMD_THREADS}}
+    for round_number in range(rounds):
+        record_home = os.path.join(work, f"cache-{round_number}")
+        shutil.rmtree(record_home, ignore_errors=True)
         runs["ours"].append(run_brivantor(program, corpus, database))
+        runs["record first"].append(run_brivantor(program, corpus, database, record_home, 1))
+        runs["rescan"].append(run_brivantor(program, corpus, database, record_home, 1))
+        replace_some_files(corpus, 0.01, round_number)
+        runs["rescan 1%"].append(run_brivantor(program, corpus, database, record_home, 1))
         runs["clamscan"].append(run_clamscan(corpus, database, work))
         for threads in CLAMD_THREADS:
             runs[threads].append(run_clamd(corpus, database, work, threads))
@@ -280,10 +310,14 @@ def main():
     least = lambda results: {key: min(r[key] for r in results) for key in results[0]}
     pick = median if os.environ.get("FIGURE", "median") == "median" else least
     ours, clamscan = pick(runs["ours"]), pick(runs["clamscan"])
+    recorded = {name: pick(runs[name]) for name in ("record first", "rescan", "rescan 1%")}
     clamd = {threads: pick(runs[threads]) for threads in CLAMD_THREADS}
     print(f"signatures loaded: {ours['signatures']}; "
           f"{'medians' if pick is median else 'least values'} of {rounds} rounds")
     for name, key, field in [("brivantor first scans", "ours", "cold"),
+                             ("brivantor first scans, record on", "record first", "cold"),
+                             ("brivantor rescans, new process", "rescan", "cold"),
+                             ("brivantor rescans after 1% changed", "rescan 1%", "cold"),
                              ("clamscan runs", "clamscan", "total")] + [
                                  (f"clamd MaxThreads {t} runs", t, "total") for t in CLAMD_THREADS]:
         print(f"{name} (s, other load): " +
@@ -296,6 +330,17 @@ def main():
     rows = [("brivantor clamav_scan_directory_cmd (1st)", ours["cold"], ours["load"],
              ours["peak_kib"], ours["infected"], ours["other"]),
             ("brivantor clamav_scan_directory_cmd (2nd)", ours["warm"], None, None, None, None),
+            ("brivantor 1st scan, record on", recorded["record first"]["cold"],
+             recorded["record first"]["load"], recorded["record first"]["peak_kib"],
+             recorded["record first"]["infected"], recorded["record first"]["other"]),
+            ("brivantor rescan, new process", recorded["rescan"]["cold"],
+             recorded["rescan"]["load"], recorded["rescan"]["peak_kib"],
+             recorded["rescan"]["infected"], recorded["rescan"]["other"]),
+            ("brivantor rescan, new process (whole run)", recorded["rescan"]["whole"], None,
+             None, None, None),
+            ("brivantor rescan after 1% changed", recorded["rescan 1%"]["cold"],
+             recorded["rescan 1%"]["load"], recorded["rescan 1%"]["peak_kib"],
+             recorded["rescan 1%"]["infected"], recorded["rescan 1%"]["other"]),
             ("clamscan -r (whole run)", clamscan["total"], clamscan["load"],
              clamscan["peak_kib"], clamscan["infected"], clamscan["other"]),
             ("clamscan -r (scan only: run - load)", clamscan["total"] - clamscan["load"], None,
@@ -316,6 +361,15 @@ def main():
           f"{(clamscan['total'] - clamscan['load']) / ours['cold']:.2f}x")
     print(f"brivantor vs best clamd (MaxThreads {best_threads}):  {best / ours['cold']:.2f}x")
     print(f"second scan vs first (clean-file cache): {ours['cold'] / ours['warm']:.2f}x")
+    scan_only = clamscan["total"] - clamscan["load"]
+    print(f"rescan, new process, vs clamscan (scan only / whole runs): "
+          f"{scan_only / recorded['rescan']['cold']:.2f}x / "
+          f"{clamscan['total'] / recorded['rescan']['whole']:.2f}x (goal at least 10x)")
+    print(f"rescan after 1% changed vs clamscan (scan only / whole runs): "
+          f"{scan_only / recorded['rescan 1%']['cold']:.2f}x / "
+          f"{clamscan['total'] / recorded['rescan 1%']['whole']:.2f}x")
+    print(f"first scan, record on vs off: {recorded['record first']['cold'] / ours['cold']:.3f}x "
+          f"the time (goal at most 1.05x)")
 
 
 if __name__ == "__main__":

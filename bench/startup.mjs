@@ -24,10 +24,17 @@ const WATCH_FIGURES = `
   const [selector, done] = arguments;
   const now = () => performance.timeOrigin + performance.now();
   const navigation = performance.getEntriesByType("navigation")[0];
-  const loaded = performance.timeOrigin + (navigation ? navigation.loadEventEnd : 0);
+  const at = (mark) => performance.timeOrigin + (navigation ? navigation[mark] : 0);
+  const loaded = at("loadEventEnd");
+  // The phases before: the web process asks for the page, has its files, has run its script.
+  const requested = performance.timeOrigin;
+  const received = at("responseEnd");
+  const scripted = at("domContentLoadedEventEnd");
   const report = (late) => {
     const inserted = now();
-    requestAnimationFrame(() => done({ shown: now(), inserted, loaded, late }));
+    requestAnimationFrame(() =>
+      done({ shown: now(), inserted, loaded, requested, received, scripted, late }),
+    );
   };
   if (document.querySelector(selector)) {
     report(true);
@@ -69,6 +76,9 @@ async function windowRun() {
       ms: seen.shown - start,
       insertedMs: seen.inserted - start,
       loadedMs: seen.loaded - start,
+      requestedMs: seen.requested - start,
+      receivedMs: seen.received - start,
+      scriptedMs: seen.scripted - start,
       late: seen.late,
       count,
     };
@@ -112,6 +122,7 @@ const windowMs = median(window.map((run) => run.ms));
 const loadedMs = median(window.map((run) => run.loadedMs));
 const insertedMs = median(window.map((run) => run.insertedMs));
 const commandLineMs = median(commandLine.map((run) => run.ms));
+const phase = (key) => format(median(window.map((run) => run[key])));
 console.log(
   `home: ${entries} entries, ${[...counts][0]} large files; median of ${runs} runs per side`,
 );
@@ -120,8 +131,12 @@ console.log(
     `   (page loaded at ${format(loadedMs)}, figures in the page at ${format(insertedMs)};` +
     ` all runs: ${window.map((run) => format(run.ms)).join(", ")})`,
 );
+console.log(
+  `    medians: page requested at ${phase("requestedMs")}, its files in at ${phase("receivedMs")},` +
+    ` its script run by ${phase("scriptedMs")}`,
+);
 console.log(`  analyze_disk_cmd, command line       ${format(commandLineMs)}`);
 console.log(`  ratio window / command line          ${(windowMs / commandLineMs).toFixed(2)}`);
 if (late)
   console.log(`  (${late} window runs had their figures before the watch began: upper bounds)`);
-console.log(`  goal: figures within 1000 ms: ${windowMs <= 1000 ? "met" : "NOT met"}`);
+console.log(`  goal: figures within 700 ms: ${windowMs < 700 ? "met" : "NOT met"}`);

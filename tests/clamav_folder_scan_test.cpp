@@ -69,6 +69,9 @@ class FolderScan : public ::testing::Test {
   CancelFlag cancel{false};
   TempFolder files;
   RecordingEvents events;
+  // The record of clean verdicts goes to a cache home of the test's own.
+  TempFolder cache;
+  testing::ScopedEnv cache_home{"XDG_CACHE_HOME", cache.str()};
 };
 
 TEST_F(FolderScan, ProgressEveryFiftyFilesAndOnTheLastThenFinished) {

@@ -15,6 +15,7 @@ struct BridgeContext {
   WebKitWebView* view;
   const CommandSurface* surface;
   EventSink* window;
+  EarlyAnswer* early;
 };
 
 // A call as the page sends it: {cmd: "name", args: {...}}; missing or null args mean none.
@@ -78,22 +79,26 @@ gboolean on_message(WebKitUserContentManager*, JSCValue* message, WebKitScriptMe
   auto* context = JSC_CONTEXT(g_object_ref(jsc_value_get_context(message)));
   // The answer comes on a runtime worker (or at once for trivial commands); WebKit is only
   // touched back on the main thread.
-  bridge->surface->call(call->name, std::move(call->args), *bridge->window,
-                        [reply, context](const Answer& answer) {
-                          run_on_main_thread([reply, context, answer = page_answer(answer)] {
-                            send_answer(reply, context, answer);
-                            webkit_script_message_reply_unref(reply);
-                            g_object_unref(context);
-                          });
-                        });
+  Reply answer_page = [reply, context](const Answer& answer) {
+    run_on_main_thread([reply, context, answer = page_answer(answer)] {
+      send_answer(reply, context, answer);
+      webkit_script_message_reply_unref(reply);
+      g_object_unref(context);
+    });
+  };
+  if (bridge->early != nullptr && bridge->early->claim(call->name, call->args, answer_page)) {
+    return TRUE;
+  }
+  bridge->surface->call(call->name, std::move(call->args), *bridge->window, std::move(answer_page));
   return TRUE;
 }
 
 }  // namespace
 
-void connect_bridge(WebKitWebView* view, const CommandSurface& surface, EventSink& window) {
+void connect_bridge(WebKitWebView* view, const CommandSurface& surface, EventSink& window,
+                    EarlyAnswer* early) {
   WebKitUserContentManager* manager = webkit_web_view_get_user_content_manager(view);
-  auto* bridge = new BridgeContext{view, &surface, &window};  // lives as long as the process
+  auto* bridge = new BridgeContext{view, &surface, &window, early};  // lives as long as the process
   // Connected before registering, so no message can arrive unheard.
   g_signal_connect(manager, "script-message-with-reply-received::brivantor", G_CALLBACK(on_message),
                    bridge);

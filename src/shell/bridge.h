@@ -4,13 +4,15 @@
 
 #include "core/command_surface.h"
 #include "core/events.h"
+#include "shell/early_answer.h"
 
 namespace brivantor {
 
 // The page's command calls: `window.webkit.messageHandlers.brivantor.postMessage({cmd, args})`
 // returns a promise of the command's JSON result, or rejects with an Error whose message is the
 // core's error text. Only the app's own page is answered. `surface` and `window` live as long as
-// the view.
-void connect_bridge(WebKitWebView* view, const CommandSurface& surface, EventSink& window);
+// the view, and so does `early`, whose answer the page's first matching call receives.
+void connect_bridge(WebKitWebView* view, const CommandSurface& surface, EventSink& window,
+                    EarlyAnswer* early = nullptr);
 
 }  // namespace brivantor

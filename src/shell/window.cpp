@@ -5,6 +5,7 @@
 #include "shell/app_scheme.h"
 #include "shell/automation.h"
 #include "shell/bridge.h"
+#include "shell/early_answer.h"
 #include "shell/main_thread.h"
 #include "shell/page_events.h"
 #include "shell/page_guard.h"
@@ -93,7 +94,9 @@ int run_window(int argc, char** argv, const CommandSurface& surface,
 
   // Both live until the process ends; events and answers may still arrive while it closes.
   auto* events = new PageEvents(view);
-  connect_bridge(view, surface, *events);
+  // The dashboard's figures are the first thing the page asks for.
+  auto* first_figures = new EarlyAnswer(surface, *events, "analyze_disk_cmd");
+  connect_bridge(view, surface, *events, first_figures);
 
   webkit_web_view_load_uri(view, kPageUri);
   gtk_widget_show_all(GTK_WIDGET(window));

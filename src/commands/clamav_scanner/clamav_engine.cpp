@@ -1,8 +1,12 @@
 #include "commands/clamav_scanner/clamav_engine.h"
 
+#include <atomic>
 #include <chrono>
 #include <system_error>
+#include <variant>
 
+#include "commands/clamav_scanner/scan_record.h"
+#include "platform/file_version.h"
 #include "platform/platform.h"
 
 namespace brivantor {
@@ -10,12 +14,21 @@ namespace {
 
 constexpr std::uint64_t kMebibyte = 1'048'576;
 
+std::atomic<std::uint64_t> handed_to_library{0};
+
+std::int64_t wall_clock_ns() {
+  return std::chrono::duration_cast<std::chrono::nanoseconds>(
+             std::chrono::system_clock::now().time_since_epoch())
+      .count();
+}
+
 std::uint32_t flag_if(bool on, std::uint32_t bits) { return on ? bits : 0; }
 
 void free_engine(EngineState& state) {
   if (state.engine != nullptr) cl_engine_free(state.engine);
   state.engine = nullptr;
   state.ready = false;
+  state.fingerprint.clear();
 }
 
 // The library writes its own warnings and errors to the console; every failure that matters
@@ -105,6 +118,7 @@ std::optional<std::string> load_engine(EngineState& state, const std::string& da
     free_engine(state);
     return "Échec compilation moteur: " + library_code_text(code);
   }
+  state.fingerprint = signature_fingerprint(database_folder, state.engine, count);
   state.ready = true;
   return std::nullopt;
 }
@@ -115,7 +129,7 @@ void unload_engine(EngineState& state) {
 }
 
 ClamScanResult scan_one_file(const EngineState& state, const std::string& path,
-                             const ScanSettings& settings) {
+                             const ScanSettings& settings, ScanRecord* verdicts) {
   const auto started = std::chrono::steady_clock::now();
   ClamScanResult result;
   result.path = utf8_lossy(path);
@@ -126,41 +140,70 @@ ClamScanResult scan_one_file(const EngineState& state, const std::string& path,
                                        .count());
     return result;
   };
+  const auto take_code = [&](int code, const char* virus_name) {
+    if (code == CL_VIRUS) {
+      result.is_infected = true;
+      result.virus_name = virus_name != nullptr ? std::string(virus_name) : std::string("Unknown");
+    } else if (code != CL_CLEAN) {
+      result.error = library_code_text(code);
+    }
+  };
 
   if (!state.usable()) {
     result.error = "Moteur ClamAV non initialisé";
     return finish();
   }
-  // A path holding a NUL names nothing on disk.
-  const bool holds_nul = path.find('\0') != std::string::npos;
-  const auto info = holds_nul ? std::nullopt : platform::target_metadata(path);
-  if (!info) {
-    result.error = "Fichier non trouvé";
+  const std::int64_t opened_at = wall_clock_ns();
+  auto opened = platform::open_regular_file(path);
+  if (const auto* refusal = std::get_if<platform::OpenRefusal>(&opened)) {
+    switch (*refusal) {
+      case platform::OpenRefusal::Missing:  // a path holding a NUL names nothing on disk
+        result.error = "Fichier non trouvé";
+        break;
+      case platform::OpenRefusal::Folder: {
+        // The library words its own refusal of a folder.
+        const char* virus_name = nullptr;
+        unsigned long scanned = 0;
+        cl_scan_options options = library_scan_options(settings);
+        take_code(cl_scanfile(path.c_str(), &virus_name, &scanned, state.engine, &options),
+                  virus_name);
+        break;
+      }
+      // Opening a FIFO would block until some other process writes to it, and a device may
+      // never end: only regular files are handed over.
+      case platform::OpenRefusal::Denied:
+        result.error = library_code_text(CL_EACCES);
+        break;
+      case platform::OpenRefusal::NotRegular:
+      case platform::OpenRefusal::Unreadable:
+        result.error = library_code_text(CL_EOPEN);
+        break;
+    }
     return finish();
   }
-  if (info->size > settings.largest_file) {
+  const auto& file = std::get<platform::OpenedFile>(opened);
+  if (file.version().size > settings.largest_file) {
     result.error =
         "Fichier trop volumineux (> " + std::to_string(settings.largest_file / kMebibyte) + " MB)";
     return finish();
   }
-  // Opening a FIFO would block until some other process writes to it, and a device may never
-  // end: only regular files (and folders, which the library refuses itself) are handed over.
-  if (info->kind != platform::EntryKind::File && info->kind != platform::EntryKind::Folder) {
-    result.error = library_code_text(CL_EOPEN);
-    return finish();
-  }
+  if (verdicts != nullptr && verdicts->known_clean(path, file.version())) return finish();
 
+  // The descriptor opened above is what gets scanned, so the verdict belongs to the version
+  // read from it, whatever the path points at by now.
+  handed_to_library.fetch_add(1, std::memory_order_relaxed);
   const char* virus_name = nullptr;
   unsigned long scanned = 0;
   cl_scan_options options = library_scan_options(settings);
-  const int code = cl_scanfile(path.c_str(), &virus_name, &scanned, state.engine, &options);
-  if (code == CL_VIRUS) {
-    result.is_infected = true;
-    result.virus_name = virus_name != nullptr ? std::string(virus_name) : std::string("Unknown");
-  } else if (code != CL_CLEAN) {
-    result.error = library_code_text(code);
+  const int code = cl_scandesc_callback(file.descriptor(), path.c_str(), &virus_name, &scanned,
+                                        state.engine, &options, nullptr);
+  take_code(code, virus_name);
+  if (code == CL_CLEAN && verdicts != nullptr && file.unchanged()) {
+    verdicts->add_clean(path, file.version(), opened_at);
   }
   return finish();
 }
+
+std::uint64_t files_handed_to_library() { return handed_to_library.load(); }
 
 }  // namespace brivantor

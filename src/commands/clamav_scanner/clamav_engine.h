@@ -57,6 +57,8 @@ class EngineState {
   cl_engine* engine = nullptr;
   std::uint32_t signatures_loaded = 0;
   bool ready = false;
+  // What the loaded signatures are, for the record of clean verdicts; empty while not loaded.
+  std::string fingerprint;
 
   bool usable() const { return engine != nullptr && ready; }
 };
@@ -81,9 +83,15 @@ std::optional<std::string> load_engine(EngineState& state, const std::string& da
 // Frees the engine and leaves the state empty. The caller holds the lock for writing.
 void unload_engine(EngineState& state);
 
+class ScanRecord;
+
 // Scans one file; the caller holds the lock for reading. Never fails as a call: problems become
-// the record's error.
+// the record's error. With a `verdicts` record made for this engine's fingerprint and settings, a
+// file it knows clean is answered clean unread, and a file found clean is added to it.
 ClamScanResult scan_one_file(const EngineState& state, const std::string& path,
-                             const ScanSettings& settings = {});
+                             const ScanSettings& settings = {}, ScanRecord* verdicts = nullptr);
+
+// How many files have been handed to the library since the program started.
+std::uint64_t files_handed_to_library();
 
 }  // namespace brivantor

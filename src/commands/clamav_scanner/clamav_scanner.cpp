@@ -13,6 +13,7 @@
 
 #include "commands/clamav_scanner/clamav_database.h"
 #include "commands/clamav_scanner/clamav_updater.h"
+#include "commands/clamav_scanner/scan_record.h"
 
 namespace brivantor {
 namespace {
@@ -28,7 +29,8 @@ Json single_precision_json(float value) {
   return std::stod(std::string(text, written.ptr));
 }
 
-ClamScanResult scan_under_read_lock(EngineState& state, const std::string& path) {
+ClamScanResult scan_under_read_lock(EngineState& state, const std::string& path,
+                                    ScanRecord* verdicts) {
   auto lock = lock_for_reading(state);
   if (!lock) {
     ClamScanResult failed;
@@ -36,7 +38,22 @@ ClamScanResult scan_under_read_lock(EngineState& state, const std::string& path)
     failed.error = lock.error();
     return failed;
   }
-  return scan_one_file(state, path);
+  // After a reload mid-scan the record speaks for signatures that are gone.
+  if (verdicts != nullptr && verdicts->fingerprint() != state.fingerprint) verdicts = nullptr;
+  return scan_one_file(state, path, ScanSettings{}, verdicts);
+}
+
+// The record for the signatures loaded now, or none when the engine is not loaded.
+std::optional<ScanRecord> record_for_engine(EngineState& state,
+                                            const std::optional<std::string>& record_file) {
+  if (!record_file) return std::nullopt;
+  std::string fingerprint;
+  {
+    auto lock = lock_for_reading(state);
+    if (!lock || !state.usable()) return std::nullopt;
+    fingerprint = state.fingerprint;
+  }
+  return load_scan_record(*record_file, std::move(fingerprint));
 }
 
 Json clam_scan_stats(std::uint32_t signatures_loaded) {
@@ -72,7 +89,10 @@ float progress_percentage(std::uint32_t scanned, std::uint32_t total) {
 
 std::vector<ClamScanResult> scan_selected_files(EngineState& state, CancelFlag& cancel,
                                                 const std::vector<SelectedFile>& files,
-                                                EventSink& window, std::size_t workers) {
+                                                EventSink& window, std::size_t workers,
+                                                const std::optional<std::string>& record_file) {
+  std::optional<ScanRecord> verdicts = record_for_engine(state, record_file);
+  ScanRecord* record = verdicts ? &*verdicts : nullptr;
   const auto total = static_cast<std::uint32_t>(files.size());
   std::atomic<std::uint32_t> scanned{0};
   std::atomic<std::uint32_t> threats{0};
@@ -83,7 +103,7 @@ std::vector<ClamScanResult> scan_selected_files(EngineState& state, CancelFlag& 
   tbb::concurrent_vector<std::pair<std::size_t, ClamScanResult>> kept;
   const auto scan_one = [&](std::size_t index) {
     if (cancel.load()) return;
-    ClamScanResult result = scan_under_read_lock(state, files[index].path);
+    ClamScanResult result = scan_under_read_lock(state, files[index].path, record);
     const std::uint32_t n = scanned.fetch_add(1) + 1;
     if (result.is_infected) threats.fetch_add(1);
     if (n % kProgressEvery == 0 || n == total || result.is_infected) {
@@ -124,6 +144,8 @@ std::vector<ClamScanResult> scan_selected_files(EngineState& state, CancelFlag& 
     emit(window, "clamav-scan-progress",
          to_json(ClamScanProgress{"Scan terminé", scanned.load(), total, threats.load(), 100.0f}));
   }
+
+  if (verdicts) save_scan_record(*verdicts, *record_file);
 
   std::sort(kept.begin(), kept.end(),
             [](const auto& a, const auto& b) { return a.first < b.first; });
@@ -172,7 +194,8 @@ Answer clamav_scan_directory(EngineState& state, CancelFlag& cancel,
   const auto files = select_files(request);
   if (!files) return Answer::fail(files.error());
   Json results = Json::array();
-  for (const auto& record : scan_selected_files(state, cancel, *files, window, workers)) {
+  for (const auto& record :
+       scan_selected_files(state, cancel, *files, window, workers, default_scan_record_file())) {
     results.push_back(to_json(record));
   }
   return Answer::ok(std::move(results));

@@ -42,9 +42,12 @@ float progress_percentage(std::uint32_t scanned, std::uint32_t total);
 
 // Scans `files` on a parallel pool of `workers` threads (0: one per logical processor), with
 // events through `window`. Returns the infected and failed records in the order of `files`.
-std::vector<ClamScanResult> scan_selected_files(EngineState& state, CancelFlag& cancel,
-                                                const std::vector<SelectedFile>& files,
-                                                EventSink& window, std::size_t workers = 0);
+// With a `record_file`, files it knows clean for these signatures are not read again, and the
+// clean verdicts are saved to it at the end, cancelled or not.
+std::vector<ClamScanResult> scan_selected_files(
+    EngineState& state, CancelFlag& cancel, const std::vector<SelectedFile>& files,
+    EventSink& window, std::size_t workers = 0,
+    const std::optional<std::string>& record_file = std::nullopt);
 
 // The command bodies, on an explicit engine state and cancel flag.
 Answer initialize_clamav(EngineState& state, const std::optional<std::string>& database_path,
