@@ -1,14 +1,19 @@
 #include "cli/stdio_session.h"
 
 #include <condition_variable>
-#include <iostream>
+#include <cstdio>
 #include <mutex>
 #include <string>
 
+#include "cli/line_reader.h"
 #include "cli/output.h"
+#include "core/json_reader.h"
 
 namespace brivantor::cli {
 namespace {
+
+// One line is one call; a longer one is refused without being held in memory.
+constexpr std::size_t kMaxLineBytes = 16 * 1024 * 1024;
 
 class PendingCalls {
  public:
@@ -31,39 +36,67 @@ class PendingCalls {
   int count_ = 0;
 };
 
-void write_error(const Json& id, const std::string& text) {
-  write_line(stdout, json_text(Json{{"id", id}, {"error", text}}));
+// The id goes back as the caller wrote it: a number beyond 64 bits would otherwise come back
+// rounded, and the caller could not match the answer to its call.
+std::string id_text(const JsonRead& read, const Json& id) {
+  return read.raw_member_text ? *read.raw_member_text : json_text(id);
 }
+
+void write_answer(const std::string& id, const char* field, const Json& value) {
+  write_line(stdout, "{\"id\":" + id + ",\"" + field + "\":" + json_text(value) + "}");
+}
+
+void write_error(const std::string& id, const std::string& text) {
+  write_answer(id, "error", Json(text));
+}
+
+const std::string kNotACall = "not a call: expected {\"id\":...,\"cmd\":NAME,\"args\":{...}}";
 
 }  // namespace
 
 int run_stdio_session(const CommandSurface& surface, Runtime& /*runtime*/) {
   JsonLineEvents events(stdout);
   PendingCalls pending;
+  LineReader reader(stdin, kMaxLineBytes);
   std::string line;
-  while (std::getline(std::cin, line)) {
-    if (line.find_first_not_of(" \t\r") == std::string::npos) continue;
-    Json call = Json::parse(line, nullptr, false);
-    if (call.is_discarded() || !call.is_object()) {
-      write_error(nullptr, "not a call: expected {\"id\":...,\"cmd\":NAME,\"args\":{...}}");
+  for (;;) {
+    const LineReader::Result got = reader.next(line);
+    if (got == LineReader::Result::End) break;
+    if (got == LineReader::Result::TooLong) {
+      write_error("null",
+                  "not a call: a line holds at most " + std::to_string(kMaxLineBytes) + " bytes");
       continue;
     }
-    const Json id = call.contains("id") ? call["id"] : Json(nullptr);
-    if (!call.contains("cmd") || !call["cmd"].is_string()) {
+    if (line.find_first_not_of(" \t\r") == std::string::npos) continue;
+    JsonRead read = read_json(line, "id");
+    if (!read.value) {
+      const bool too_deep = read.too_deep;
+      write_error("null", too_deep ? "not a call: " + read.error : kNotACall);
+      continue;
+    }
+    Json& call = *read.value;
+    if (!call.is_object()) {
+      write_error("null", kNotACall);
+      continue;
+    }
+    auto& members = call.get_ref<Json::object_t&>();
+    const auto id_at = members.find("id");
+    const std::string id = id_text(read, id_at == members.end() ? Json(nullptr) : id_at->second);
+    const auto cmd_at = members.find("cmd");
+    if (cmd_at == members.end() || !cmd_at->second.is_string()) {
       write_error(id, "not a call: \"cmd\" must be a command name");
       continue;
     }
-    Json args = call.contains("args") ? call["args"] : Json::object();
+    const auto args_at = members.find("args");
+    Json args = args_at == members.end() ? Json::object() : std::move(args_at->second);
     pending.add();
-    surface.call(call["cmd"].get<std::string>(), std::move(args), events,
+    surface.call(cmd_at->second.get_ref<const std::string&>(), std::move(args), events,
                  [id, &pending](Answer answer) {
-                   Json reply{{"id", id}};
                    if (answer.is_ok()) {
-                     reply["ok"] = answer.release_value();
+                     write_answer(id, "ok", answer.release_value());
                    } else {
-                     reply["error"] = answer.error();
+                     write_answer(id, "error", Json(answer.error()));
                    }
-                   write_line(stdout, json_text(reply));
                    pending.done();
                  });
   }
