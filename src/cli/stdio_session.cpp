@@ -15,25 +15,36 @@ namespace {
 // One line is one call; a longer one is refused without being held in memory.
 constexpr std::size_t kMaxLineBytes = 16 * 1024 * 1024;
 
+// Calls read but not yet answered. Reading waits while too many are in flight, so that a flood of
+// calls queued behind busy workers cannot hold unbounded memory; the bounds stay far above what
+// the long calls of a session need, so a short call is never kept waiting behind them.
 class PendingCalls {
  public:
-  void add() {
-    std::lock_guard lock(mutex_);
+  static constexpr int kMaxCalls = 4096;
+  static constexpr std::size_t kMaxBytes = 256 * 1024 * 1024;
+
+  void add(std::size_t bytes) {
+    std::unique_lock lock(mutex_);
+    room_.wait(lock, [&] { return count_ == 0 || (count_ < kMaxCalls && bytes_ < kMaxBytes); });
     ++count_;
+    bytes_ += bytes;
   }
-  void done() {
+  void done(std::size_t bytes) {
     std::lock_guard lock(mutex_);
-    if (--count_ == 0) none_left_.notify_all();
+    --count_;
+    bytes_ -= bytes;
+    room_.notify_all();
   }
   void wait_for_none() {
     std::unique_lock lock(mutex_);
-    none_left_.wait(lock, [&] { return count_ == 0; });
+    room_.wait(lock, [&] { return count_ == 0; });
   }
 
  private:
   std::mutex mutex_;
-  std::condition_variable none_left_;
+  std::condition_variable room_;
   int count_ = 0;
+  std::size_t bytes_ = 0;
 };
 
 // The id goes back as the caller wrote it: a number beyond 64 bits would otherwise come back
@@ -55,9 +66,14 @@ const std::string kNotACall = "not a call: expected {\"id\":...,\"cmd\":NAME,\"a
 }  // namespace
 
 int run_stdio_session(const CommandSurface& surface, Runtime& /*runtime*/) {
+  run_stdio_calls(surface, stdin);
+  return 0;
+}
+
+void run_stdio_calls(const CommandSurface& surface, std::FILE* input) {
   JsonLineEvents events(stdout);
   PendingCalls pending;
-  LineReader reader(stdin, kMaxLineBytes);
+  LineReader reader(input, kMaxLineBytes);
   std::string line;
   for (;;) {
     const LineReader::Result got = reader.next(line);
@@ -89,19 +105,19 @@ int run_stdio_session(const CommandSurface& surface, Runtime& /*runtime*/) {
     }
     const auto args_at = members.find("args");
     Json args = args_at == members.end() ? Json::object() : std::move(args_at->second);
-    pending.add();
+    const std::size_t bytes = line.size();
+    pending.add(bytes);
     surface.call(cmd_at->second.get_ref<const std::string&>(), std::move(args), events,
-                 [id, &pending](Answer answer) {
+                 [id, bytes, &pending](Answer answer) {
                    if (answer.is_ok()) {
                      write_answer(id, "ok", answer.release_value());
                    } else {
                      write_answer(id, "error", Json(answer.error()));
                    }
-                   pending.done();
+                   pending.done(bytes);
                  });
   }
   pending.wait_for_none();
-  return 0;
 }
 
 }  // namespace brivantor::cli
