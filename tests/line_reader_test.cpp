@@ -1,8 +1,11 @@
 #include "cli/line_reader.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
+#include <future>
 #include <memory>
 #include <string>
 #include <vector>
@@ -53,6 +56,24 @@ TEST(LineReader, SplitsLinesAndDropsThoseOverTheLimit) {
   for (const Case& c : cases) {
     EXPECT_EQ(read_all(c.input, c.max_line), c.expected) << c.input.substr(0, 30);
   }
+}
+
+TEST(LineReader, AnswersALineWithoutWaitingForMoreInput) {
+  // An interactive caller writes one call and waits for its answer before writing the next.
+  int ends[2];
+  ASSERT_EQ(pipe(ends), 0);
+  std::unique_ptr<std::FILE, int (*)(std::FILE*)> stream(fdopen(ends[0], "r"), &std::fclose);
+  ASSERT_EQ(write(ends[1], "{\"id\":1}\n", 9), 9);
+  auto got = std::async(std::launch::async, [&] {
+    LineReader reader(stream.get(), 100);
+    std::string line;
+    reader.next(line);
+    return line;
+  });
+  const bool answered = got.wait_for(std::chrono::seconds(10)) == std::future_status::ready;
+  close(ends[1]);  // lets a reader that waits for more input finish
+  EXPECT_TRUE(answered);
+  EXPECT_EQ(got.get(), "{\"id\":1}");
 }
 
 }  // namespace

@@ -3,7 +3,6 @@
 #include <cstddef>
 #include <cstdio>
 #include <string>
-#include <vector>
 
 namespace brivantor::cli {
 
@@ -19,13 +18,8 @@ class LineReader {
   Result next(std::string& line);
 
  private:
-  bool fill();
-
   std::FILE* stream_;
   std::size_t max_line_;
-  std::vector<char> buffer_ = std::vector<char>(64 * 1024);
-  std::size_t at_ = 0;
-  std::size_t end_ = 0;
 };
 
 }  // namespace brivantor::cli
