@@ -13,7 +13,7 @@ namespace brivantor::cli {
 namespace {
 
 // One line is one call; a longer one is refused without being held in memory.
-constexpr std::size_t kMaxLineBytes = 16 * 1024 * 1024;
+constexpr std::size_t kMaxLineBytes = std::size_t{16} << 20;
 
 // Calls read but not yet answered. Reading waits while too many are in flight, so that a flood of
 // calls queued behind busy workers cannot hold unbounded memory; the bounds stay far above what
@@ -21,7 +21,7 @@ constexpr std::size_t kMaxLineBytes = 16 * 1024 * 1024;
 class PendingCalls {
  public:
   static constexpr int kMaxCalls = 4096;
-  static constexpr std::size_t kMaxBytes = 256 * 1024 * 1024;
+  static constexpr std::size_t kMaxBytes = std::size_t{256} << 20;
 
   void add(std::size_t bytes) {
     std::unique_lock lock(mutex_);
