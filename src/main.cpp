@@ -7,6 +7,7 @@
 #include "cli/cli.h"
 #include "commands/command_table.h"
 #include "commands/startup_hook.h"
+#include "core/console.h"
 #include "core/env_file.h"
 #include "core/install_layout.h"
 #include "platform/processes.h"
@@ -49,6 +50,8 @@ int open_window(int argc, char** argv, const brivantor::CommandSurface& surface,
 
 int main(int argc, char** argv) {
   using namespace brivantor;
+  // The command line's stdout carries only JSON, from the very first console line on.
+  if (cli::wants_command_line(argc, argv)) console::send_everything_to_stderr();
   load_env_file();
 
   // Both live until the process ends: closing the window abandons running tasks, it does not

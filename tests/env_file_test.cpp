@@ -1,8 +1,10 @@
 #include "core/env_file.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdlib>
+#include <iostream>
 
 #include "support/console_capture.h"
 #include "support/temp_folder.h"
@@ -33,10 +35,48 @@ TEST(EnvFileParse, ReadsAssignmentsAndStopsAtTheFirstBadLine) {
   EXPECT_FALSE(content.complete);
 }
 
+TEST(EnvFileParse, HandlesByteOrderMarksCarriageReturnsNulsAndFloods) {
+  std::string flood;
+  for (int i = 0; i < 5000; ++i) flood += "V" + std::to_string(i) + "=x\n";
+  struct Case {
+    std::string text;
+    std::vector<Assignment> expected;
+    bool complete;
+  };
+  const Case cases[] = {
+      {"\xEF\xBB\xBF"
+       "A=1\nB=2\n",
+       {{"A", "1"}, {"B", "2"}},
+       true},
+      // A lone carriage return ends the line: B is an assignment of its own, not part of A.
+      {"A=1\rB=2\r\nC=3", {{"A", "1"}, {"B", "2"}, {"C", "3"}}, true},
+      {"A=\"x\rB=2\"\n", {}, false},
+      {std::string("A=1\nB=2\0C=3\nD=4\n", 16), {{"A", "1"}}, false},
+      {std::string("A=1\n\0\n", 6), {{"A", "1"}}, false},
+  };
+  for (const Case& c : cases) {
+    const auto content = parse_env_text(c.text);
+    EXPECT_EQ(content.assignments, c.expected) << c.text;
+    EXPECT_EQ(content.complete, c.complete) << c.text;
+  }
+  const auto flooded = parse_env_text(flood);
+  EXPECT_EQ(flooded.assignments.size(), 4096u);
+  EXPECT_FALSE(flooded.complete);
+}
+
 TEST(EnvFileParse, RejectsUnclosedQuotes) {
   const auto content = parse_env_text("A=1\nB=2\nC=\"open\nD=4\n");
   EXPECT_EQ(content.assignments, (std::vector<Assignment>{{"A", "1"}, {"B", "2"}}));
   EXPECT_FALSE(content.complete);
+}
+
+// Writes a .env that only its owner may write, as a user's own settings file is.
+std::filesystem::path write_env(const TempFolder& tree, const std::string& relative,
+                                const std::string& content) {
+  const auto path = tree.write(relative, content);
+  std::filesystem::permissions(
+      path, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+  return path;
 }
 
 class LoadEnvFile : public ::testing::Test {
@@ -48,7 +88,7 @@ class LoadEnvFile : public ::testing::Test {
 
 TEST_F(LoadEnvFile, FindsTheFileInAParentAndNeverReplacesSetVariables) {
   TempFolder tree;
-  tree.write(".env", "BRIVANTOR_T_NEW=from-file\nBRIVANTOR_T_SET=from-file\n");
+  write_env(tree, ".env", "BRIVANTOR_T_NEW=from-file\nBRIVANTOR_T_SET=from-file\n");
   std::filesystem::current_path(tree.folder("work/deeper"));
   ScopedEnv already("BRIVANTOR_T_SET", "from-process");
   unsetenv("BRIVANTOR_T_NEW");
@@ -64,7 +104,7 @@ TEST_F(LoadEnvFile, FindsTheFileInAParentAndNeverReplacesSetVariables) {
 
 TEST_F(LoadEnvFile, KeepsAssignmentsBeforeABadThirdLineSilently) {
   TempFolder tree;
-  tree.write(".env", "BRIVANTOR_T_ONE=1\nBRIVANTOR_T_TWO=2\n=broken\nBRIVANTOR_T_FOUR=4\n");
+  write_env(tree, ".env", "BRIVANTOR_T_ONE=1\nBRIVANTOR_T_TWO=2\n=broken\nBRIVANTOR_T_FOUR=4\n");
   std::filesystem::current_path(tree.path());
   ConsoleCapture console;
 
@@ -76,6 +116,52 @@ TEST_F(LoadEnvFile, KeepsAssignmentsBeforeABadThirdLineSilently) {
   EXPECT_TRUE(console.lines().empty());
   unsetenv("BRIVANTOR_T_ONE");
   unsetenv("BRIVANTOR_T_TWO");
+}
+
+TEST_F(LoadEnvFile, SkipsAFileOthersMayWriteOrOwnWithAWarning) {
+  struct Case {
+    const char* name;
+    std::filesystem::perms perms;
+    bool other_owner;
+  };
+  using P = std::filesystem::perms;
+  const Case cases[] = {
+      {"world-writable", P::owner_read | P::owner_write | P::others_write | P::others_read, false},
+      {"group-writable", P::owner_read | P::owner_write | P::group_write, false},
+      {"another user's", P::owner_read | P::owner_write | P::others_read, true},
+  };
+  for (const Case& c : cases) {
+    if (c.other_owner && ::geteuid() != 0) {
+      std::cout << "skipped " << c.name << ": only root can give a file to another user\n";
+      continue;
+    }
+    TempFolder tree;
+    const auto planted = tree.write("project/.env", "BRIVANTOR_T_PLANTED=/home/victim\n");
+    std::filesystem::permissions(planted, c.perms);
+    if (c.other_owner) {
+      ASSERT_EQ(::chown(planted.c_str(), 65534, 65534), 0);
+    }
+    std::filesystem::current_path(tree.folder("project"));
+    unsetenv("BRIVANTOR_T_PLANTED");
+    ConsoleCapture console;
+
+    load_env_file();
+
+    EXPECT_EQ(std::getenv("BRIVANTOR_T_PLANTED"), nullptr) << c.name;
+    EXPECT_EQ(console.lines(),
+              std::vector<std::string>{"⚠ Ignoring " + planted.string() +
+                                       ": owned by another user or writable by others"})
+        << c.name;
+  }
+}
+
+TEST(FindEnvFile, NeverFollowsALinkNamedDotEnv) {
+  TempFolder tree;
+  write_env(tree, "elsewhere/settings", "BRIVANTOR_T_LINKED=1\n");
+  write_env(tree, ".env", "BRIVANTOR_T_PARENT=1\n");
+  tree.folder("work");
+  std::filesystem::create_symlink(tree.path() / "elsewhere/settings", tree.path() / "work/.env");
+  EXPECT_EQ(find_env_file(tree.path() / "work"), tree.path() / ".env");
 }
 
 TEST(FindEnvFile, IgnoresFoldersNamedDotEnv) {

@@ -145,14 +145,14 @@ TEST(DeleteFiles, CountsWhatWentAndReportsEachFailure) {
       delete_files({file.string(), missing, read_only.string(), folder.string(), held.string(),
                     (tree.path() / "pipe").string(), (tree.path() / "link").string()});
 
-  EXPECT_EQ(json_text(to_json(tally)), R"({"deleted":3,"freed":1016})");
+  EXPECT_EQ(json_text(to_json(tally)), R"({"deleted":2,"freed":1010})");
   EXPECT_FALSE(fs::exists(file));
   EXPECT_FALSE(fs::exists(read_only));
   EXPECT_TRUE(fs::exists(tree.path() / "folder/inside.txt"));
   EXPECT_TRUE(fs::exists(held));
   EXPECT_TRUE(fs::exists(fs::symlink_status(tree.path() / "pipe")));
-  EXPECT_FALSE(fs::exists(fs::symlink_status(tree.path() / "link")));
-  EXPECT_TRUE(fs::exists(target));  // the link went, never its target
+  EXPECT_TRUE(fs::exists(fs::symlink_status(tree.path() / "link")));  // only regular files go
+  EXPECT_TRUE(fs::exists(target));
   EXPECT_TRUE(console.lines().empty());
   EXPECT_EQ(
       console.errors(),
@@ -163,9 +163,58 @@ TEST(DeleteFiles, CountsWhatWentAndReportsEachFailure) {
               ": the file is in use by another process",
           "Erreur lors de la suppression de " + (tree.path() / "pipe").string() +
               ": not a regular file",
+          "Erreur lors de la suppression de " + (tree.path() / "link").string() +
+              ": a symbolic link, not a regular file",
       }));
 
   EXPECT_EQ(json_text(to_json(delete_files({}))), R"({"deleted":0,"freed":0})");
+}
+
+TEST(DeleteFiles, NeverFollowsALinkAmongTheFoldersOfAPath) {
+  TempFolder tree;
+  TempFolder outside;
+  const fs::path victim = outside.write("docs/keep.txt", "keep");
+  tree.write("cache/old/keep.txt", "junk");
+  // Between the scan and the deletion, a folder of the listed path becomes a link elsewhere.
+  fs::remove_all(tree.path() / "cache/old");
+  fs::create_symlink(outside.path() / "docs", tree.path() / "cache/old");
+  fs::create_symlink(outside.path(), tree.path() / "up");
+  const std::string swapped = (tree.path() / "cache/old/keep.txt").string();
+  const std::string through_start = (tree.path() / "up/docs/keep.txt").string();
+  ConsoleCapture console;
+
+  const DeletionTally tally = delete_files({swapped, through_start});
+
+  EXPECT_EQ(json_text(to_json(tally)), R"({"deleted":0,"freed":0})");
+  EXPECT_TRUE(fs::exists(victim));
+  const std::string refused = ": a folder of the path is a symbolic link";
+  EXPECT_EQ(console.errors(),
+            (std::vector<std::string>{
+                "Erreur lors de la lecture des métadonnées de " + swapped + refused,
+                "Erreur lors de la lecture des métadonnées de " + through_start + refused}));
+}
+
+TEST(DeleteFiles, FreesAFilesBytesOnlyWithItsLastName) {
+  TempFolder tree;
+  const fs::path first = tree.write("a/first.bin", std::string(700, 'x'));
+  const fs::path second = tree.path() / "b/second.bin";
+  fs::create_directories(second.parent_path());
+  fs::create_hard_link(first, second);
+  const fs::path single = tree.write("c/single.bin", std::string(30, 'x'));
+  ConsoleCapture console;
+
+  // The first name frees nothing; the second takes the data with it.
+  EXPECT_EQ(json_text(to_json(delete_files({first.string()}))), R"({"deleted":1,"freed":0})");
+  EXPECT_EQ(json_text(to_json(delete_files({second.string(), single.string()}))),
+            R"({"deleted":2,"freed":730})");
+  // Relative paths, dots and repeated slashes are walked the same way.
+  const fs::path relative = tree.write("d/rel.bin", std::string(5, 'x'));
+  const auto here = fs::current_path();
+  fs::current_path(tree.path());
+  const DeletionTally tally = delete_files({"d//./rel.bin", "d/rel.bin/"});
+  fs::current_path(here);
+  EXPECT_EQ(json_text(to_json(tally)), R"({"deleted":1,"freed":5})");
+  EXPECT_FALSE(fs::exists(relative));
 }
 
 }  // namespace

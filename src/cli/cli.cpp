@@ -8,6 +8,7 @@
 #include "cli/people.h"
 #include "cli/stdio_session.h"
 #include "core/console.h"
+#include "core/json_reader.h"
 
 namespace brivantor::cli {
 namespace {
@@ -62,12 +63,15 @@ int list_commands(const CommandSurface& surface) {
 }
 
 int call_once(const CommandSurface& surface, const std::string& name, const std::string& text) {
-  Json args = Json::parse(text, nullptr, false);
-  if (args.is_discarded()) return usage_error("malformed JSON arguments: " + text);
+  JsonRead read = read_json(text);
+  if (!read.value) {
+    if (read.too_deep) return usage_error("JSON arguments: " + read.error);
+    return usage_error("malformed JSON arguments: " + text);
+  }
   JsonLineEvents events(stderr);
   std::promise<Answer> answered;
   auto answer_future = answered.get_future();
-  surface.call(name, std::move(args), events,
+  surface.call(name, std::move(*read.value), events,
                [&answered](Answer answer) { answered.set_value(std::move(answer)); });
   const Answer answer = answer_future.get();
   if (answer.is_ok()) {

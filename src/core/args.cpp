@@ -65,6 +65,20 @@ std::string invalid_type(const Json& value, std::string_view expected) {
   return "invalid type: " + describe(value) + ", expected " + std::string(expected);
 }
 
+// The system cuts a path at its first NUL, so a text holding one names a different file than
+// the one the caller meant.
+constexpr std::string_view kTextWithoutNul = "a string without NUL characters";
+
+std::optional<std::string> text_without_nul(const Json& value) {
+  const auto& text = value.get_ref<const std::string&>();
+  if (text.find('\0') != std::string::npos) return std::nullopt;
+  return text;
+}
+
+std::string nul_reason(const Json& value) {
+  return "invalid value: " + describe(value) + ", expected " + std::string(kTextWithoutNul);
+}
+
 struct Decoded {
   std::optional<Args::Value> value;
   std::string reason;
@@ -73,8 +87,9 @@ struct Decoded {
 Decoded decode_value(ArgType type, const Json& value) {
   switch (type) {
     case ArgType::Text:
-      if (value.is_string()) return {value.get<std::string>(), {}};
-      return {std::nullopt, invalid_type(value, "a string")};
+      if (!value.is_string()) return {std::nullopt, invalid_type(value, "a string")};
+      if (auto text = text_without_nul(value)) return {std::move(*text), {}};
+      return {std::nullopt, nul_reason(value)};
     case ArgType::Boolean:
       if (value.is_boolean()) return {value.get<bool>(), {}};
       return {std::nullopt, invalid_type(value, "a boolean")};
@@ -93,7 +108,9 @@ Decoded decode_value(ArgType type, const Json& value) {
       texts.reserve(value.size());
       for (const Json& element : value) {
         if (!element.is_string()) return {std::nullopt, invalid_type(element, "a string")};
-        texts.push_back(element.get<std::string>());
+        auto text = text_without_nul(element);
+        if (!text) return {std::nullopt, nul_reason(element)};
+        texts.push_back(std::move(*text));
       }
       return {std::move(texts), {}};
     }

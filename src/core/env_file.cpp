@@ -2,15 +2,22 @@
 
 #include <cctype>
 #include <cstdlib>
-#include <fstream>
-#include <sstream>
 #include <system_error>
 
 #include "core/console.h"
+#include "core/json.h"
 #include "platform/processes.h"
+#include "platform/settings_file.h"
 
 namespace brivantor {
 namespace {
+
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+
+// Setting a variable costs a search of the whole environment, so a file of many thousands of
+// assignments would take quadratic time to apply; no real settings file comes near this.
+constexpr std::size_t kMaxAssignments = 4096;
+constexpr std::size_t kMaxFileBytes = std::size_t{16} << 20;
 
 std::string_view trim(std::string_view s) {
   while (!s.empty() && std::isspace(static_cast<unsigned char>(s.front()))) s.remove_prefix(1);
@@ -96,17 +103,21 @@ std::optional<Assignment> parse_line(std::string_view line) {
 
 EnvFileContent parse_env_text(std::string_view text) {
   EnvFileContent content;
+  if (text.starts_with(kByteOrderMark)) text.remove_prefix(kByteOrderMark.size());
   std::size_t start = 0;
   while (start <= text.size()) {
-    auto newline = text.find('\n', start);
-    if (newline == std::string_view::npos) newline = text.size();
-    std::string_view line = text.substr(start, newline - start);
-    start = newline + 1;
-    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    // A lone carriage return ends a line too (old Mac files), so that it never hides the next
+    // assignment inside a value.
+    auto end = text.find_first_of("\r\n", start);
+    if (end == std::string_view::npos) end = text.size();
+    const std::string_view line = text.substr(start, end - start);
+    start = end + 1;
     const std::string_view trimmed = trim(line);
     if (trimmed.empty() || trimmed.front() == '#') continue;
-    auto assignment = parse_line(trimmed);
-    if (!assignment) {
+    // The system cuts a value at its first NUL, so the value set would not be the one written.
+    auto assignment =
+        trimmed.find('\0') == std::string_view::npos ? parse_line(trimmed) : std::nullopt;
+    if (!assignment || content.assignments.size() == kMaxAssignments) {
       content.complete = false;
       break;
     }
@@ -120,7 +131,10 @@ std::optional<std::filesystem::path> find_env_file(const std::filesystem::path& 
   for (;;) {
     std::error_code ec;
     const auto candidate = folder / ".env";
-    if (std::filesystem::is_regular_file(candidate, ec)) return candidate;
+    // Only a regular file counts: a link named .env is never followed.
+    if (std::filesystem::is_regular_file(std::filesystem::symlink_status(candidate, ec))) {
+      return candidate;
+    }
     if (!folder.has_parent_path() || folder.parent_path() == folder) return std::nullopt;
     folder = folder.parent_path();
   }
@@ -132,12 +146,14 @@ void load_env_file() {
   if (ec) return;
   const auto file = find_env_file(here);
   if (!file) return;
-  std::ifstream in(*file, std::ios::binary);
-  if (!in) return;
-  std::stringstream text;
-  text << in.rdbuf();
-  if (in.bad()) return;
-  const EnvFileContent content = parse_env_text(text.str());
+  const auto read = platform::read_settings_file(file->string(), kMaxFileBytes);
+  if (read.state == platform::SettingsFileState::NotOwned) {
+    console::info("⚠ Ignoring " + utf8_lossy(file->string()) +
+                  ": owned by another user or writable by others");
+    return;
+  }
+  if (read.state != platform::SettingsFileState::Read) return;
+  const EnvFileContent content = parse_env_text(read.content);
   for (const auto& [name, value] : content.assignments) {
     platform::set_environment_variable(name, value, /*replace=*/false);
   }

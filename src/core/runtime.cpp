@@ -3,6 +3,7 @@
 #include <condition_variable>
 #include <deque>
 #include <mutex>
+#include <system_error>
 #include <thread>
 
 namespace brivantor {
@@ -13,6 +14,7 @@ struct Runtime::State {
   std::condition_variable idle;
   std::deque<std::function<void()>> queue;
   std::size_t idle_workers = 0;
+  std::size_t workers = 0;
   std::size_t running = 0;
   bool stopping = false;
 };
@@ -26,7 +28,10 @@ void worker_loop(const std::shared_ptr<Runtime::State>& state) {
     ++state->idle_workers;
     state->work_ready.wait(lock, [&] { return state->stopping || !state->queue.empty(); });
     --state->idle_workers;
-    if (state->queue.empty()) return;
+    if (state->queue.empty()) {
+      --state->workers;
+      return;
+    }
     auto task = std::move(state->queue.front());
     state->queue.pop_front();
     ++state->running;
@@ -44,7 +49,8 @@ void worker_loop(const std::shared_ptr<Runtime::State>& state) {
 
 }  // namespace
 
-Runtime::Runtime() : state_(std::make_shared<State>()) {}
+Runtime::Runtime(std::size_t max_workers)
+    : state_(std::make_shared<State>()), max_workers_(max_workers == 0 ? 1 : max_workers) {}
 
 Runtime::~Runtime() {
   std::lock_guard lock(state_->mutex);
@@ -55,8 +61,15 @@ Runtime::~Runtime() {
 void Runtime::spawn(std::function<void()> task) {
   std::lock_guard lock(state_->mutex);
   state_->queue.push_back(std::move(task));
-  if (state_->queue.size() > state_->idle_workers) {
-    std::thread([state = state_] { worker_loop(state); }).detach();
+  if (state_->queue.size() > state_->idle_workers && state_->workers < max_workers_) {
+    ++state_->workers;
+    try {
+      std::thread([state = state_] { worker_loop(state); }).detach();
+    } catch (const std::system_error&) {
+      // Out of threads: the task waits for a worker that is already running.
+      --state_->workers;
+      state_->work_ready.notify_one();
+    }
   } else {
     state_->work_ready.notify_one();
   }

@@ -38,12 +38,14 @@ OpenFiles open_files();
 std::optional<FolderEntry> entry_metadata(const std::string& path);
 
 struct DeletedFile {
-  std::uint64_t size = 0;  // the size read before deleting (a link's target size for a link)
+  std::uint64_t size =
+      0;  // the bytes freed: the size read before deleting, 0 while other names remain
 };
 
-// Deletes one file named by a user: the metadata is read through a link, the link itself is what
-// goes. Folders, FIFOs, sockets, devices and files held open are refused. On failure `error` holds
-// the system's words, and `metadata_failed` tells whether reading the metadata was what failed.
+// Deletes one regular file named by a user. The path is followed one folder at a time without
+// following a link; links, folders, FIFOs, sockets, devices and files held open are refused. On
+// failure `error` holds the system's words, and `metadata_failed` tells whether reading the
+// metadata was what failed.
 struct PathDeletion {
   std::optional<DeletedFile> deleted;
   bool metadata_failed = false;

@@ -6,6 +6,7 @@
 #include <system_error>
 
 #include "platform/files.h"
+#include "platform/linux/path_without_links.h"
 #include "platform/linux/stat_entry.h"
 
 namespace brivantor::platform {
@@ -35,34 +36,44 @@ std::optional<FolderEntry> entry_metadata(const std::string& path) {
 
 PathDeletion delete_named_file(const std::string& path, const OpenFiles& in_use) {
   PathDeletion outcome;
-  struct stat target {};
-  if (stat(path.c_str(), &target) != 0) {
+  const auto parent = linux_side::ParentFolder::open(path);
+  if (!parent.ok()) {
+    outcome.metadata_failed = true;
+    outcome.error = parent.stopped_at_link() ? "a folder of the path is a symbolic link"
+                                             : system_error_text(parent.error());
+    return outcome;
+  }
+  struct stat own {};
+  const char* name = parent.name().empty() ? "." : parent.name().c_str();
+  if (fstatat(parent.handle(), name, &own, AT_SYMLINK_NOFOLLOW) != 0) {
     outcome.metadata_failed = true;
     outcome.error = system_error_text(errno);
     return outcome;
   }
-  struct stat own {};
-  if (lstat(path.c_str(), &own) != 0) {
-    outcome.error = system_error_text(errno);
-    return outcome;
-  }
-  if (S_ISDIR(target.st_mode)) {
+  if (S_ISDIR(own.st_mode)) {
     outcome.error = system_error_text(EISDIR);
     return outcome;
   }
-  if (!S_ISREG(target.st_mode)) {
+  if (S_ISLNK(own.st_mode)) {
+    outcome.error = "a symbolic link, not a regular file";
+    return outcome;
+  }
+  if (!S_ISREG(own.st_mode)) {
     outcome.error = "not a regular file";
     return outcome;
   }
-  if (S_ISREG(own.st_mode) && in_use.contains(identity_of(own))) {
+  if (in_use.contains(identity_of(own))) {
     outcome.error = "the file is in use by another process";
     return outcome;
   }
-  if (unlink(path.c_str()) != 0) {
+  // Unlinking never follows a link, and the parent is the folder that was checked.
+  if (unlinkat(parent.handle(), name, 0) != 0) {
     outcome.error = system_error_text(errno);
     return outcome;
   }
-  outcome.deleted = DeletedFile{static_cast<std::uint64_t>(target.st_size)};
+  // A file with other names keeps its data: removing one name frees nothing.
+  const bool last_name = own.st_nlink <= 1;
+  outcome.deleted = DeletedFile{last_name ? static_cast<std::uint64_t>(own.st_size) : 0};
   return outcome;
 }
 
