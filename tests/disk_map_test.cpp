@@ -103,6 +103,21 @@ TEST(LargestChildren, FoldedFoldersCountThemselvesAndTheirContents) {
   EXPECT_EQ(kept[1].folders, 3U);
 }
 
+TEST(LargestChildren, FoldersTooSmallToSeeComeWithoutTheirChildren) {
+  auto folder = [](const std::string& name, std::uint64_t size, std::vector<MapNode> children) {
+    MapNode node{name, MapKind::Folder, size, size, 0, 0, std::move(children)};
+    return node;
+  };
+  MapNode root = folder("root", 100'000,
+                        {folder("big", 99'000, {folder("inner", 500, {sized("x", 500)})}),
+                         folder("speck", 99, {sized("y", 99)}), sized("file", 1)});
+  drop_unseen_children(root);
+  const MapNode& big = (*root.children)[0];
+  ASSERT_TRUE(big.children);
+  EXPECT_TRUE((*big.children)[0].children) << "500 bytes is half a percent of the whole";
+  EXPECT_FALSE((*root.children)[1].children) << "99 bytes is below a thousandth";
+}
+
 TEST(ProgressPacer, LetsOneReportThroughPerInterval) {
   using std::chrono::milliseconds;
   const ProgressPacer::Clock::time_point start{std::chrono::seconds(1000)};

@@ -73,6 +73,7 @@ Answer disk_map(const DiskMapRequest& request, MapCancel& cancel, EventSink& win
   }
   if (!walked) return Answer::fail("Impossible d'ouvrir le dossier " + utf8_lossy(root));
   if (walked->cancelled) return Answer::fail("Carte du disque annulée");
+  drop_unseen_children(walked->tree);
   return Answer::ok(Json{{"root_path", utf8_lossy(root)},
                          {"unreadable", walked->unreadable},
                          {"tree", to_json(walked->tree)}});

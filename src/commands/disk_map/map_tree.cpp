@@ -72,6 +72,26 @@ std::vector<MapNode> LargestChildren::finish() && {
   return std::move(kept_);
 }
 
+namespace {
+
+void drop_children_below(MapNode& node, std::uint64_t min_size) {
+  if (!node.children) return;
+  for (MapNode& child : *node.children) {
+    if (child.kind != MapKind::Folder) continue;
+    if (child.size < min_size) {
+      child.children.reset();
+    } else {
+      drop_children_below(child, min_size);
+    }
+  }
+}
+
+}  // namespace
+
+void drop_unseen_children(MapNode& root) {
+  drop_children_below(root, root.size / kShownShareDivisor);
+}
+
 Json to_json(const MapNode& node) {
   Json children = nullptr;
   if (node.children) {

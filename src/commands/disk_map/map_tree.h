@@ -53,6 +53,14 @@ class LargestChildren {
   std::optional<MapNode> rest_;
 };
 
+// Below this share of the whole map a folder is a few pixels at most: it comes without its
+// children, as a folder below the levels asked for does, and whoever wants them asks for that
+// folder alone. This keeps a map of a million small folders as small as one of a hundred.
+inline constexpr std::uint64_t kShownShareDivisor = 1000;
+
+// Drops the children of every folder below `root` smaller than root.size / kShownShareDivisor.
+void drop_unseen_children(MapNode& root);
+
 Json to_json(const MapNode& node);
 
 }  // namespace brivantor
