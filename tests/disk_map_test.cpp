@@ -7,6 +7,8 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 
 #include "commands/command_table.h"
 #include "support/console_capture.h"
@@ -367,6 +369,27 @@ TEST_F(DiskMapTree, StopEndsTheMapsUnderWayButNotTheNextOne) {
   const std::uint64_t before = process_map_cancel().generation();
   EXPECT_EQ(run_command(*row, Json::object(), window).value(), true);
   EXPECT_EQ(process_map_cancel().generation(), before + 1);
+}
+
+TEST_F(DiskMapTree, ShowsFoldersAndTheFolderOfAFileButNeverALink) {
+  // A stand-in for the desktop's opener records what it was given.
+  TempFolder bin;
+  const fs::path opener = bin.write("xdg-open", "#!/bin/sh\nprintf '%s\\n' \"$1\" >> \"$0.log\"\n");
+  fs::permissions(opener, fs::perms::owner_all);
+  ScopedEnv path("PATH", bin.str());
+
+  EXPECT_TRUE(show_in_file_manager((root.path() / "docs").string()).is_ok());
+  EXPECT_TRUE(show_in_file_manager((root.path() / "docs/deep/b.bin").string()).is_ok());
+  for (const char* refused : {"link-out", "link-file", "fifo", "nowhere"}) {
+    const Answer answer = show_in_file_manager((root.path() / refused).string());
+    ASSERT_FALSE(answer.is_ok()) << refused;
+    EXPECT_TRUE(answer.error().starts_with("Dossier introuvable : ")) << answer.error();
+  }
+  std::ifstream log(opener.string() + ".log");
+  std::stringstream opened;
+  opened << log.rdbuf();
+  EXPECT_EQ(opened.str(),
+            (root.path() / "docs").string() + "\n" + (root.path() / "docs/deep").string() + "\n");
 }
 
 }  // namespace

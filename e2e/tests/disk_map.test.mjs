@@ -1,5 +1,5 @@
 // The disk map in the real window, on a fixture home: the map of the home folder, going into a
-// folder and back, a folder opened in the file manager, and a file sent to the large-file tab.
+// folder and back, a folder shown in the file manager, and a file sent to the large-file tab.
 
 import assert from "node:assert/strict";
 import { mkdirSync, symlinkSync, writeFileSync } from "node:fs";
@@ -22,7 +22,7 @@ function write(relative, bytes) {
   writeFileSync(path, Buffer.alloc(bytes, 7));
 }
 
-// The recorder also stands in for the file manager: folders open with it.
+// The recorder also stands in for the file manager: the desktop opens folders with it.
 function recordFolders(env) {
   const desktop = join(env.XDG_DATA_HOME, "applications", "record-link.desktop");
   writeFileSync(
@@ -76,7 +76,8 @@ test("the map of the home folder shows its largest entries, links not followed",
   await click(app, "diskmap-scan");
   await waitForTestId(app, "diskmap-treemap", { timeoutMs: 60000 });
   assert.deepEqual(await tileNames(), ["Videos", "disk.iso", "Documents"]);
-  assert.match(await textOf(app, "diskmap-summary"), /^15\.\d+ MB · 44 fichiers · 3 dossiers/);
+  // The fixture's 44 files and the link recorder; nothing from behind the link.
+  assert.match(await textOf(app, "diskmap-summary"), /^15\.\d+ MB · 45 fichiers · 3 dossiers$/);
   await app.screenshot("disk-map-home");
 });
 
@@ -92,7 +93,9 @@ test("a folder opens in the file manager", async () => {
   const link = await app.session.findElement('[data-testid="diskmap-open"]');
   await app.session.command("POST", `/element/${link}/click`, {});
   await app.waitFor(() => openedLinks().length >= 1, { what: "the file manager to open" });
-  assert.deepEqual(openedLinks(), [`file://${join(home, "Videos")}`]);
+  const opened = openedLinks();
+  assert.equal(opened.length, 1);
+  assert.equal(opened[0].replace(/^file:\/\//, ""), join(home, "Videos"));
 });
 
 test("a file goes to the large-file tab", async () => {

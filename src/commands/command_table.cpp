@@ -113,6 +113,9 @@ std::vector<Command> command_table() {
        {},
        [](const Args&, EventSink&) { return cancel_disk_map(process_map_cancel()); },
        true},
+      {"show_in_file_manager_cmd",
+       {{"path", ArgType::Text}},
+       [](const Args& args, EventSink&) { return show_in_file_manager(args.text("path")); }},
   };
 }
 

@@ -9,17 +9,9 @@
 namespace brivantor {
 namespace {
 
-// Addresses a clicked link may hand to the system; anything else (files, custom handlers) could
+// Addresses a clicked link may hand to the system; anything else (file:, custom handlers) could
 // start programs on the page's behalf.
 constexpr std::array<const char*, 4> kOutsideSchemes = {"http", "https", "mailto", "tel"};
-
-// A folder's address opens the file manager on it, and nothing else: a file's address could run
-// the file, and a link could lead anywhere.
-bool is_plain_folder_address(const char* uri) {
-  g_autofree char* path = g_filename_from_uri(uri, nullptr, nullptr);
-  return path != nullptr && g_file_test(path, G_FILE_TEST_IS_DIR) &&
-         !g_file_test(path, G_FILE_TEST_IS_SYMLINK);
-}
 
 bool may_open_outside(const char* uri) {
   g_autofree char* scheme = g_uri_parse_scheme(uri);
@@ -27,7 +19,7 @@ bool may_open_outside(const char* uri) {
   for (const char* allowed : kOutsideSchemes) {
     if (g_ascii_strcasecmp(scheme, allowed) == 0) return true;
   }
-  return g_ascii_strcasecmp(scheme, "file") == 0 && is_plain_folder_address(uri);
+  return false;
 }
 
 void open_outside(GtkWindow* window, const char* uri) {

@@ -57,4 +57,7 @@ Answer disk_map(const DiskMapRequest& request, MapCancel& cancel, EventSink& win
                 std::size_t workers = 0);
 Answer cancel_disk_map(MapCancel& cancel);
 
+// Shows a folder, or the folder that holds a file, in the system's file manager.
+Answer show_in_file_manager(const std::string& path);
+
 }  // namespace brivantor

@@ -4,6 +4,7 @@ import { ScreenTitle } from '../shell/ScreenTitle.jsx';
 import { formatBytes } from '../shell/formatBytes.js';
 import { t } from '../shell/i18n.js';
 import { writeItem } from '../shell/storage.js';
+import { invoke } from '../shell/bridge.js';
 import { useDiskMap } from './useDiskMap.js';
 import { TreemapView } from './TreemapView.jsx';
 import { LargestList } from './LargestList.jsx';
@@ -77,6 +78,11 @@ export function DiskMap({ onNavigate }) {
   const { levels, walking } = map;
   const here = levels[levels.length - 1];
 
+  // The core shows a file through its folder, never opening the file itself.
+  const open = (path) => {
+    invoke('show_in_file_manager_cmd', { path }).catch((failure) => console.error('Cannot open the folder:', failure));
+  };
+
   const send = (path, entry) => {
     writeItem(LARGE_FILE_HANDOFF, JSON.stringify([largeFileRecord(path, entry)]), 'session');
     onNavigate?.('cleaner');
@@ -105,7 +111,7 @@ export function DiskMap({ onNavigate }) {
           </div>
           <div className="grid gap-6 lg:grid-cols-[minmax(0,2fr)_minmax(0,1fr)]">
             <TreemapView node={here.node} onEnter={map.enter} />
-            <LargestList level={here} onSend={send} />
+            <LargestList level={here} onOpen={open} onSend={send} />
           </div>
         </>
       )}

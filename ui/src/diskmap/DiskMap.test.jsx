@@ -110,13 +110,20 @@ describe('disk map screen', () => {
     expect(await screen.findByTestId('diskmap-error')).toHaveTextContent("Impossible d'ouvrir le dossier /home/u");
   });
 
-  it('opens folders in the file manager, a file through its folder, and sends files to the large-file tab', async () => {
-    core({ commands: { find_large_files_with_progress_cmd: () => [] } });
+  it('asks the core to show entries in the file manager, and sends files to the large-file tab', async () => {
+    const bridge = core({
+      commands: { find_large_files_with_progress_cmd: () => [], show_in_file_manager_cmd: () => true },
+    });
     const navigate = vi.fn();
     render(<DiskMap onNavigate={navigate} />);
     await scan();
-    const links = screen.getAllByTestId('diskmap-open').map((link) => link.getAttribute('href'));
-    expect(links).toEqual(['file:///home/u/Videos', 'file:///home/u', 'file:///home/u/Projects']);
+    const open = screen.getAllByTestId('diskmap-open');
+    await userEvent.click(open[0]);
+    await userEvent.click(open[1]);
+    expect(bridge.calls.slice(1)).toEqual([
+      { cmd: 'show_in_file_manager_cmd', args: { path: '/home/u/Videos' } },
+      { cmd: 'show_in_file_manager_cmd', args: { path: '/home/u/disk.iso' } },
+    ]);
     expect(screen.getAllByTestId('diskmap-send')).toHaveLength(1);
 
     await userEvent.click(screen.getByTestId('diskmap-send'));

@@ -1,9 +1,9 @@
 import { FolderOpen, Send } from 'lucide-react';
 import { formatBytes } from '../shell/formatBytes.js';
 import { t } from '../shell/i18n.js';
-import { KIND_COLOURS, entryKind, folderAddress, joinPath, largestEntries, shareText } from './entries.js';
+import { KIND_COLOURS, entryKind, joinPath, largestEntries, shareText } from './entries.js';
 
-export function LargestList({ level, onSend }) {
+export function LargestList({ level, onOpen, onSend }) {
   const entries = largestEntries(level.node);
   return (
     <div className="card space-y-2 p-4" data-testid="diskmap-largest">
@@ -21,17 +21,16 @@ export function LargestList({ level, onSend }) {
               <span className="type-caption shrink-0 text-slate-500 dark:text-slate-400">
                 {formatBytes(entry.size)} · {shareText(entry.size, level.node.size)}
               </span>
-              <a
-                href={folderAddress(path, entry.kind)}
-                target="_blank"
-                rel="noopener noreferrer"
+              <button
+                type="button"
                 title={t('diskmap.openFolder')}
                 aria-label={t('diskmap.openFolder')}
                 data-testid="diskmap-open"
+                onClick={() => onOpen(path)}
                 className="rounded p-1 text-slate-500 hover:bg-slate-100 hover:text-blue-500 dark:hover:bg-slate-800"
               >
                 <FolderOpen className="h-4 w-4" />
-              </a>
+              </button>
               {entry.kind === 'file' ? (
                 <button
                   type="button"

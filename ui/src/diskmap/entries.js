@@ -47,13 +47,6 @@ export function parentPath(path) {
   return slash <= 0 ? '/' : path.slice(0, slash);
 }
 
-// The system opens this address in its file manager: a file is shown through its folder, never
-// opened (opening could run it).
-export function folderAddress(path, kind) {
-  const folder = kind === 'folder' ? path : parentPath(path);
-  return 'file://' + folder.split('/').map(encodeURIComponent).join('/');
-}
-
 // Share of `size` in `total`, as "12.3 %".
 export function shareText(size, total) {
   if (!total) return '0 %';

@@ -84,8 +84,8 @@ function restOf(entries) {
 
 // entries: nodes of the core's tree ({name, kind, size, ...}); rect: {x, y, w, h}; minArea: the
 // smallest area drawn. Answers the rectangles, largest first, each {entry, x, y, w, h}; the
-// folded entries end in one "…" entry (merged with the core's own "…", if any). Entries of size
-// 0 take no space and are folded.
+// entries too small are folded into one "…" entry (merged with the core's own "…", if any),
+// itself drawn only when large enough. Entries of size 0 take no space and are folded.
 export function layoutTreemap(entries, rect, minArea) {
   const total = entries.reduce((sum, entry) => sum + Math.max(0, entry.size), 0);
   const area = rect.w * rect.h;
@@ -95,19 +95,16 @@ export function layoutTreemap(entries, rect, minArea) {
     .filter((entry) => entry.kind !== 'rest')
     .sort((a, b) => b.size - a.size || (a.name < b.name ? -1 : 1));
   const folded = entries.filter((entry) => entry.kind === 'rest');
-  // Fold from the smallest up until every entry left, and the fold itself, is large enough.
-  while (sorted.length > 0) {
-    const smallest = sorted[sorted.length - 1];
-    const restArea = folded.reduce((sum, entry) => sum + entry.size, 0) * scale;
-    const restTooSmall = folded.length > 0 && restArea < minArea;
-    if (smallest.size * scale >= minArea && !restTooSmall) break;
-    folded.push(sorted.pop());
-  }
+  while (sorted.length > 0 && sorted[sorted.length - 1].size * scale < minArea) folded.push(sorted.pop());
   const drawn = sorted.map((entry) => ({ entry, area: entry.size * scale }));
   if (folded.length > 0) {
     const rest = folded.length === 1 && folded[0].kind === 'rest' ? folded[0] : restOf(folded);
-    if (rest.size > 0) drawn.push({ entry: rest, area: rest.size * scale });
+    if (rest.size * scale >= minArea) drawn.push({ entry: rest, area: rest.size * scale });
   }
+  if (drawn.length === 0) return [];
+  // A fold too small to draw is left out; what is drawn shares the whole area in proportion.
+  const drawnTotal = drawn.reduce((sum, item) => sum + item.area, 0);
+  for (const item of drawn) item.area *= area / drawnTotal;
   drawn.sort((a, b) => b.area - a.area);
   return squarify(drawn, rect);
 }

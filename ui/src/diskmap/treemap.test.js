@@ -46,19 +46,24 @@ function checkLayout(rects, rect, minArea) {
 describe('layoutTreemap', () => {
   const cases = [
     { label: 'a few even sizes', sizes: [6, 6, 4, 3, 2, 2, 1] },
-    { label: 'one giant and many crumbs', sizes: [1e12, ...Array.from({ length: 200 }, (_, i) => 1000 + i)] },
+    {
+      label: 'one giant and many crumbs',
+      leftOut: true,
+      sizes: [1e12, ...Array.from({ length: 200 }, (_, i) => 1000 + i)],
+    },
     { label: 'a single entry', sizes: [42] },
     { label: 'powers of two', sizes: Array.from({ length: 30 }, (_, i) => 2 ** i) },
     { label: 'many equal', sizes: Array.from({ length: 500 }, () => 7) },
   ];
-  for (const { label, sizes } of cases) {
+  for (const { label, sizes, leftOut } of cases) {
     it(`keeps areas proportional with no overlap: ${label}`, () => {
       const entries = sizes.map((size, i) => file(`f${i}`, size));
       const minArea = 400;
       const rects = layoutTreemap(entries, RECT, minArea);
       checkLayout(rects, RECT, minArea);
       const drawnSize = rects.reduce((sum, r) => sum + r.entry.size, 0);
-      expect(drawnSize).toBe(sizes.reduce((a, b) => a + b, 0));
+      // Only a fold too small to draw is left out.
+      expect(drawnSize).toBe(leftOut ? sizes[0] : sizes.reduce((a, b) => a + b, 0));
     });
   }
 
@@ -72,21 +77,27 @@ describe('layoutTreemap', () => {
     checkLayout(rects, { x: 0, y: 0, w: 100, h: 100 }, 50);
   });
 
-  it('merges the core\'s own "…" with what it folds, and grows a fold too small to draw', () => {
+  it('merges the core\'s own "…" with what it folds', () => {
     const coreRest = {
       name: REST_NAME,
       kind: 'rest',
-      size: 10,
-      apparent_size: 10,
+      size: 30,
+      apparent_size: 30,
       files: 3,
       folders: 1,
       children: null,
     };
-    const entries = [file('a', 5000), file('b', 4950), file('c', 45), coreRest];
+    const entries = [file('a', 5000), file('b', 4900), file('c', 45), coreRest];
     const rects = layoutTreemap(entries, { x: 0, y: 0, w: 100, h: 100 }, 50);
-    // 10 bytes alone are below the minimum: "c" joins the fold.
     expect(rects.map((r) => r.entry.name)).toEqual(['a', 'b', REST_NAME]);
-    expect(rects[2].entry).toMatchObject({ size: 55, files: 4, folders: 1 });
+    expect(rects[2].entry).toMatchObject({ size: 75, files: 4, folders: 1 });
+    checkLayout(rects, { x: 0, y: 0, w: 100, h: 100 }, 50);
+  });
+
+  it('leaves out a fold too small to draw and never folds a large entry to grow it', () => {
+    const entries = [file('a', 6000), file('b', 3990), file('crumb', 10)];
+    const rects = layoutTreemap(entries, { x: 0, y: 0, w: 100, h: 100 }, 50);
+    expect(rects.map((r) => r.entry.name)).toEqual(['a', 'b']);
     checkLayout(rects, { x: 0, y: 0, w: 100, h: 100 }, 50);
   });
 
