@@ -24,7 +24,11 @@ function write(relative, bytes) {
 
 // The recorder also stands in for the file manager: the desktop opens folders with it.
 function recordFolders(env) {
-  const desktop = join(env.XDG_DATA_HOME, "applications", "record-link.desktop");
+  const desktop = join(
+    env.XDG_DATA_HOME,
+    "applications",
+    "record-link.desktop",
+  );
   writeFileSync(
     desktop,
     "[Desktop Entry]\nType=Application\nName=Record link\n" +
@@ -44,9 +48,15 @@ const tileNames = () =>
   );
 
 async function clickTile(name) {
-  const tile = await app.waitFor(() => app.session.findElement(`[data-testid="diskmap-tile"][data-name="${name}"]`), {
-    what: `the tile ${name}`,
-  });
+  const tile = await app.waitFor(
+    () =>
+      app.session.findElement(
+        `[data-testid="diskmap-tile"][data-name="${name}"]`,
+      ),
+    {
+      what: `the tile ${name}`,
+    },
+  );
   await app.session.command("POST", `/element/${tile}/click`, {});
 }
 
@@ -77,22 +87,31 @@ test("the map of the home folder shows its largest entries, links not followed",
   await waitForTestId(app, "diskmap-treemap", { timeoutMs: 60000 });
   assert.deepEqual(await tileNames(), ["Videos", "disk.iso", "Documents"]);
   // The fixture's 44 files and the link recorder; nothing from behind the link.
-  assert.match(await textOf(app, "diskmap-summary"), /^15\.\d+ MB · 45 fichiers · 3 dossiers$/);
+  assert.match(
+    await textOf(app, "diskmap-summary"),
+    /^15\.\d+ MB · 45 fichiers · 3 dossiers$/,
+  );
   await app.screenshot("disk-map-home");
 });
 
 test("a folder opens on click, the breadcrumb leads back", async () => {
   await clickTile("Videos");
-  await app.waitFor(async () => (await tileNames()).includes("film.mkv"), { what: "the folder's files" });
+  await app.waitFor(async () => (await tileNames()).includes("film.mkv"), {
+    what: "the folder's files",
+  });
   assert.deepEqual(await tileNames(), ["film.mkv", "clip.mp4"]);
   await click(app, "diskmap-up");
-  await app.waitFor(async () => (await tileNames()).includes("Videos"), { what: "the home map again" });
+  await app.waitFor(async () => (await tileNames()).includes("Videos"), {
+    what: "the home map again",
+  });
 });
 
 test("a folder opens in the file manager", async () => {
   const link = await app.session.findElement('[data-testid="diskmap-open"]');
   await app.session.command("POST", `/element/${link}/click`, {});
-  await app.waitFor(() => openedLinks().length >= 1, { what: "the file manager to open" });
+  await app.waitFor(() => openedLinks().length >= 1, {
+    what: "the file manager to open",
+  });
   const opened = openedLinks();
   assert.equal(opened.length, 1);
   assert.equal(opened[0].replace(/^file:\/\//, ""), join(home, "Videos"));
