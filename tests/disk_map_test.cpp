@@ -215,7 +215,7 @@ TEST_F(DiskMapTree, SizesEveryRegularFileOnceAndFollowsNoLink) {
   const MapNode* music = child_named(tree, "music");
   ASSERT_NE(music, nullptr);
   EXPECT_EQ(music->size, 0U);
-  EXPECT_TRUE(music->children && music->children->empty());
+  EXPECT_FALSE(music->children) << "too small to be shown, like a folder below the levels";
 }
 
 TEST_F(DiskMapTree, OnlyTheLevelsAndChildrenAskedForAreKept) {

@@ -129,8 +129,12 @@ class MapWalk {
     while (folder->pending.fetch_sub(1, std::memory_order_acq_rel) == 1) {
       std::unique_ptr<OpenFolder> done(folder);
       MapNode node = std::move(done->node);
-      if (done->children) node.children = std::move(*done->children).finish();
       OpenFolder* parent = done->parent;
+      // The bytes counted so far never exceed the final total, so a folder already too small to
+      // be shown against them will not be shown either: its children go now, not at the end.
+      const bool unseen =
+          parent != nullptr && node.size < figures_.bytes.load() / kShownShareDivisor;
+      if (done->children && !unseen) node.children = std::move(*done->children).finish();
       if (parent == nullptr) {
         tree_ = std::move(node);
         return;
