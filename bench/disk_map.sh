@@ -40,16 +40,16 @@ for side in ours gdu_run du_run; do
 done
 
 # The sides take turns, run after run, so a busy moment of the machine falls on all of them.
-ours_s=() gdu_s=() du_s=()
+ours_runs=() gdu_runs=() du_runs=()
 for ((i = 0; i < runs; i++)); do
-  ours_s+=("$(median_seconds 1 "${ours[@]}")")
-  gdu_s+=("$(median_seconds 1 "${gdu_run[@]}")")
-  du_s+=("$(median_seconds 1 "${du_run[@]}")")
+  ours_runs+=("$(median_seconds 1 "${ours[@]}")")
+  gdu_runs+=("$(median_seconds 1 "${gdu_run[@]}")")
+  du_runs+=("$(median_seconds 1 "${du_run[@]}")")
 done
 median() { printf '%s\n' "$@" | sort -g | awk '{a[NR]=$1} END {print a[int((NR+1)/2)]}'; }
-ours_s=$(median "${ours_s[@]}")
-gdu_s=$(median "${gdu_s[@]}")
-du_s=$(median "${du_s[@]}")
+ours_s=$(median "${ours_runs[@]}")
+gdu_s=$(median "${gdu_runs[@]}")
+du_s=$(median "${du_runs[@]}")
 ours_kb=$(peak_rss_kb "${ours[@]}")
 gdu_kb=$(peak_rss_kb "${gdu_run[@]}")
 du_kb=$(peak_rss_kb "${du_run[@]}")
