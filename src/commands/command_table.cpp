@@ -4,6 +4,7 @@
 #include "commands/clamav_scanner/clamav_scanner.h"
 #include "commands/cleaner/cleaner.h"
 #include "commands/disk_analysis/disk_analysis.h"
+#include "commands/disk_map/disk_map.h"
 #include "commands/junk_detector/junk_detector.h"
 #include "commands/malware_detector/malware_detector.h"
 #include "commands/optimizer/optimizer.h"
@@ -141,6 +142,20 @@ std::vector<Command> command_table() {
        {},
        [](const Args&, EventSink&) { return cancel_clamav_scan(process_cancel_flag()); },
        true},
+      {"disk_map_cmd",
+       {{"rootPath", ArgType::Text, false},
+        {"depth", ArgType::U32, false},
+        {"children", ArgType::U32, false}},
+       [](const Args& args, EventSink& window) {
+         return disk_map(disk_map_request(args), process_map_cancel(), window);
+       }},
+      {"cancel_disk_map_cmd",
+       {},
+       [](const Args&, EventSink&) { return cancel_disk_map(process_map_cancel()); },
+       true},
+      {"show_in_file_manager_cmd",
+       {{"path", ArgType::Text}},
+       [](const Args& args, EventSink&) { return show_in_file_manager(args.text("path")); }},
   };
 }
 

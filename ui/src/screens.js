@@ -3,6 +3,7 @@ import { Malware } from './malware/Malware.jsx';
 import { Cleaner } from './cleaner/Cleaner.jsx';
 import { Browser } from './browser/Browser.jsx';
 import { Optimizer } from './optimizer/Optimizer.jsx';
+import { DiskMap } from './diskmap/DiskMap.jsx';
 import { Settings } from './settings/Settings.jsx';
 import { Help } from './help/Help.jsx';
 
@@ -11,6 +12,7 @@ export const SCREENS = {
   malware: Malware,
   cleaner: Cleaner,
   browser: Browser,
+  diskmap: DiskMap,
   optimizer: Optimizer,
   settings: Settings,
   help: Help,

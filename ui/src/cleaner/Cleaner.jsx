@@ -7,13 +7,15 @@ import { SystemTab } from './SystemTab.jsx';
 import { LargeFilesTab } from './LargeFilesTab.jsx';
 import { useSystemClean } from './useSystemClean.js';
 import { useLargeFiles } from './useLargeFiles.js';
+import { takeHandedFiles } from './largeFiles.js';
 
 // Both tabs' state lives here, so switching tabs loses nothing and a scan or search goes on
 // while the other tab is shown.
 export function Cleaner() {
-  const [tab, setTab] = useState('system');
+  const [handedFiles] = useState(takeHandedFiles);
+  const [tab, setTab] = useState(handedFiles ? 'large-files' : 'system');
   const system = useSystemClean();
-  const large = useLargeFiles();
+  const large = useLargeFiles(handedFiles);
   const percent = useTimedProgress(system.scanning || large.searching);
 
   // The ring is driven by time; the core's progress is kept for nothing on screen yet.

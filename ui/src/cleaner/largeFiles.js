@@ -1,5 +1,8 @@
 // Rules of the large-file finder tab, as small pure functions.
 
+import { readItem, removeItem } from '../shell/storage.js';
+import { LARGE_FILE_HANDOFF } from '../diskmap/entries.js';
+
 export const SEARCH_LIMIT = 100;
 const GB = 1024 ** 3;
 
@@ -40,4 +43,19 @@ export function isSuccessMessage(message) {
 
 export function sizeText(sizeMb) {
   return `${(Number(sizeMb) || 0).toFixed(2)} MB`;
+}
+
+// Files another screen handed over (the disk map), taken once: the list the tab opens with.
+export function takeHandedFiles() {
+  const text = readItem(LARGE_FILE_HANDOFF, 'session');
+  if (text === null) return null;
+  removeItem(LARGE_FILE_HANDOFF, 'session');
+  try {
+    const files = JSON.parse(text);
+    if (!Array.isArray(files)) return null;
+    const valid = files.filter((file) => typeof file?.path === 'string' && Number.isFinite(file?.size_mb));
+    return valid.length > 0 ? valid : null;
+  } catch {
+    return null;
+  }
 }

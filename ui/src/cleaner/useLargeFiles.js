@@ -4,9 +4,9 @@ import { useAlive } from '../shell/useAlive.js';
 import { SEARCH_LIMIT, deletionFailure, deletionMessage, headerToggled, togglePath } from './largeFiles.js';
 
 // State of the large-file finder tab; it lives in the cleaner screen, like the system tab's.
-export function useLargeFiles() {
+export function useLargeFiles(handedFiles = null) {
   const alive = useAlive();
-  const [files, setFiles] = useState([]);
+  const [files, setFiles] = useState(handedFiles ?? []);
   const [searching, setSearching] = useState(false);
   const [searchedOnce, setSearchedOnce] = useState(false);
   const [selection, setSelection] = useState(() => new Set());

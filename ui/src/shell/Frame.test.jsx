@@ -42,6 +42,7 @@ describe('frame', () => {
       'Analyse Malware',
       'Nettoyeur',
       'Nettoyage Navigateur',
+      'Carte du disque',
       'Optimiseur',
       'Paramètres',
       'Aide',

@@ -2,7 +2,7 @@ import { afterEach, describe, expect, it } from 'vitest';
 import { currentLanguage, t } from './i18n.js';
 import { texts } from './texts.js';
 
-const GROUPS = ['sidebar', 'dashboard', 'cleaner', 'optimizer', 'malware', 'browser', 'help'];
+const GROUPS = ['sidebar', 'dashboard', 'cleaner', 'optimizer', 'malware', 'browser', 'diskmap', 'help'];
 
 describe('text lookup', () => {
   afterEach(() => {

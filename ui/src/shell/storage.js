@@ -16,6 +16,14 @@ export function writeItem(key, value, store = 'local') {
   }
 }
 
+export function removeItem(key, store = 'local') {
+  try {
+    storageOf(store).removeItem(key);
+  } catch (error) {
+    console.error(`Could not remove ${key}:`, error);
+  }
+}
+
 function storageOf(store) {
   return store === 'session' ? window.sessionStorage : window.localStorage;
 }

@@ -1,0 +1,63 @@
+#pragma once
+
+// The disk map: where the space of a folder tree goes, as du counts it, with each folder's
+// largest children down to a chosen level, progress events and a stop.
+
+#include <atomic>
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "commands/disk_map/map_walk.h"
+#include "core/answer.h"
+#include "core/args.h"
+#include "core/events.h"
+
+namespace brivantor {
+
+struct DiskMapRequest {
+  std::optional<std::string> root;  // empty or absent: the home folder
+  std::uint32_t depth = 4;
+  std::uint32_t children = 24;
+};
+
+// The request from the command's arguments (rootPath, depth, children; all optional).
+DiskMapRequest disk_map_request(const Args& args);
+
+// Stops the maps under way. A generation, not a flag: a stop ends the maps started before it
+// and never one started after it, and no map has to clear anything.
+class MapCancel {
+ public:
+  std::uint64_t generation() const { return generation_.load(); }
+  void cancel() { generation_.fetch_add(1); }
+
+ private:
+  std::atomic<std::uint64_t> generation_{0};
+};
+
+MapCancel& process_map_cancel();
+
+// Lets through at most one report per interval, whichever thread asks.
+class ProgressPacer {
+ public:
+  using Clock = std::chrono::steady_clock;
+  // The first report is due at once.
+  ProgressPacer(Clock::duration interval, Clock::time_point start)
+      : interval_(interval.count()), last_((start - interval).time_since_epoch().count()) {}
+  bool due(Clock::time_point now);
+
+ private:
+  Clock::rep interval_;
+  std::atomic<Clock::rep> last_;
+};
+
+Answer disk_map(const DiskMapRequest& request, MapCancel& cancel, EventSink& window,
+                std::size_t workers = 0);
+Answer cancel_disk_map(MapCancel& cancel);
+
+// Shows a folder, or the folder that holds a file, in the system's file manager.
+Answer show_in_file_manager(const std::string& path);
+
+}  // namespace brivantor

@@ -1,0 +1,53 @@
+#pragma once
+
+// Folders read to add up the space of a tree: each regular file with its allocated and apparent
+// size and its identity, and no metadata read for anything else. Like `Folder`, nothing here
+// follows a link below the start folder.
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "platform/platform.h"
+
+namespace brivantor::platform {
+
+struct SpaceEntry {
+  std::string_view name;  // valid during the visit only
+  EntryKind kind = EntryKind::Other;
+  // Regular files only:
+  std::uint64_t size = 0;       // apparent size, as a listing reports it
+  std::uint64_t allocated = 0;  // what the file system reserved for it, as du counts it
+  std::uint64_t device = 0;
+  std::uint64_t inode = 0;
+  std::uint64_t links = 1;  // names of the same file: above 1, the file is met more than once
+};
+
+class SpaceFolder {
+ public:
+  // The start folder of a walk: a link there is resolved, once.
+  static std::optional<SpaceFolder> open_start(const std::string& path);
+  SpaceFolder(SpaceFolder&& other) noexcept;
+  SpaceFolder& operator=(SpaceFolder&& other) noexcept;
+  SpaceFolder(const SpaceFolder&) = delete;
+  SpaceFolder& operator=(const SpaceFolder&) = delete;
+  ~SpaceFolder();
+
+  // Fails on links and on anything that is not a folder.
+  std::optional<SpaceFolder> open_child(const std::string& name) const;
+
+  // The file system that holds this folder.
+  std::optional<std::uint64_t> device() const;
+
+  // Every entry in listing order until `visit` answers false; false when the folder cannot be
+  // listed at all. Entries whose metadata cannot be read are skipped.
+  bool list(const std::function<bool(const SpaceEntry&)>& visit) const;
+
+ private:
+  explicit SpaceFolder(int handle) : handle_(handle) {}
+  int handle_ = -1;
+};
+
+}  // namespace brivantor::platform

@@ -1,0 +1,96 @@
+#include "platform/folder_space.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "platform/linux/stat_entry.h"
+
+namespace brivantor::platform {
+namespace {
+
+constexpr int kOpenStartFlags = O_RDONLY | O_DIRECTORY | O_CLOEXEC;
+constexpr int kOpenChildFlags = kOpenStartFlags | O_NOFOLLOW;
+constexpr std::uint64_t kBlockBytes = 512;  // st_blocks counts these whatever the file system
+
+bool is_dot_or_dot_dot(const char* name) {
+  return name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'));
+}
+
+}  // namespace
+
+std::optional<SpaceFolder> SpaceFolder::open_start(const std::string& path) {
+  const int handle = ::open(path.c_str(), kOpenStartFlags);
+  if (handle < 0) return std::nullopt;
+  return SpaceFolder(handle);
+}
+
+SpaceFolder::SpaceFolder(SpaceFolder&& other) noexcept : handle_(other.handle_) {
+  other.handle_ = -1;
+}
+
+SpaceFolder& SpaceFolder::operator=(SpaceFolder&& other) noexcept {
+  if (this != &other) {
+    if (handle_ >= 0) ::close(handle_);
+    handle_ = other.handle_;
+    other.handle_ = -1;
+  }
+  return *this;
+}
+
+SpaceFolder::~SpaceFolder() {
+  if (handle_ >= 0) ::close(handle_);
+}
+
+std::optional<SpaceFolder> SpaceFolder::open_child(const std::string& name) const {
+  const int handle = ::openat(handle_, name.c_str(), kOpenChildFlags);
+  if (handle < 0) return std::nullopt;
+  return SpaceFolder(handle);
+}
+
+std::optional<std::uint64_t> SpaceFolder::device() const {
+  struct stat info {};
+  if (fstat(handle_, &info) != 0) return std::nullopt;
+  return static_cast<std::uint64_t>(info.st_dev);
+}
+
+bool SpaceFolder::list(const std::function<bool(const SpaceEntry&)>& visit) const {
+  // Its own descriptor for the stream, so that subfolders may be opened from this handle while
+  // the listing runs.
+  const int stream_handle = ::openat(handle_, ".", kOpenChildFlags);
+  if (stream_handle < 0) return false;
+  DIR* stream = fdopendir(stream_handle);
+  if (stream == nullptr) {
+    ::close(stream_handle);
+    return false;
+  }
+  SpaceEntry entry;
+  while (dirent* raw = readdir(stream)) {
+    if (is_dot_or_dot_dot(raw->d_name)) continue;
+    entry = SpaceEntry{};
+    entry.name = raw->d_name;
+    // Folders need no metadata here: whoever enters one asks the opened folder for its device.
+    if (raw->d_type == DT_DIR) {
+      entry.kind = EntryKind::Folder;
+    } else if (raw->d_type == DT_REG || raw->d_type == DT_UNKNOWN) {
+      struct stat info {};
+      if (fstatat(handle_, raw->d_name, &info, AT_SYMLINK_NOFOLLOW) != 0) continue;
+      entry.kind = linux_side::kind_of_mode(info.st_mode);
+      if (entry.kind == EntryKind::File) {
+        entry.size = static_cast<std::uint64_t>(info.st_size);
+        entry.allocated = static_cast<std::uint64_t>(info.st_blocks) * kBlockBytes;
+        entry.device = static_cast<std::uint64_t>(info.st_dev);
+        entry.inode = static_cast<std::uint64_t>(info.st_ino);
+        entry.links = static_cast<std::uint64_t>(info.st_nlink);
+      }
+    } else {
+      entry.kind = raw->d_type == DT_LNK ? EntryKind::Link : EntryKind::Other;
+    }
+    if (!visit(entry)) break;
+  }
+  closedir(stream);
+  return true;
+}
+
+}  // namespace brivantor::platform

@@ -1,0 +1,136 @@
+import { describe, expect, it, vi } from 'vitest';
+import { act, render, screen, within } from '@testing-library/react';
+import userEvent from '@testing-library/user-event';
+import { DiskMap } from './DiskMap.jsx';
+import { Cleaner } from '../cleaner/Cleaner.jsx';
+import { deferred, fakeBridge } from '../test/fakeBridge.js';
+import { STOPPED } from './entries.js';
+
+const MB = 1024 ** 2;
+const file = (name, mb) => ({
+  name,
+  kind: 'file',
+  size: mb * MB,
+  apparent_size: mb * MB,
+  files: 1,
+  folders: 0,
+  children: null,
+});
+const folder = (name, children) => ({
+  name,
+  kind: 'folder',
+  size: (children ?? []).reduce((sum, c) => sum + c.size, 0) || 40 * MB,
+  apparent_size: 0,
+  files: 3,
+  folders: 1,
+  children,
+});
+
+// Videos holds its children; Projects was below the levels returned and needs its own call.
+const TREE = folder('/home/u', [
+  folder('Videos', [file('film.mkv', 700), file('clip.mp4', 100)]),
+  folder('Projects', null),
+  file('disk.iso', 300),
+]);
+const PROJECTS = folder('/home/u/Projects', [file('build.tar', 30), file('notes.txt', 10)]);
+
+function core(answers = {}) {
+  return fakeBridge({
+    disk_map_cmd: ({ rootPath }) =>
+      answers[rootPath ?? 'home'] ?? { root_path: rootPath ?? '/home/u', unreadable: 2, tree: TREE },
+    cancel_disk_map_cmd: () => true,
+    ...answers.commands,
+  });
+}
+
+const tiles = () => screen.queryAllByTestId('diskmap-tile').map((tile) => tile.dataset.name);
+const crumbs = () => screen.queryAllByTestId('diskmap-crumb').map((crumb) => crumb.textContent);
+
+async function scan() {
+  await userEvent.click(screen.getByTestId('diskmap-scan'));
+  await screen.findByTestId('diskmap-treemap');
+}
+
+describe('disk map screen', () => {
+  it('maps the home folder, enters folders from the answer or with a new call, and goes back up', async () => {
+    const bridge = core({ '/home/u/Projects': { root_path: '/home/u/Projects', unreadable: 0, tree: PROJECTS } });
+    render(<DiskMap />);
+    await scan();
+    expect(bridge.calls).toEqual([{ cmd: 'disk_map_cmd', args: {} }]);
+    expect(tiles()).toEqual(['Videos', 'disk.iso', 'Projects']);
+    expect(screen.getByTestId('diskmap-summary')).toHaveTextContent('2 dossiers illisibles');
+    const list = within(screen.getByTestId('diskmap-largest'));
+    expect(list.getAllByTestId('diskmap-largest-row').map((row) => row.textContent)).toEqual([
+      expect.stringContaining('Videos'),
+      expect.stringContaining('disk.iso'),
+      expect.stringContaining('Projects'),
+    ]);
+
+    await userEvent.click(screen.getByRole('button', { name: /^Videos/ }));
+    expect(tiles()).toEqual(['film.mkv', 'clip.mp4']);
+    expect(crumbs()).toEqual(['/home/u', 'Videos']);
+    expect(bridge.calls).toHaveLength(1);
+
+    await userEvent.click(screen.getByTestId('diskmap-up'));
+    await userEvent.click(screen.getByRole('button', { name: /^Projects/ }));
+    await screen.findByRole('button', { name: /^build\.tar/ });
+    expect(bridge.calls[1]).toEqual({ cmd: 'disk_map_cmd', args: { rootPath: '/home/u/Projects' } });
+    expect(crumbs()).toEqual(['/home/u', 'Projects']);
+
+    await userEvent.click(screen.getAllByTestId('diskmap-crumb')[0]);
+    expect(tiles()).toEqual(['Videos', 'disk.iso', 'Projects']);
+  });
+
+  it('shows the walk as it goes and stops it without an error', async () => {
+    const answer = deferred();
+    const bridge = core({ commands: { disk_map_cmd: () => answer.promise } });
+    render(<DiskMap />);
+    await userEvent.click(screen.getByTestId('diskmap-scan'));
+    act(() => bridge.emit('disk-map-progress', { entries: 1234, bytes: 3 * MB, currentFolder: '/home/u/.cache' }));
+    expect(screen.getByTestId('diskmap-progress-figures')).toHaveTextContent('1234 éléments · 3 MB · /home/u/.cache');
+
+    await userEvent.click(screen.getByTestId('diskmap-stop'));
+    expect(bridge.calls.map((call) => call.cmd)).toEqual(['disk_map_cmd', 'cancel_disk_map_cmd']);
+    await act(async () => answer.reject(STOPPED));
+    expect(screen.queryByTestId('diskmap-progress')).toBeNull();
+    expect(screen.queryByTestId('diskmap-error')).toBeNull();
+    expect(screen.getByTestId('diskmap-scan')).toBeEnabled();
+  });
+
+  it('shows the core error text', async () => {
+    core({
+      commands: {
+        disk_map_cmd: () => {
+          throw "Impossible d'ouvrir le dossier /home/u";
+        },
+      },
+    });
+    render(<DiskMap />);
+    await userEvent.click(screen.getByTestId('diskmap-scan'));
+    expect(await screen.findByTestId('diskmap-error')).toHaveTextContent("Impossible d'ouvrir le dossier /home/u");
+  });
+
+  it('asks the core to show entries in the file manager, and sends files to the large-file tab', async () => {
+    const bridge = core({
+      commands: { find_large_files_with_progress_cmd: () => [], show_in_file_manager_cmd: () => true },
+    });
+    const navigate = vi.fn();
+    render(<DiskMap onNavigate={navigate} />);
+    await scan();
+    const open = screen.getAllByTestId('diskmap-open');
+    await userEvent.click(open[0]);
+    await userEvent.click(open[1]);
+    expect(bridge.calls.slice(1)).toEqual([
+      { cmd: 'show_in_file_manager_cmd', args: { path: '/home/u/Videos' } },
+      { cmd: 'show_in_file_manager_cmd', args: { path: '/home/u/disk.iso' } },
+    ]);
+    expect(screen.getAllByTestId('diskmap-send')).toHaveLength(1);
+
+    await userEvent.click(screen.getByTestId('diskmap-send'));
+    expect(navigate).toHaveBeenCalledWith('cleaner');
+    render(<Cleaner />);
+    expect(screen.getByTestId('cleaner-tab-large-files')).toHaveAttribute('aria-selected', 'true');
+    expect(screen.getByTestId('large-file-row-0')).toHaveAttribute('data-path', '/home/u/disk.iso');
+    expect(screen.getByTestId('large-file-size-0')).toHaveTextContent('300.00 MB');
+  });
+});

@@ -1,0 +1,54 @@
+import { FolderOpen, Send } from 'lucide-react';
+import { formatBytes } from '../shell/formatBytes.js';
+import { t } from '../shell/i18n.js';
+import { KIND_COLOURS, entryKind, joinPath, largestEntries, shareText } from './entries.js';
+
+export function LargestList({ level, onOpen, onSend }) {
+  const entries = largestEntries(level.node);
+  return (
+    <div className="card space-y-2 p-4" data-testid="diskmap-largest">
+      <h3 className="type-subheading">{t('diskmap.largest')}</h3>
+      {entries.length === 0 && <p className="type-body text-slate-500">{t('diskmap.empty')}</p>}
+      <ul className="space-y-1">
+        {entries.map((entry) => {
+          const path = joinPath(level.path, entry.name);
+          return (
+            <li key={entry.name} className="flex items-center gap-2" data-testid="diskmap-largest-row">
+              <span className={'h-3 w-3 shrink-0 rounded-sm ' + KIND_COLOURS[entryKind(entry)]} />
+              <span className="type-body min-w-0 flex-1 truncate" title={path}>
+                {entry.name}
+              </span>
+              <span className="type-caption shrink-0 text-slate-500 dark:text-slate-400">
+                {formatBytes(entry.size)} · {shareText(entry.size, level.node.size)}
+              </span>
+              <button
+                type="button"
+                title={t('diskmap.openFolder')}
+                aria-label={t('diskmap.openFolder')}
+                data-testid="diskmap-open"
+                onClick={() => onOpen(path)}
+                className="rounded p-1 text-slate-500 hover:bg-slate-100 hover:text-blue-500 dark:hover:bg-slate-800"
+              >
+                <FolderOpen className="h-4 w-4" />
+              </button>
+              {entry.kind === 'file' ? (
+                <button
+                  type="button"
+                  title={t('diskmap.sendToLargeFiles')}
+                  aria-label={t('diskmap.sendToLargeFiles')}
+                  data-testid="diskmap-send"
+                  onClick={() => onSend(path, entry)}
+                  className="rounded p-1 text-slate-500 hover:bg-slate-100 hover:text-blue-500 dark:hover:bg-slate-800"
+                >
+                  <Send className="h-4 w-4" />
+                </button>
+              ) : (
+                <span className="w-6" />
+              )}
+            </li>
+          );
+        })}
+      </ul>
+    </div>
+  );
+}
