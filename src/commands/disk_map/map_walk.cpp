@@ -100,7 +100,7 @@ class MapWalk {
 
   void enter(const Handle& parent_handle, OpenFolder* parent, const std::string& name) {
     const std::string path = join_path(parent->path, name);
-    if (cancelled() || is_kernel_folder(path)) {
+    if (cancelled() || platform::is_pseudo_filesystem_folder(path)) {
       finish_part(parent);
       return;
     }
