@@ -6,18 +6,21 @@
 #include <CLI/CLI.hpp>
 #include <array>
 #include <functional>
+#include <optional>
 
 #include "cli/clean_command.h"
 #include "cli/listing_commands.h"
+#include "cli/map_command.h"
 #include "cli/output.h"
+#include "cli/quarantine_command.h"
 #include "cli/scan_command.h"
 #include "core/console.h"
 
 namespace brivantor::cli {
 namespace {
 
-constexpr std::array<std::string_view, 6> kVerbs = {"scan",  "clean", "disk",
-                                                    "large", "top",   "startup"};
+constexpr std::array<std::string_view, 8> kVerbs = {"scan", "clean",   "disk", "large",
+                                                    "top",  "startup", "map",  "quarantine"};
 
 PeopleOutput output_for(bool json) {
   PeopleOutput out;
@@ -53,13 +56,17 @@ int run_people_command(int argc, char** argv, const CommandSurface& surface) {
   std::function<int()> chosen;
 
   std::vector<std::string> paths;
+  bool set_aside = false;
   auto* scan = app.add_subcommand(
       "scan",
       "Scan files and folders with the malware signatures; with no PATH, the quick scan "
       "of the home folder. Exit code 0 clean, 1 something found, 2 an error.");
   scan->add_option("PATH", paths, "Files and folders to scan (folders with everything below them)");
+  scan->add_flag("--quarantine", set_aside,
+                 "Move the infected files into the quarantine (see: brivantor quarantine list)");
   scan->add_flag("--json", json, "Print the infected and failed files as JSON");
-  scan->callback([&] { chosen = [&] { return run_scan(surface, paths, output_for(json)); }; });
+  scan->callback(
+      [&] { chosen = [&] { return run_scan(surface, paths, set_aside, output_for(json)); }; });
 
   std::vector<std::string> categories;
   bool preview = false;
@@ -101,6 +108,39 @@ int run_people_command(int argc, char** argv, const CommandSurface& surface) {
   auto* startup = app.add_subcommand("startup", "List the programs started with the session");
   startup->add_flag("--json", json, "Print the command's JSON answer");
   startup->callback([&] { chosen = [&] { return run_startup(surface, output_for(json)); }; });
+
+  std::optional<std::string> map_root;
+  auto* map = app.add_subcommand(
+      "map", "Show where a folder's space goes, one level down, largest first (like du)");
+  map->add_option("PATH", map_root, "The folder to map (default: the home folder)");
+  map->add_flag("--json", json, "Print the command's JSON answer");
+  map->callback([&] { chosen = [&] { return run_map(surface, map_root, output_for(json)); }; });
+
+  auto* quarantine = app.add_subcommand(
+      "quarantine", "List the quarantined files, restore one, or delete entries for good");
+  quarantine->require_subcommand(1, 1);
+  auto* listing = quarantine->add_subcommand("list", "List the quarantined files, newest first");
+  listing->add_flag("--json", json, "Print the command's JSON answer");
+  listing->callback(
+      [&] { chosen = [&] { return run_quarantine_list(surface, output_for(json)); }; });
+
+  std::string entry;
+  std::optional<std::string> target;
+  auto* restore = quarantine->add_subcommand(
+      "restore", "Put a quarantined file back where it was (or at TARGET); never replaces a file");
+  restore->add_option("ID", entry, "The entry's id, as listed")->required();
+  restore->add_option("TARGET", target, "Where to restore it instead of its original path");
+  restore->add_flag("--json", json, "Print the command's JSON answer");
+  restore->callback([&] {
+    chosen = [&] { return run_quarantine_restore(surface, entry, target, output_for(json)); };
+  });
+
+  std::vector<std::string> entries;
+  auto* remove = quarantine->add_subcommand("delete", "Delete quarantined entries for good");
+  remove->add_option("ID", entries, "The entries' ids, as listed")->required();
+  remove->add_flag("--json", json, "Print the command's JSON answer");
+  remove->callback(
+      [&] { chosen = [&] { return run_quarantine_delete(surface, entries, output_for(json)); }; });
 
   try {
     app.parse(argc, argv);

@@ -12,6 +12,7 @@
 #include <optional>
 
 #include "cli/output.h"
+#include "cli/quarantine_command.h"
 #include "cli/scan_report.h"
 #include "cli/surface_call.h"
 #include "cli/text_table.h"
@@ -127,6 +128,26 @@ class Scan {
     if (!out_.json) write_line(stderr, printable(path) + ": " + reason + " ERROR");
   }
 
+  // Sets the infected files aside and says so per file; a file that could not be moved counts as
+  // an error, since it is still where it was found.
+  Json quarantine() {
+    const Finds finds = infected_in(records_);
+    if (finds.paths.empty()) return Json{{"quarantined", Json::array()}, {"failed", Json::array()}};
+    const Answer moved = quarantine_finds(surface_, finds);
+    if (!moved.is_ok()) {
+      tally_.errors += finds.paths.size();
+      if (!out_.json) write_line(stderr, "brivantor: " + printable(moved.error()));
+      return Json{{"error", moved.error()}};
+    }
+    tally_.errors += moved.value()["failed"].size();
+    if (!out_.json) {
+      for (const auto& line : move_lines(moved.value())) {
+        write_line(line.to_stderr ? stderr : stdout, line.text);
+      }
+    }
+    return moved.value();
+  }
+
   bool stopped() const { return cancelled_ || interrupted.load(); }
   const ScanTally& tally() const { return tally_; }
   bool cancelled() const { return cancelled_; }
@@ -167,7 +188,7 @@ Json folder_args(const std::string& root, bool quick) {
 
 }  // namespace
 
-int run_scan(const CommandSurface& surface, const std::vector<std::string>& paths,
+int run_scan(const CommandSurface& surface, const std::vector<std::string>& paths, bool quarantine,
              const PeopleOutput& out) {
   const auto started = std::chrono::steady_clock::now();
   const Answer loaded = call_and_wait(surface, "initialize_clamav_cmd");
@@ -201,8 +222,10 @@ int run_scan(const CommandSurface& surface, const std::vector<std::string>& path
     }
   }
 
+  const Json moved = quarantine ? scan.quarantine() : Json();
   if (out.json) {
-    print_json(scan.records());
+    print_json(quarantine ? Json{{"records", scan.records()}, {"quarantine", moved}}
+                          : scan.records());
   } else {
     ScanSummary summary;
     summary.tally = scan.tally();

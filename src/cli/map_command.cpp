@@ -1,0 +1,58 @@
+#include "cli/map_command.h"
+
+#include <cstdint>
+
+#include "cli/output.h"
+#include "cli/surface_call.h"
+#include "cli/text_table.h"
+
+namespace brivantor::cli {
+namespace {
+
+// du lists every child of the folder; the map keeps this many and sums the rest in one row.
+constexpr std::uint32_t kChildrenShown = 1000;
+
+std::string text_of(const Json& value) { return value.is_string() ? value.get<std::string>() : ""; }
+
+std::string child_path(const std::string& root, const Json& child) {
+  if (text_of(child["kind"]) == "rest") return "(the other entries)";
+  const std::string name = text_of(child["name"]);
+  return root.ends_with('/') ? root + name : root + "/" + name;
+}
+
+std::vector<std::string> row(const Json& node, const std::string& path) {
+  return {human_size(count_in(node["size"])), std::to_string(count_in(node["files"])),
+          printable(path)};
+}
+
+}  // namespace
+
+std::vector<std::vector<std::string>> map_rows(const Json& answer) {
+  const std::string root = text_of(answer["root_path"]);
+  const Json& tree = answer["tree"];
+  std::vector<std::vector<std::string>> rows;
+  if (!tree.is_object()) return rows;
+  rows.push_back(row(tree, root));
+  if (tree["children"].is_array()) {
+    for (const Json& child : tree["children"]) rows.push_back(row(child, child_path(root, child)));
+  }
+  return rows;
+}
+
+int run_map(const CommandSurface& surface, const std::optional<std::string>& root,
+            const PeopleOutput& out) {
+  Json args{{"depth", 1}, {"children", kChildrenShown}};
+  if (root) args["rootPath"] = *root;
+  const Answer answer = call_and_wait(surface, "disk_map_cmd", std::move(args));
+  return print_answer(answer, out, [](const Json& result) {
+    print_lines(aligned_table({"SIZE", "FILES", "PATH"}, map_rows(result),
+                              {Align::Right, Align::Right, Align::Left}));
+    const std::uint64_t unreadable = count_in(result["unreadable"]);
+    if (unreadable > 0) {
+      write_line(stderr, "brivantor: " + std::to_string(unreadable) +
+                             " folders could not be read and count as empty");
+    }
+  });
+}
+
+}  // namespace brivantor::cli

@@ -1,0 +1,105 @@
+#include "cli/quarantine_command.h"
+
+#include "cli/output.h"
+#include "cli/surface_call.h"
+#include "cli/text_table.h"
+
+namespace brivantor::cli {
+namespace {
+
+std::string text_of(const Json& value) {
+  return value.is_string() ? printable(value.get<std::string>()) : "";
+}
+
+// "2026-12-13T18:41:49.670088240Z" -> "2026-12-13 18:41:49": seconds are enough to tell entries
+// apart by eye.
+std::string short_time(const std::string& stamp) {
+  if (stamp.size() < 19 || stamp[10] != 'T') return stamp;
+  return stamp.substr(0, 10) + " " + stamp.substr(11, 8);
+}
+
+void show_listing(const Json& entries) {
+  std::vector<std::vector<std::string>> rows;
+  for (const Json& entry : entries) {
+    // A damaged record still shows its id, so that it can be deleted.
+    if (entry["error"].is_string()) {
+      rows.push_back({text_of(entry["id"]), "-", "-", "-", "(" + text_of(entry["error"]) + ")"});
+      continue;
+    }
+    const std::string reason = text_of(entry["reason"]);
+    rows.push_back({text_of(entry["id"]), human_size(count_in(entry["size"])),
+                    short_time(text_of(entry["quarantined_at"])), reason.empty() ? "-" : reason,
+                    text_of(entry["original_path"])});
+  }
+  print_lines(aligned_table({"ID", "SIZE", "QUARANTINED", "REASON", "PATH"}, rows,
+                            {Align::Left, Align::Right, Align::Left, Align::Left, Align::Left}));
+}
+
+}  // namespace
+
+Finds infected_in(const Json& records) {
+  Finds finds;
+  for (const Json& record : records) {
+    const bool infected = record["is_infected"].is_boolean() && record["is_infected"].get<bool>();
+    if (!infected || !record["path"].is_string()) continue;
+    finds.paths.push_back(record["path"].get<std::string>());
+    finds.reasons.push_back(
+        record["virus_name"].is_string() ? record["virus_name"].get<std::string>() : "Unknown");
+  }
+  return finds;
+}
+
+std::vector<MoveLine> move_lines(const Json& moved) {
+  std::vector<MoveLine> lines;
+  if (moved["quarantined"].is_array()) {
+    for (const Json& entry : moved["quarantined"]) {
+      lines.push_back(
+          {text_of(entry["original_path"]) + ": moved to quarantine (" + text_of(entry["id"]) + ")",
+           false});
+    }
+  }
+  if (moved["failed"].is_array()) {
+    for (const Json& failure : moved["failed"]) {
+      lines.push_back(
+          {text_of(failure["path"]) + ": " + text_of(failure["error"]) + " QUARANTINE FAILED",
+           true});
+    }
+  }
+  return lines;
+}
+
+Answer quarantine_finds(const CommandSurface& surface, const Finds& finds) {
+  return call_and_wait(surface, "quarantine_files_cmd",
+                       Json{{"paths", finds.paths}, {"reasons", finds.reasons}});
+}
+
+int run_quarantine_list(const CommandSurface& surface, const PeopleOutput& out) {
+  return print_answer(call_and_wait(surface, "list_quarantine_cmd"), out, show_listing);
+}
+
+int run_quarantine_restore(const CommandSurface& surface, const std::string& id,
+                           const std::optional<std::string>& target, const PeopleOutput& out) {
+  Json args{{"id", id}};
+  if (target) args["targetPath"] = *target;
+  return print_answer(
+      call_and_wait(surface, "restore_quarantined_cmd", std::move(args)), out,
+      [](const Json& restored) {
+        write_line(stdout, text_of(restored["id"]) + ": restored to " + text_of(restored["path"]));
+      });
+}
+
+int run_quarantine_delete(const CommandSurface& surface, const std::vector<std::string>& ids,
+                          const PeopleOutput& out) {
+  const Answer answer = call_and_wait(surface, "delete_quarantined_cmd", Json{{"ids", ids}});
+  const int code = print_answer(answer, out, [](const Json& result) {
+    for (const Json& id : result["deleted"]) write_line(stdout, text_of(id) + ": deleted");
+    for (const Json& failure : result["failed"]) {
+      write_line(stderr, "brivantor: " + text_of(failure["id"]) + ": " + text_of(failure["error"]));
+    }
+  });
+  // An entry that could not be deleted is a failure even though the command answered.
+  if (code == 0 && !answer.value()["failed"].empty()) return 1;
+  return code;
+}
+
+}  // namespace brivantor::cli
