@@ -10,6 +10,7 @@
 #include "commands/clamav_scanner/clamav_selection.h"
 #include "commands/disk_analysis/disk_analysis.h"
 #include "commands/junk_detector/junk_detector.h"
+#include "commands/malware_detector/malware_detector.h"
 #include "platform/linux/test_hooks.h"
 #include "support/temp_folder.h"
 
@@ -63,6 +64,25 @@ TEST_F(WholeDriveWalks, AdvancedAnalysisCountsNothingUnderTheKernelFolders) {
   EXPECT_FALSE(tree.file_types.contains("kern"));
   EXPECT_EQ(tree.file_types.at("exe").count, 1u);
   EXPECT_EQ(tree.hidden_count, 0u);
+}
+
+TEST_F(WholeDriveWalks, HeuristicScanFindsNothingUnderTheKernelFolders) {
+  // Names that every rule fires on wherever they lie, so only the walk can keep them out.
+  for (const char* kernel : kKernelFolders) {
+    root_.write(std::string(kernel) + "/inside/svchost.exe");
+    root_.write(std::string(kernel) + "/.payload.vbs");
+  }
+  root_.write("home/user/svchost.exe");
+  for (const MalwareScanBounds& bounds : {kQuietMalwareScan, kMalwareScanWithProgress}) {
+    NoEvents window;
+    const auto files = scan_for_malware(root_.str(), 1000, bounds, window);
+    std::vector<std::string> found;
+    for (const MalwareFile& file : files) found.push_back(file.path);
+    for (const std::string& path : found) EXPECT_FALSE(under_kernel_folder(path)) << path;
+    std::sort(found.begin(), found.end());
+    const std::string home = root_.str() + "/home/user/";
+    EXPECT_EQ(found, (std::vector<std::string>{home + "svchost.exe", home + "tool.exe"}));
+  }
 }
 
 TEST_F(WholeDriveWalks, SignatureScanSelectsNothingUnderTheKernelFolders) {
