@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "cli/map_command.h"
+#include "cli/quarantine_command.h"
 #include "cli/scan_report.h"
 #include "cli/text_table.h"
 
@@ -83,6 +85,41 @@ TEST(ScanReport, ProgressLineFitsTheWidth) {
   EXPECT_EQ(progress_line(progress, 24), "50/200  25% ...setup.exe");
   EXPECT_EQ(progress_line(progress, 5), "50/20");
   EXPECT_EQ(progress_line(Json{{"percentage", nullptr}}, 80), "0/0   0% ");
+}
+
+TEST(MapRows, PathsJoinUnderAnyRootAndTheRestIsNamed) {
+  const Json children =
+      Json::array({Json{{"name", "usr"}, {"kind", "folder"}, {"size", 4096}, {"files", 3}},
+                   Json{{"name", "a\x1b[2Jb"}, {"kind", "file"}, {"size", 10}, {"files", 1}},
+                   Json{{"name", "…"}, {"kind", "rest"}, {"size", 5}, {"files", 7}}});
+  const struct {
+    const char* root;
+    const char* usr;
+  } cases[] = {{"/", "/usr"}, {"/home/me", "/home/me/usr"}};
+  for (const auto& c : cases) {
+    const Json answer{
+        {"root_path", c.root},
+        {"tree", {{"name", c.root}, {"size", 4111}, {"files", 11}, {"children", children}}}};
+    const std::vector<std::vector<std::string>> expected = {
+        {"4.01 KB", "11", c.root},
+        {"4 KB", "3", c.usr},
+        {"10 B", "1", std::string(c.usr).substr(0, std::string(c.usr).size() - 3) + "a?[2Jb"},
+        {"5 B", "7", "(the other entries)"}};
+    EXPECT_EQ(map_rows(answer), expected) << c.root;
+  }
+  // A tree without children (an empty folder) is the folder's row alone.
+  EXPECT_EQ(map_rows(Json{{"root_path", "/e"}, {"tree", {{"size", 0}, {"files", 0}}}}).size(), 1u);
+}
+
+TEST(QuarantineFinds, OnlyInfectedFilesAreSetAside) {
+  const Json records = Json::array(
+      {Json{{"path", "/a"}, {"is_infected", true}, {"virus_name", "Eicar"}, {"error", nullptr}},
+       Json{{"path", "/b"}, {"is_infected", false}, {"virus_name", nullptr}, {"error", "denied"}},
+       Json{{"path", "/c"}, {"is_infected", false}, {"virus_name", nullptr}, {"error", nullptr}},
+       Json{{"path", "/d"}, {"is_infected", true}, {"virus_name", nullptr}, {"error", nullptr}}});
+  const Finds finds = infected_in(records);
+  EXPECT_EQ(finds.paths, (std::vector<std::string>{"/a", "/d"}));
+  EXPECT_EQ(finds.reasons, (std::vector<std::string>{"Eicar", "Unknown"}));
 }
 
 }  // namespace
