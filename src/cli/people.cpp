@@ -1,8 +1,5 @@
 #include "cli/people.h"
 
-#include <sys/ioctl.h>
-#include <unistd.h>
-
 #include <CLI/CLI.hpp>
 #include <array>
 #include <functional>
@@ -15,6 +12,7 @@
 #include "cli/quarantine_command.h"
 #include "cli/scan_command.h"
 #include "core/console.h"
+#include "platform/terminal.h"
 
 namespace brivantor::cli {
 namespace {
@@ -25,10 +23,9 @@ constexpr std::array<std::string_view, 8> kVerbs = {"scan", "clean",   "disk", "
 PeopleOutput output_for(bool json) {
   PeopleOutput out;
   out.json = json;
-  out.terminal = !json && ::isatty(STDOUT_FILENO) == 1;
-  winsize size{};
-  if (out.terminal && ::ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_col > 0) {
-    out.width = size.ws_col;
+  out.terminal = !json && platform::stdout_is_terminal();
+  if (out.terminal) {
+    if (const auto columns = platform::terminal_columns()) out.width = *columns;
   }
   return out;
 }

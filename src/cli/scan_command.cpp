@@ -1,8 +1,5 @@
 #include "cli/scan_command.h"
 
-#include <signal.h>
-#include <sys/stat.h>
-
 #include <atomic>
 #include <cerrno>
 #include <chrono>
@@ -16,6 +13,8 @@
 #include "cli/scan_report.h"
 #include "cli/surface_call.h"
 #include "cli/text_table.h"
+#include "platform/platform.h"
+#include "platform/terminal.h"
 
 namespace brivantor::cli {
 namespace {
@@ -23,19 +22,8 @@ namespace {
 // The quick scan of the window: the risky files of the home's usual download and desktop folders.
 constexpr std::uint32_t kQuickScanFiles = 20000;
 
+// Set by the first Ctrl-C, which asks the scan to stop; a second one ends the program at once.
 std::atomic<bool> interrupted{false};
-
-void on_interrupt(int) { interrupted.store(true); }
-
-// The first Ctrl-C asks the scan to stop; the handler then resets itself, so a second one ends
-// the program at once.
-void catch_first_interrupt() {
-  struct sigaction action {};
-  action.sa_handler = on_interrupt;
-  action.sa_flags = SA_RESETHAND;
-  sigemptyset(&action.sa_mask);
-  sigaction(SIGINT, &action, nullptr);
-}
 
 // Keeps the newest progress payload; the drawing happens on the waiting thread, so the scan's
 // workers never wait for the terminal.
@@ -196,7 +184,7 @@ int run_scan(const CommandSurface& surface, const std::vector<std::string>& path
     print_error_answer(loaded, out);
     return 2;
   }
-  catch_first_interrupt();
+  platform::catch_first_interrupt(interrupted);
 
   Scan scan(surface, out);
   if (paths.empty()) {
@@ -210,12 +198,13 @@ int run_scan(const CommandSurface& surface, const std::vector<std::string>& path
   for (const auto& path : paths) {
     if (scan.stopped()) break;
     // The named path itself may be a link (the user chose it); nothing below it is followed.
-    struct stat info {};
-    if (::stat(path.c_str(), &info) != 0) {
-      scan.refuse(path, std::strerror(errno));
-    } else if (S_ISDIR(info.st_mode)) {
+    errno = 0;
+    const auto info = platform::target_metadata(path);
+    if (!info) {
+      scan.refuse(path, errno != 0 ? std::strerror(errno) : "Cannot read");
+    } else if (info->kind == platform::EntryKind::Folder) {
       scan.folder(folder_args(path, false));
-    } else if (S_ISREG(info.st_mode)) {
+    } else if (info->kind == platform::EntryKind::File) {
       scan.file(path);
     } else {
       scan.refuse(path, "Not a regular file");

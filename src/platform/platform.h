@@ -64,7 +64,8 @@ struct FolderEntry {
   FileIdentity identity;  // read with the metadata
 };
 
-// Metadata of what `path` names: a link's target, never the link itself.
+// Metadata of what `path` names: a link's target, never the link itself. On failure errno (or
+// its equivalent) tells why.
 std::optional<FolderEntry> target_metadata(const std::string& path);
 
 enum class ListDetail {
