@@ -80,9 +80,11 @@ echo mine >"$work/shared/mine.tmp"
 echo theirs >"$work/shared/theirs.tmp"
 chown 65534 "$work/shared/theirs.tmp"
 touch "$work/shared/.X0-lock" && chown 65534 "$work/shared/.X0-lock"
+mkdir "$work/shared/.ICE-unix" && chown 65534 "$work/shared/.ICE-unix"
 before=$(fingerprint_but shared/mine.tmp)
 TEMP="$work/shared" "$BRIVANTOR" call clean_temp_files_cmd '{}' >/dev/null 2>&1
 [ "$(fingerprint)" = "$before" ] || fail "sticky folder: $(diff <(echo "$before") <(fingerprint))"
+[ -d "$work/shared/.ICE-unix" ] || fail "sticky folder: another user's empty folder went"
 
 # The system's own temp folder (no TEMP): only this user's files untouched for over a day.
 unset TEMP
@@ -94,6 +96,7 @@ echo read >"$TMPDIR/read-today.tmp" && touch -m -d '3 days ago' "$TMPDIR/read-to
 echo written >"$TMPDIR/written-today.tmp" && touch -a -d '3 days ago' "$TMPDIR/written-today.tmp"
 echo theirs >"$TMPDIR/theirs.tmp" && old "$TMPDIR/theirs.tmp" && chown 65534 "$TMPDIR/theirs.tmp"
 echo work >"$TMPDIR/clone/.git/HEAD"
+mkdir "$TMPDIR/just-made"
 before=$(fingerprint_but machine-temp/old.tmp)
 # Reading the files for the fingerprint refreshed their access times.
 old "$TMPDIR/old.tmp" "$TMPDIR/theirs.tmp"
@@ -104,7 +107,7 @@ listed=$("$BRIVANTOR" call scan_for_cleaning_cmd '{}' 2>/dev/null |
 [ "$listed" = "$TMPDIR/old.tmp" ] || fail "system temp scan: $listed $(stat -c "%x %y %U %n" "$TMPDIR"/*)"
 "$BRIVANTOR" call clean_temp_files_cmd '{}' >/dev/null 2>&1
 [ "$(fingerprint)" = "$before" ] || fail "system temp: $(diff <(echo "$before") <(fingerprint))"
-[ -d "$TMPDIR/clone/.git" ] || fail "system temp: a fresh work folder went"
+[ -d "$TMPDIR/clone/.git" ] && [ -d "$TMPDIR/just-made" ] || fail "system temp: fresh work folder went"
 
 # A .env planted by another user, writable by all, pointing TEMP at the user's documents.
 mkdir -p "$work/project" "$work/docs"

@@ -95,12 +95,15 @@ void for_each_selected(const std::string& start, const SelectionWalk& walk,
   // Whether each folder being listed is a database folder, the root first.
   std::vector<char> marks{static_cast<char>(folder_holds_database(root))};
   WalkOptions options{.max_depth = INT_MAX,
-                      .detail = platform::ListDetail::NotFolders,
+                      // Guarded trees judge folders too, before removing one the clean emptied.
+                      .detail = guards.own_files_only ? platform::ListDetail::Everything
+                                                      : platform::ListDetail::NotFolders,
                       .list_before_visiting = walk.removes,
                       .same_mount = true,
                       .leave_folder = [&](const WalkEntry& folder, bool listed) {
                         marks.pop_back();
-                        if (walk.leave_folder) walk.leave_folder(folder, listed);
+                        if (walk.leave_folder && guards.admit(folder.entry))
+                          walk.leave_folder(folder, listed);
                       }};
   walk_tree(root, options, [&](const WalkEntry& item) {
     switch (item.entry.kind) {
