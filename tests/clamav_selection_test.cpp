@@ -91,8 +91,10 @@ class SelectionTree : public ::testing::Test {
 };
 
 TEST_F(SelectionTree, SmartFoldersToDepthFiveWithRiskyExtensionsOnly) {
+  // A smart folder that is itself a link is searched where it leads.
   EXPECT_EQ(selected(home, {home.str(), true, 100, true}),
             (std::vector<std::string>{
+                fs::relative(outside.path() / "elsewhere.exe", home.path()).string(),
                 "AppData/Local/Temp/drop.js",
                 "AppData/Roaming/Microsoft/Windows/Start Menu/Programs/Startup/start.vbs",
                 "Desktop/run.BAT", "Downloads/" + nested(5, "deep5.zip")}));

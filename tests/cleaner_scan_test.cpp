@@ -1,7 +1,9 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <utime.h>
 
+#include <ctime>
 #include <set>
 
 #include "commands/cleaner/cleaner.h"
@@ -184,7 +186,12 @@ TEST(CleaningScan, WithoutVariablesUsesThisSystemsFolders) {
   h.write(".cache/mozilla/firefox/abc.default-release/cache2/entries/X", "1");
   h.write(".config/chromium/Default/Preferences", "{}");
   h.write(".local/state/app/run.log", "1");
-  h.write("scratch/build.tmp", "1");
+  // The system's temp folder gives up only files untouched, read or written, for over a day.
+  const std::string stale = h.write("scratch/build.tmp", "1").string();
+  const std::time_t three_days_ago = std::time(nullptr) - 3 * 24 * 60 * 60;
+  const utimbuf old_times{three_days_ago, three_days_ago};
+  ASSERT_EQ(utime(stale.c_str(), &old_times), 0);
+  h.write("scratch/fresh.tmp", "1");
   ScopedEnv vars[] = {{"TEMP", ""},           {"APPDATA", ""},
                       {"LOCALAPPDATA", ""},   {"HOME", h.str()},
                       {"XDG_CACHE_HOME", ""}, {"XDG_CONFIG_HOME", ""},

@@ -313,18 +313,24 @@ TEST(DiskAnalysis, MissingRootFailsBeforeAnyWalk) {
 
 TEST(DiskAnalysis, RootThatCannotBeListedAnswersVolumeFiguresOnly) {
   TempFolder root;
+  const std::string file = root.write("plain.txt", "abc").string();
+  NoEvents window;
+  const Answer answer = analyze_disk_advanced(file, window);
+  ASSERT_TRUE(answer.is_ok());
+  EXPECT_EQ(answer.value()["file_type_distribution"], Json::object());
+  EXPECT_EQ(answer.value()["largest_folders"], Json::array());
+  EXPECT_EQ(answer.value()["hidden_files_count"], 0);
+  EXPECT_GT(answer.value()["total_space"].get<std::uint64_t>(), 0U);
+}
+
+TEST(DiskAnalysis, RootThatIsALinkIsAnalysedWhereItLeads) {
+  TempFolder root;
   root.sparse("target/big.bin", 20 * MiB);
   fs::create_directory_symlink(root.path() / "target", root.path() / "link");
-  const std::string file = root.write("plain.txt", "abc").string();
-  for (const std::string& path : {(root.path() / "link").string(), file}) {
-    NoEvents window;
-    const Answer answer = analyze_disk_advanced(path, window);
-    ASSERT_TRUE(answer.is_ok()) << path;
-    EXPECT_EQ(answer.value()["file_type_distribution"], Json::object());
-    EXPECT_EQ(answer.value()["largest_folders"], Json::array());
-    EXPECT_EQ(answer.value()["hidden_files_count"], 0);
-    EXPECT_GT(answer.value()["total_space"].get<std::uint64_t>(), 0U);
-  }
+  NoEvents window;
+  const Answer answer = analyze_disk_advanced((root.path() / "link").string(), window);
+  ASSERT_TRUE(answer.is_ok());
+  EXPECT_EQ(answer.value()["file_type_distribution"]["bin"]["count"], 1);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <map>
 
 #include "platform/linux/test_hooks.h"
@@ -132,6 +133,24 @@ TEST(WalkTree, ListingFirstLetsTheVisitorRemoveWhatItVisits) {
 }
 
 // The kernel's pseudo file systems are recognised by identity, however a path spells them.
+TEST(WalkTree, AStartFolderThatIsALinkIsWalkedWhereItLeadsAndLinksBelowStayUnfollowed) {
+  TempFolder place;
+  TempFolder outside;
+  outside.write("secret.txt");
+  place.write("real-cache/app/data.bin");
+  std::filesystem::create_directory_symlink(place.path() / "real-cache", place.path() / "cache");
+  std::filesystem::create_directory_symlink(outside.path(), place.path() / "real-cache/app/out");
+  std::vector<std::string> paths;
+  walk_tree(place.str() + "/cache", WalkOptions{.max_depth = 10}, [&](const WalkEntry& item) {
+    paths.push_back(item.path);
+    return WalkControl::Continue;
+  });
+  std::sort(paths.begin(), paths.end());
+  const std::string real = place.str() + "/real-cache";
+  EXPECT_EQ(paths,
+            (std::vector<std::string>{real + "/app", real + "/app/data.bin", real + "/app/out"}));
+}
+
 TEST(PseudoFileSystems, TheSystemsOwnAreRecognisedWhateverTheSpelling) {
   for (const char* path : {"/proc", "/sys", "/dev", "//proc", "/usr/../sys"}) {
     EXPECT_TRUE(platform::is_pseudo_filesystem_folder(path)) << path;

@@ -62,7 +62,21 @@ struct FolderEntry {
   std::uint32_t modified_nanoseconds = 0;
   bool read_only = false;
   FileIdentity identity;  // read with the metadata
+  std::int64_t accessed_seconds = 0;
+  bool owned_by_user = false;  // owned by the user this process runs as
 };
+
+// Where a folder is mounted: two folders with different identities sit on different file systems
+// or mounts (a bind mount of a folder of the same file system counts as another mount).
+struct MountIdentity {
+  std::uint64_t device = 0;
+  std::uint64_t mount = 0;  // 0 where the system does not tell
+  bool operator==(const MountIdentity&) const = default;
+};
+
+// The folder a walk starts from: when `path` itself is a link, the folder it leads to, by a path
+// that passes through no link; otherwise `path` unchanged.
+std::string resolved_start_folder(const std::string& path);
 
 // Metadata of what `path` names: a link's target, never the link itself. On failure errno (or
 // its equivalent) tells why.
@@ -105,6 +119,12 @@ class Folder {
 
   // Removes the named subfolder when it holds nothing.
   bool remove_empty_child(const std::string& name) const;
+
+  std::optional<MountIdentity> mount() const;
+
+  // Whether anyone may add entries while only their owners may remove them (the sticky bit of
+  // shared temp folders).
+  bool shared_by_all() const;
 
  private:
   explicit Folder(Handle handle) : handle_(handle) {}

@@ -66,6 +66,12 @@ std::vector<std::string> browser_cache_dirs(const std::optional<UserFolder>& loc
 
 std::vector<std::string> get_temp_dirs() { return temp_dirs(platform::temp_folder()); }
 
+std::optional<std::string> shared_temp_folder() {
+  const auto temp = platform::temp_folder();
+  if (!temp || temp->from_environment) return std::nullopt;
+  return temp->path;
+}
+
 std::vector<std::string> get_log_dirs() {
   return log_dirs(platform::local_data_folder(), platform::state_folder());
 }

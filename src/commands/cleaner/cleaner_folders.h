@@ -58,6 +58,9 @@ std::vector<std::string> browser_cache_dirs(const std::optional<UserFolder>& loc
                                             const std::vector<std::string>& firefox_profiles);
 
 std::vector<std::string> get_temp_dirs();
+// The temp folder shared by every program of this system ($TMPDIR, else /tmp); none when TEMP
+// names the temp folder, the Windows layout.
+std::optional<std::string> shared_temp_folder();
 std::vector<std::string> get_log_dirs();
 std::vector<std::string> get_app_cache_dirs();
 std::vector<std::string> get_browser_cache_dirs();

@@ -1,8 +1,11 @@
 #include "commands/cleaner/cleaner_walk.h"
 
+#include <chrono>
 #include <climits>
+#include <optional>
 #include <vector>
 
+#include "commands/cleaner/cleaner_folders.h"
 #include "commands/walk/folder_walk.h"
 #include "platform/platform.h"
 
@@ -15,6 +18,36 @@ bool selected(Selection selection, const std::string& text, const std::string& r
   const std::string_view name =
       selection == Selection::EveryFile ? std::string_view{} : name_text(raw_name);
   return selects(selection, text, name, in_database_folder, home);
+}
+
+// How old a file of the shared Linux temp folder must be, by both its access and modification
+// times, before it counts as left behind: people keep clones, builds and downloads there.
+constexpr std::int64_t kTempFileAgeSeconds = 24 * 60 * 60;
+
+// What the tree's place on the machine adds to the selection's own rules.
+struct Guards {
+  bool own_files_only = false;
+  std::optional<std::int64_t> untouched_before;  // seconds since the epoch
+
+  bool admit(const platform::FolderEntry& entry) const {
+    if (own_files_only && !entry.owned_by_user) return false;
+    return !untouched_before || (entry.modified_seconds < *untouched_before &&
+                                 entry.accessed_seconds < *untouched_before);
+  }
+};
+
+Guards guards_for(const std::string& root) {
+  Guards guards;
+  if (const auto folder = platform::Folder::open(root))
+    guards.own_files_only = folder->shared_by_all();
+  const auto shared_temp = shared_temp_folder();
+  if (shared_temp && platform::resolved_start_folder(*shared_temp) == root) {
+    guards.own_files_only = true;
+    const auto now = std::chrono::system_clock::now().time_since_epoch();
+    guards.untouched_before =
+        std::chrono::duration_cast<std::chrono::seconds>(now).count() - kTempFileAgeSeconds;
+  }
+  return guards;
 }
 
 std::string home_text() {
@@ -52,17 +85,25 @@ Json cleanable_file_json(std::string path_text, std::uint64_t size, std::string_
   return record;
 }
 
-void for_each_selected(const std::string& root, const SelectionWalk& walk,
+void for_each_selected(const std::string& start, const SelectionWalk& walk,
                        const std::function<void(SelectedEntry&)>& visit) {
+  // Resolved here as well as by the walk, so that the guards and the database mark judge the
+  // folder that is walked.
+  const std::string root = platform::resolved_start_folder(start);
+  const Guards guards = guards_for(root);
   const std::string home = home_text();
   // Whether each folder being listed is a database folder, the root first.
   std::vector<char> marks{static_cast<char>(folder_holds_database(root))};
   WalkOptions options{.max_depth = INT_MAX,
-                      .detail = platform::ListDetail::NotFolders,
+                      // Guarded trees judge folders too, before removing one the clean emptied.
+                      .detail = guards.own_files_only ? platform::ListDetail::Everything
+                                                      : platform::ListDetail::NotFolders,
                       .list_before_visiting = walk.removes,
+                      .same_mount = true,
                       .leave_folder = [&](const WalkEntry& folder, bool listed) {
                         marks.pop_back();
-                        if (walk.leave_folder) walk.leave_folder(folder, listed);
+                        if (walk.leave_folder && guards.admit(folder.entry))
+                          walk.leave_folder(folder, listed);
                       }};
   walk_tree(root, options, [&](const WalkEntry& item) {
     switch (item.entry.kind) {
@@ -75,6 +116,7 @@ void for_each_selected(const std::string& root, const SelectionWalk& walk,
       case platform::EntryKind::File:
         break;
     }
+    if (!guards.admit(item.entry)) return WalkControl::Continue;
     std::string text = path_text(item.path);
     if (selected(walk.selection, text, item.entry.name, marks.back(), home)) {
       SelectedEntry picked{item, std::move(text)};

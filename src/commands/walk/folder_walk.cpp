@@ -1,5 +1,6 @@
 #include "commands/walk/folder_walk.h"
 
+#include <optional>
 #include <vector>
 
 namespace brivantor {
@@ -7,7 +8,10 @@ namespace {
 
 class Walk {
  public:
-  Walk(const WalkOptions& options, const WalkVisitor& visit) : options_(options), visit_(visit) {}
+  Walk(const WalkOptions& options, const WalkVisitor& visit, const platform::Folder& root)
+      : options_(options), visit_(visit) {
+    if (options_.same_mount) root_mount_ = root.mount();
+  }
 
   // False once the visitor stopped the walk.
   bool folder(const platform::Folder& folder, const std::string& folder_path, int depth) {
@@ -41,7 +45,8 @@ class Walk {
     const WalkControl control = visit_(item);
     if (control == WalkControl::Stop) return false;
     if (!is_folder || control == WalkControl::Skip || depth >= options_.max_depth) return true;
-    const auto child = folder.open_child(entry.name);
+    auto child = folder.open_child(entry.name);
+    if (child && options_.same_mount && child->mount() != root_mount_) child.reset();
     const bool going = !child || this->folder(*child, path, depth + 1);
     if (options_.leave_folder) options_.leave_folder(item, child.has_value());
     return going;
@@ -49,6 +54,7 @@ class Walk {
 
   const WalkOptions& options_;
   const WalkVisitor& visit_;
+  std::optional<platform::MountIdentity> root_mount_;
 };
 
 }  // namespace
@@ -62,9 +68,10 @@ std::string join_path(const std::string& folder, const std::string& name) {
 
 bool walk_tree(const std::string& root, const WalkOptions& options, const WalkVisitor& visit) {
   if (options.max_depth < 1) return true;
-  const auto folder = platform::Folder::open(root);
+  const std::string start = platform::resolved_start_folder(root);
+  const auto folder = platform::Folder::open(start);
   if (!folder) return true;
-  return Walk(options, visit).folder(*folder, root, 1);
+  return Walk(options, visit, *folder).folder(*folder, start, 1);
 }
 
 }  // namespace brivantor

@@ -28,6 +28,9 @@ struct WalkOptions {
   // Reads a folder's whole listing before its first entry is visited, for visitors that remove
   // what they visit: removals then cannot disturb the listing.
   bool list_before_visiting = false;
+  // Never enters a folder mounted below the start folder (another file system, a bind mount), as
+  // the cleaners need; whole-drive walks leave it off and go everywhere.
+  bool same_mount = false;
   // Called once for every folder the visitor let the walk enter, after its entries; `listed` is
   // false when the folder could not be opened. The entry's `folder` is the folder's parent.
   std::function<void(const WalkEntry& folder, bool listed)> leave_folder = {};
@@ -39,7 +42,8 @@ int depth_through_level(int max_level);
 
 // Depth-first walk in listing order, each folder's contents right after the folder itself.
 // Links are reported and never followed; the kernel's pseudo file systems are neither entered nor
-// reported; unreadable folders and entries are skipped silently.
+// reported; unreadable folders and entries are skipped silently. A start folder that is itself a
+// link is resolved once, and entries are reported below the folder it leads to.
 // Returns false when the visitor stopped the walk.
 bool walk_tree(const std::string& root, const WalkOptions& options, const WalkVisitor& visit);
 

@@ -3,6 +3,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <climits>
+#include <cstdlib>
 #include <cstring>
 
 #include "platform/linux/stat_entry.h"
@@ -80,6 +82,28 @@ bool Folder::remove_entry(const std::string& name) const {
 
 bool Folder::remove_empty_child(const std::string& name) const {
   return unlinkat(descriptor(handle_), name.c_str(), AT_REMOVEDIR) == 0;
+}
+
+std::optional<MountIdentity> Folder::mount() const {
+  struct statx info {};
+  if (statx(descriptor(handle_), "", AT_EMPTY_PATH, STATX_MNT_ID, &info) != 0) return std::nullopt;
+  MountIdentity identity;
+  identity.device = (static_cast<std::uint64_t>(info.stx_dev_major) << 32) | info.stx_dev_minor;
+  if ((info.stx_mask & STATX_MNT_ID) != 0) identity.mount = info.stx_mnt_id;
+  return identity;
+}
+
+bool Folder::shared_by_all() const {
+  struct stat info {};
+  return fstat(descriptor(handle_), &info) == 0 && (info.st_mode & S_ISVTX) != 0;
+}
+
+std::string resolved_start_folder(const std::string& path) {
+  struct stat info {};
+  if (lstat(path.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) return path;
+  char resolved[PATH_MAX];
+  if (realpath(path.c_str(), resolved) == nullptr) return path;
+  return resolved;
 }
 
 void Folder::list(ListDetail detail, const std::function<bool(const FolderEntry&)>& visit) const {

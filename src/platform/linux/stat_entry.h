@@ -3,6 +3,7 @@
 // How a Linux metadata record becomes a folder entry; shared by the listing and the deletion.
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <string>
 
@@ -26,6 +27,8 @@ inline void fill_metadata(FolderEntry& entry, const struct stat& info) {
   entry.read_only = (info.st_mode & S_IWUSR) == 0;
   entry.identity = {static_cast<std::uint64_t>(info.st_dev),
                     static_cast<std::uint64_t>(info.st_ino)};
+  entry.accessed_seconds = info.st_atim.tv_sec;
+  entry.owned_by_user = info.st_uid == geteuid();
 }
 
 }  // namespace brivantor::platform::linux_side
