@@ -3,6 +3,8 @@
 #
 #   bench/cleaning_scan.sh [BUILD_DIR] [FILES]     (defaults: build, 500000)
 #
+# With BASELINE=DIR (a build of an earlier commit) its whole call is measured beside this one.
+#
 # Generates FILES empty files spread over the four cleaning categories in a temporary folder
 # (whose own path holds no cleanable word), points TEMP, APPDATA and LOCALAPPDATA at it, and
 # prints each figure beside find's with the ratio. Peak memory comes from /usr/bin/time -v
@@ -86,6 +88,9 @@ listed=$(best_field listed_files)
 walk_only=$(best_field walk_seconds)
 scan_only=$(best_field scan_seconds)
 serialise=$(best_field serialise_seconds)
+tree_serialise=$(best_field tree_serialise_seconds)
+tree_peak=$(best_field tree_peak_rss_kib)
+same_text=$(best_field same_text)
 answer_bytes=$(best_field answer_bytes)
 inproc_peak=$(best_field peak_rss_kib)
 find_lines=$(find_scan | wc -l)
@@ -98,10 +103,21 @@ echo "cleaning scan: $listed files listed by the scan, $find_lines lines from fi
 printf '%-48s %10s %10s %8s\n' "figure" "brivantor" "find" "ratio"
 printf '%-48s %9ss %9ss %8s\n' "scan (in-process, answer built)" "$scan_only" "$find_time" "$(ratio "$scan_only" "$find_time")"
 printf '%-48s %9ss %9ss %8s\n' "  of which the shared folder walk alone" "$walk_only" "$find_time" "$(ratio "$walk_only" "$find_time")"
-printf '%-48s %9ss %10s\n' "serialising the answer ($answer_bytes bytes)" "$serialise" "-"
+printf '%-48s %9ss %9ss %8s\n' "writing the answer ($answer_bytes bytes) vs tree" "$serialise" "$tree_serialise" "$(ratio "$serialise" "$tree_serialise")"
+[ "$same_text" = 1 ] || echo "WRITTEN TEXT DIFFERS FROM THE TREE'S TEXT"
 printf '%-48s %9ss %9ss %8s\n' "whole call: brivantor call scan_for_cleaning_cmd" "$call_time" "$find_time" "$(ratio "$call_time" "$find_time")"
-printf '%-48s %8sKiB %7sKiB\n' "peak RSS, in-process scan + serialised text" "$inproc_peak" "$find_peak"
+printf '%-48s %8sKiB %7sKiB\n' "peak RSS, in-process scan + written text" "$inproc_peak" "$find_peak"
+printf '%-48s %8sKiB %7sKiB\n' "  then with the former tree and its text" "$tree_peak" "$find_peak"
 printf '%-48s %8sKiB %7sKiB %8s\n' "peak RSS, whole call" "$scan_peak" "$find_peak" "$(ratio "$scan_peak" "$find_peak")"
+if [ -n "${BASELINE:-}" ]; then
+  baseline_call() { "$BASELINE/brivantor" call scan_for_cleaning_cmd; }
+  baseline_time=$(best_of_3 baseline_call)
+  baseline_peak=$(peak_kib "$BASELINE/brivantor" call scan_for_cleaning_cmd)
+  cmp -s <(scan_call 2>/dev/null) <(baseline_call 2>/dev/null) && same="same answer" || same="ANSWERS DIFFER"
+  printf '%-48s %9ss %9ss %8s\n' "whole call, baseline build (vs find)" "$baseline_time" "$find_time" "$(ratio "$baseline_time" "$find_time")"
+  printf '%-48s %8sKiB %7sKiB %8s\n' "peak RSS, baseline whole call (vs this build)" "$baseline_peak" "$scan_peak" "$(ratio "$baseline_peak" "$scan_peak")"
+  python3 -c "print(f'baseline peak RSS per listed file: {$baseline_peak * 1024 / $listed:.0f} bytes; $same')"
+fi
 python3 -c "print(f'peak RSS per listed file: in-process {$inproc_peak * 1024 / $listed:.0f} bytes, whole call {$scan_peak * 1024 / $listed:.0f} bytes')"
 
 echo

@@ -1,9 +1,11 @@
-// Times the cleaning scan and the serialisation of its answer apart, on the folders named by the
-// environment, and prints "name seconds" lines for bench/cleaning_scan.sh.
+// Times the cleaning scan and the writing of its answer apart (and the former tree of values), on
+// the folders named by the environment, and prints "name seconds" lines for bench/cleaning_scan.sh.
 #include <sys/resource.h>
 
 #include <chrono>
 #include <cstdio>
+#include <string>
+#include <string_view>
 
 #include "commands/cleaner/cleaner.h"
 #include "commands/cleaner/cleaner_folders.h"
@@ -33,21 +35,39 @@ int main() {
   }
   const auto walked = Clock::now();
 
-  const auto start = Clock::now();
-  const brivantor::Json result = brivantor::scan_for_cleaning(window);
-  const auto scanned = Clock::now();
-  const std::string text = brivantor::json_text(result);
-  const auto serialised = Clock::now();
-
-  rusage usage{};
-  getrusage(RUSAGE_SELF, &usage);
   const auto seconds = [](Clock::duration d) { return std::chrono::duration<double>(d).count(); };
-  std::printf("listed_files %zu\n", result["files"].size());
+  const auto peak_kib = [] {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss;
+  };
+
+  const auto start = Clock::now();
+  const brivantor::CleaningScan scan = brivantor::scan_cleanable(window);
+  const auto scanned = Clock::now();
+  // Written the way the command line writes it: in pieces to a stream, never whole.
+  std::size_t written_bytes = 0;
+  scan.write_json([&](std::string_view piece) { written_bytes += piece.size(); });
+  const auto written = Clock::now();
+  const long written_peak = peak_kib();
+
+  // The former answer, a tree of values serialised to one string, beside it in the same run.
+  const brivantor::Json tree = scan.to_json();
+  const std::string text = brivantor::json_text(tree);
+  const auto serialised = Clock::now();
+  const long tree_peak = peak_kib();
+  std::string again;
+  scan.write_json([&](std::string_view piece) { again.append(piece); });
+
+  std::printf("listed_files %zu\n", scan.files.size());
   std::printf("walk_entries %zu\n", entries);
   std::printf("walk_seconds %.3f\n", seconds(walked - walk_start));
   std::printf("scan_seconds %.3f\n", seconds(scanned - start));
-  std::printf("serialise_seconds %.3f\n", seconds(serialised - scanned));
-  std::printf("answer_bytes %zu\n", text.size());
-  std::printf("peak_rss_kib %ld\n", usage.ru_maxrss);
+  std::printf("serialise_seconds %.3f\n", seconds(written - scanned));
+  std::printf("tree_serialise_seconds %.3f\n", seconds(serialised - written));
+  std::printf("answer_bytes %zu\n", written_bytes);
+  std::printf("same_text %d\n", again == text ? 1 : 0);
+  std::printf("peak_rss_kib %ld\n", written_peak);
+  std::printf("tree_peak_rss_kib %ld\n", tree_peak);
   return 0;
 }

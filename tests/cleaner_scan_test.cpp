@@ -169,9 +169,10 @@ TEST(CleaningScan, LevelDbFilesAreNeverLogsNorTemporaryFiles) {
   tree->write("tmp/app.log", "log");
   const std::string root = tree->str() + "/tmp";
   for (const auto selection : {cleaning::Selection::Filtered, cleaning::Selection::Logs}) {
-    Json records = Json::array();
-    cleaning::ScanTally tally{.records = &records};
+    cleaning::CleanableRecords listed;
+    cleaning::ScanTally tally{.records = &listed};
     cleaning::scan_directory(root, selection, "x", tally);
+    const Json records = listed.to_json();
     ASSERT_EQ(records.size(), 1u);
     EXPECT_EQ(records[0]["path"], root + "/app.log");
     EXPECT_EQ(tally.bytes, 3u);
@@ -211,6 +212,38 @@ TEST(CleaningScan, WithoutVariablesUsesThisSystemsFolders) {
   EXPECT_EQ(listed(result, "logs", root), std::vector<std::string>{".local/state/app/run.log"});
   // The cache home is all cache; the config home holds nothing cleanable here.
   EXPECT_EQ(result["categories"][3]["files_count"], 3);
+}
+
+TEST(CleaningScan, WrittenAnswerIsTheTreesTextForAwkwardNames) {
+  CleaningFixture home;
+  const auto& h = *home;
+  const std::string names[] = {"q\"uote.tmp",     "back\\slash.tmp", "ctl\x01\x1f\x7f\t\n.tmp",
+                               "caf\xC3\xA9.tmp", "bad\xFF\xFE.tmp", "cut\xC3.tmp"};
+  for (const std::string& name : names) h.write("AppData/Local/Temp/" + name, "12");
+  struct timespec times[2] = {{0, UTIME_OMIT}, {1709284542, 5000000}};
+  ASSERT_EQ(
+      utimensat(AT_FDCWD, (h.path() / "AppData/Local/Temp/bad\xFF\xFE.tmp").c_str(), times, 0), 0);
+  h.write("AppData/Local/Logs/app.log", "1");
+  CategoryEnvironment env(h);
+  RecordedEvents window;
+  ConsoleCapture console;
+
+  const CleaningScan scan = scan_cleanable(window);
+  const Answer answer = scan_for_cleaning_answer(window);
+
+  ASSERT_EQ(scan.files.size(), 2 * std::size(names) + 2);  // temp and logs, then "cache" again
+  const std::string tree_text = json_text(scan.to_json());
+  EXPECT_EQ(answer.text(), tree_text);
+  EXPECT_EQ(answer.value(), scan.to_json());
+  std::string streamed;
+  scan.write_json([&](std::string_view piece) { streamed.append(piece); });
+  EXPECT_EQ(streamed, tree_text);
+  EXPECT_NE(tree_text.find("{\"path\":\"" + h.str() +
+                           "/AppData/Local/Temp/bad\xEF\xBF\xBD\xEF\xBF\xBD.tmp\",\"size\":2,"
+                           "\"category\":\"temp\",\"modified\":\"2024-03-01T09:15:42.005Z\"}"),
+            std::string::npos);
+  EXPECT_NE(tree_text.find("/ctl\\u0001\\u001f\x7f\\t\\n.tmp\""), std::string::npos);
+  EXPECT_NE(tree_text.find("/q\\\"uote.tmp\""), std::string::npos);
 }
 
 }  // namespace

@@ -4,7 +4,13 @@
 
 #include <cmath>
 #include <ctime>
+#include <functional>
 #include <limits>
+#include <string>
+#include <vector>
+
+#include "core/answer.h"
+#include "core/json_out.h"
 
 namespace brivantor {
 namespace {
@@ -66,6 +72,74 @@ TEST(Rfc3339Utc, AgreesWithTheCLibraryAcrossCenturies) {
     std::strftime(expected, sizeof expected, "%Y-%m-%dT%H:%M:%SZ", &parts);
     ASSERT_EQ(rfc3339_utc(seconds, 0), expected) << seconds;
   }
+}
+
+}  // namespace
+}  // namespace brivantor
+
+namespace brivantor {
+namespace {
+
+std::string written(const std::function<void(JsonOut&)>& write, std::size_t* pieces = nullptr) {
+  std::string whole;
+  std::size_t count = 0;
+  {
+    const TextSink sink = [&](std::string_view piece) {
+      whole.append(piece);
+      ++count;
+    };
+    JsonOut out(sink);
+    write(out);
+  }
+  if (pieces != nullptr) *pieces = count;
+  return whole;
+}
+
+TEST(JsonOut, StringsMatchTheTreeTextByteForByte) {
+  std::vector<std::string> cases = {
+      "",
+      "plain/path.tmp",
+      "q\"uote\\back/slash",
+      std::string("nul\0inside", 10),
+      "\b\f\n\r\t\x01\x1f\x7f",
+      "caf\xC3\xA9 \xF0\x9F\x97\x91",            // valid UTF-8
+      "bad\xFF\xFE lone\xC3 end",                // invalid bytes
+      "over\xC0\xAF long\xED\xA0\x80 \xF4\x90",  // overlong, surrogate, past U+10FFFF
+      "\"\xFF\n",
+  };
+  for (int byte = 0; byte < 256; ++byte) cases.emplace_back(1, static_cast<char>(byte));
+  for (const std::string& text : cases) {
+    EXPECT_EQ(written([&](JsonOut& out) { out.string(text); }), json_text(Json(text)))
+        << testing::PrintToString(text);
+  }
+}
+
+TEST(JsonOut, NumbersAndLongTextComeOutWholeAcrossPieces) {
+  EXPECT_EQ(
+      written([](JsonOut& out) {
+        out.raw("[").number(std::uint64_t{18446744073709551615u}).raw(",");
+        out.number(std::int64_t{-9223372036854775807 - 1}).raw(",").number(std::uint64_t{0});
+        out.raw("]");
+      }),
+      json_text(Json::array({18446744073709551615u, std::numeric_limits<std::int64_t>::min(), 0})));
+  const std::string long_text(200 * 1024, 'a');
+  std::size_t pieces = 0;
+  EXPECT_EQ(
+      written([&](JsonOut& out) { out.string(long_text).raw(",").string(long_text); }, &pieces),
+      json_text(Json(long_text)) + "," + json_text(Json(long_text)));
+  EXPECT_GT(pieces, 1u);
+}
+
+TEST(Answer, WrittenResultReadsBackAsValuesAndErrorsStayStrings) {
+  const Answer written_answer = Answer::ok_text([](const TextSink& out) {
+    out(R"({"a":[1,)");
+    out(R"("\u0001"]})");
+  });
+  EXPECT_EQ(written_answer.text(), R"({"a":[1,"\u0001"]})");
+  EXPECT_EQ(written_answer.value()["a"][1], "\x01");
+  EXPECT_EQ(written_answer.text(), R"({"a":[1,"\u0001"]})");
+  EXPECT_EQ(Answer::fail("no \"such\" thing").text(), R"("no \"such\" thing")");
+  EXPECT_EQ(Answer::ok(Json{{"k", "\xFF"}}).text(), "{\"k\":\"\xEF\xBF\xBD\"}");
 }
 
 }  // namespace

@@ -76,11 +76,7 @@ int call_once(const CommandSurface& surface, const std::string& name, const std:
   surface.call(name, std::move(*read.value), events,
                [&answered](Answer answer) { answered.set_value(std::move(answer)); });
   const Answer answer = answer_future.get();
-  if (answer.is_ok()) {
-    write_line(stdout, json_text(answer.value()));
-  } else {
-    write_line(stdout, json_text(Json(answer.error())));
-  }
+  write_line(stdout, [&answer](const TextSink& out) { answer.write_json(out); });
   return answer.is_ok() ? 0 : 1;
 }
 

@@ -109,11 +109,13 @@ void run_stdio_calls(const CommandSurface& surface, std::FILE* input) {
     pending.add(bytes);
     surface.call(cmd_at->second.get_ref<const std::string&>(), std::move(args), events,
                  [id, bytes, &pending](Answer answer) {
-                   if (answer.is_ok()) {
-                     write_answer(id, "ok", answer.release_value());
-                   } else {
-                     write_answer(id, "error", Json(answer.error()));
-                   }
+                   const std::string head =
+                       "{\"id\":" + id + (answer.is_ok() ? ",\"ok\":" : ",\"error\":");
+                   write_line(stdout, [&](const TextSink& out) {
+                     out(head);
+                     answer.write_json(out);
+                     out("}");
+                   });
                    pending.done(bytes);
                  });
   }

@@ -61,7 +61,7 @@ std::vector<Command> command_table() {
        }},
       {"scan_for_cleaning_cmd",
        {},
-       [](const Args&, EventSink& window) { return Answer::ok(scan_for_cleaning(window)); }},
+       [](const Args&, EventSink& window) { return scan_for_cleaning_answer(window); }},
       {"clean_temp_files_cmd",
        {},
        [](const Args&, EventSink&) { return Answer::ok(to_json(clean_temp_files())); }},

@@ -45,7 +45,7 @@ struct PageAnswer {
 };
 
 PageAnswer page_answer(const Answer& answer) {
-  if (answer.is_ok()) return {true, json_text(answer.value())};
+  if (answer.is_ok()) return {true, answer.text()};
   return {false, answer.error()};
 }
 

@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <functional>
+#include <memory>
 #include <vector>
 
 #include "commands/cleaner/cleaner_folders.h"
@@ -69,36 +70,53 @@ Json to_json(const CleanResult& result) {
               {"status", result.status}};
 }
 
-Json scan_for_cleaning(EventSink& window) {
-  std::uint32_t total_files = 0;
-  std::uint64_t total_space = 0;
-  Json categories = Json::array();
-  Json files = Json::array();
+void CleaningScan::write_json(const TextSink& sink) const {
+  JsonOut out(sink);
+  out.raw("{\"total_files\":").number(std::uint64_t{total_files});
+  out.raw(",\"total_space\":").number(total_space);
+  out.raw(",\"categories\":").raw(json_text(categories)).raw(",\"files\":");
+  files.write_json(out);
+  out.raw("}");
+}
+
+Json CleaningScan::to_json() const {
+  return Json{{"total_files", total_files},
+              {"total_space", total_space},
+              {"categories", categories},
+              {"files", files.to_json()}};
+}
+
+CleaningScan scan_cleanable(EventSink& window) {
+  CleaningScan scan;
   for (const cleaning::Category& category : cleaning::kCategories) {
     emit(window, "clean-scan-progress", Json{{"category", category.key}, {"status", "scanning"}});
-    cleaning::ScanTally tally{.records = &files};
+    cleaning::ScanTally tally{.records = &scan.files};
     for (const std::string& folder : folders_of(category.folders)) {
       if (exists(folder)) cleaning::scan_directory(folder, category.selection, category.key, tally);
     }
-    categories.push_back(Json{{"category", category.key},
-                              {"files_count", tally.files},
-                              {"space_to_free", tally.bytes},
-                              {"description", category.description},
-                              {"icon", category.icon}});
+    scan.categories.push_back(Json{{"category", category.key},
+                                   {"files_count", tally.files},
+                                   {"space_to_free", tally.bytes},
+                                   {"description", category.description},
+                                   {"icon", category.icon}});
     emit(window, "clean-scan-progress",
          Json{{"category", category.key},
               {"status", "done"},
               {"files", tally.files},
               {"space", tally.bytes}});
-    total_files += tally.files;
-    total_space += tally.bytes;
+    scan.total_files += tally.files;
+    scan.total_space += tally.bytes;
   }
-  console::info("📊 Scan complete: " + std::to_string(total_files) + " files, " +
-                std::to_string(total_space) + " bytes to free");
-  return Json{{"total_files", total_files},
-              {"total_space", total_space},
-              {"categories", std::move(categories)},
-              {"files", std::move(files)}};
+  console::info("📊 Scan complete: " + std::to_string(scan.total_files) + " files, " +
+                std::to_string(scan.total_space) + " bytes to free");
+  return scan;
+}
+
+Json scan_for_cleaning(EventSink& window) { return scan_cleanable(window).to_json(); }
+
+Answer scan_for_cleaning_answer(EventSink& window) {
+  auto scan = std::make_shared<const CleaningScan>(scan_cleanable(window));
+  return Answer::ok_text([scan](const TextSink& sink) { scan->write_json(sink); });
 }
 
 CleanResult clean_category(const cleaning::Category& category) {

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 
+#include "commands/cleaner/cleanable_records.h"
 #include "commands/cleaner/cleaner_rules.h"
 #include "core/answer.h"
 #include "core/events.h"
@@ -23,8 +24,22 @@ struct CleanResult {
 
 Json to_json(const CleanResult& result);
 
-// CleanScanResults of every category, with "clean-scan-progress" events to `window`.
+// CleanScanResults of every category, held compactly until written out.
+struct CleaningScan {
+  std::uint32_t total_files = 0;
+  std::uint64_t total_space = 0;
+  Json categories = Json::array();
+  cleaning::CleanableRecords files;
+
+  void write_json(const TextSink& sink) const;
+  Json to_json() const;
+};
+
+// Scans every category, with "clean-scan-progress" events to `window`.
+CleaningScan scan_cleanable(EventSink& window);
 Json scan_for_cleaning(EventSink& window);
+// The scan as a command's answer: its JSON text written straight from the compact records.
+Answer scan_for_cleaning_answer(EventSink& window);
 
 // Cleans every folder of the category's row, leaving files held open.
 CleanResult clean_category(const cleaning::Category& category);

@@ -5,6 +5,7 @@
 #include <optional>
 #include <vector>
 
+#include "commands/cleaner/cleanable_records.h"
 #include "commands/cleaner/cleaner_folders.h"
 #include "commands/walk/folder_walk.h"
 #include "platform/platform.h"
@@ -132,9 +133,8 @@ void scan_directory(const std::string& root, Selection selection, std::string_vi
     const platform::FolderEntry& entry = selected.item.entry;
     ++tally.files;
     tally.bytes += entry.size;
-    tally.records->push_back(cleanable_file_json(std::move(selected.text), entry.size, category,
-                                                 entry.modified_seconds,
-                                                 entry.modified_nanoseconds));
+    tally.records->add(selected.text, entry.size, category, entry.modified_seconds,
+                       entry.modified_nanoseconds);
   });
 }
 

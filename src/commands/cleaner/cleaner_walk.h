@@ -16,12 +16,14 @@
 
 namespace brivantor::cleaning {
 
+class CleanableRecords;
+
 struct ScanTally {
   std::uint32_t files = 0;
   std::uint64_t bytes = 0;
   // CleanableFile records are appended here in walk order: the answer's own list, so that the
   // records of a large scan are never held twice.
-  Json* records = nullptr;
+  CleanableRecords* records = nullptr;
 };
 
 // Whether the folder holds a database's CURRENT and MANIFEST-* files.

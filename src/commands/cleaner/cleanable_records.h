@@ -1,0 +1,54 @@
+#pragma once
+
+// The files a cleaning scan lists, held compactly: every path in one arena of large blocks and
+// the numbers packed in a fixed record, so a scan of a million files costs little more than its
+// path bytes. The JSON text of the list is written straight from here.
+
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/json.h"
+#include "core/json_out.h"
+
+namespace brivantor::cleaning {
+
+class CleanableRecords {
+ public:
+  void add(std::string_view path_text, std::uint64_t size, std::string_view category,
+           std::int64_t modified_seconds, std::uint32_t modified_nanoseconds);
+  std::size_t size() const { return records_.size(); }
+
+  // The CleanableFile records as a JSON array, in the order they were added.
+  void write_json(JsonOut& out) const;
+  Json to_json() const;
+
+ private:
+  struct Record {
+    const char* path;
+    std::uint64_t size;
+    std::int64_t modified_seconds;
+    std::uint32_t path_length;
+    std::uint32_t modified_nanoseconds;
+  };
+  // Records of one category follow each other, so a category is named once per run.
+  struct CategoryRun {
+    std::size_t first;
+    std::string key;
+  };
+
+  const char* keep(std::string_view text);
+  template <typename Visit>
+  void for_each(Visit&& visit) const;
+
+  std::deque<Record> records_;
+  std::vector<CategoryRun> runs_;
+  std::vector<std::unique_ptr<char[]>> blocks_;
+  std::size_t block_left_ = 0;
+  char* block_at_ = nullptr;
+};
+
+}  // namespace brivantor::cleaning
