@@ -38,12 +38,13 @@ std::vector<std::string> without_repeats(const std::vector<std::string>& categor
 
 void show_preview(const Json& results, const std::vector<std::string>& categories) {
   std::vector<std::vector<std::string>> files;
-  for (const Json& file : results["files"]) {
-    if (!wanted(categories,
-                file["category"].is_string() ? file["category"].get<std::string>() : ""))
+  for (const Json& file : field(results, "files")) {
+    if (!wanted(categories, field(file, "category").is_string()
+                                ? field(file, "category").get<std::string>()
+                                : ""))
       continue;
-    files.push_back(
-        {human_size(count_in(file["size"])), text_of(file["category"]), text_of(file["path"])});
+    files.push_back({human_size(count_in(field(file, "size"))), text_of(field(file, "category")),
+                     text_of(field(file, "path"))});
   }
   print_lines(
       aligned_table({"SIZE", "CATEGORY", "PATH"}, files, {Align::Right, Align::Left, Align::Left}));
@@ -51,14 +52,15 @@ void show_preview(const Json& results, const std::vector<std::string>& categorie
   std::vector<std::vector<std::string>> totals;
   std::uint64_t all_files = 0;
   std::uint64_t all_space = 0;
-  for (const Json& category : results["categories"]) {
-    const std::string key =
-        category["category"].is_string() ? category["category"].get<std::string>() : "";
+  for (const Json& category : field(results, "categories")) {
+    const std::string key = field(category, "category").is_string()
+                                ? field(category, "category").get<std::string>()
+                                : "";
     if (!wanted(categories, key)) continue;
-    all_files += count_in(category["files_count"]);
-    all_space += count_in(category["space_to_free"]);
-    totals.push_back({printable(key), std::to_string(count_in(category["files_count"])),
-                      human_size(count_in(category["space_to_free"]))});
+    all_files += count_in(field(category, "files_count"));
+    all_space += count_in(field(category, "space_to_free"));
+    totals.push_back({printable(key), std::to_string(count_in(field(category, "files_count"))),
+                      human_size(count_in(field(category, "space_to_free")))});
   }
   totals.push_back({"total", std::to_string(all_files), human_size(all_space)});
   print_lines({""});
@@ -72,7 +74,8 @@ Json preview_json(Json results, const std::vector<std::string>& categories) {
   const auto drop = [&categories](Json& list) {
     Json kept = Json::array();
     for (Json& item : list) {
-      if (item["category"].is_string() && wanted(categories, item["category"].get<std::string>())) {
+      if (field(item, "category").is_string() &&
+          wanted(categories, field(item, "category").get<std::string>())) {
         kept.push_back(std::move(item));
       }
     }
@@ -82,9 +85,9 @@ Json preview_json(Json results, const std::vector<std::string>& categories) {
   drop(results["files"]);
   std::uint64_t files = 0;
   std::uint64_t space = 0;
-  for (const Json& category : results["categories"]) {
-    files += count_in(category["files_count"]);
-    space += count_in(category["space_to_free"]);
+  for (const Json& category : field(results, "categories")) {
+    files += count_in(field(category, "files_count"));
+    space += count_in(field(category, "space_to_free"));
   }
   results["total_files"] = files;
   results["total_space"] = space;
@@ -141,8 +144,9 @@ int run_clean(const CommandSurface& surface, const std::vector<std::string>& cat
       continue;
     }
     const Json& result = answer.value();
-    rows.push_back({key, std::to_string(count_in(result["files_deleted"])),
-                    human_size(count_in(result["space_freed"])), text_of(result["status"])});
+    rows.push_back({key, std::to_string(count_in(field(result, "files_deleted"))),
+                    human_size(count_in(field(result, "space_freed"))),
+                    text_of(field(result, "status"))});
   }
   if (out.json) {
     print_json(answers);

@@ -27,12 +27,12 @@ std::string text_of(const Json& value) {
 
 void show_disk(const Json& stats) {
   const std::vector<std::vector<std::string>> rows = {
-      {"Total", human_size(count_in(stats["total_size"]))},
-      {"Used", human_size(count_in(stats["used_size"]))},
-      {"Free", human_size(count_in(stats["free_size"]))},
-      {"Used %", fixed(real_of(stats["percentage_used"]), 1) + " %"},
-      {"Large files", std::to_string(count_in(stats["large_files_count"]))},
-      {"Large files size", human_size(count_in(stats["large_files_size"]))},
+      {"Total", human_size(count_in(field(stats, "total_size")))},
+      {"Used", human_size(count_in(field(stats, "used_size")))},
+      {"Free", human_size(count_in(field(stats, "free_size")))},
+      {"Used %", fixed(real_of(field(stats, "percentage_used")), 1) + " %"},
+      {"Large files", std::to_string(count_in(field(stats, "large_files_count")))},
+      {"Large files size", human_size(count_in(field(stats, "large_files_size")))},
   };
   print_lines(aligned_table({"FIGURE", "VALUE"}, rows, {Align::Left, Align::Right}));
 }
@@ -40,8 +40,8 @@ void show_disk(const Json& stats) {
 void show_large(const Json& files) {
   std::vector<std::vector<std::string>> rows;
   for (const Json& file : files) {
-    rows.push_back(
-        {human_size(count_in(file["size"])), text_of(file["modified"]), text_of(file["path"])});
+    rows.push_back({human_size(count_in(field(file, "size"))), text_of(field(file, "modified")),
+                    text_of(field(file, "path"))});
   }
   print_lines(
       aligned_table({"SIZE", "MODIFIED", "PATH"}, rows, {Align::Right, Align::Left, Align::Left}));
@@ -50,13 +50,13 @@ void show_large(const Json& files) {
 void show_top(const Json& hogs) {
   std::vector<std::vector<std::string>> rows;
   for (const Json& hog : hogs) {
-    const double megabytes = real_of(hog["memory_mb"]);
+    const double megabytes = real_of(field(hog, "memory_mb"));
     const std::string memory =
         std::isfinite(megabytes) && megabytes >= 0
             ? human_size(static_cast<std::uint64_t>(std::llround(megabytes * 1024.0 * 1024.0)))
             : "-";
-    rows.push_back({std::to_string(count_in(hog["pid"])), memory,
-                    fixed(real_of(hog["memory_percent"]), 1), text_of(hog["name"])});
+    rows.push_back({std::to_string(count_in(field(hog, "pid"))), memory,
+                    fixed(real_of(field(hog, "memory_percent")), 1), text_of(field(hog, "name"))});
   }
   print_lines(aligned_table({"PID", "MEMORY", "%MEM", "NAME"}, rows,
                             {Align::Right, Align::Right, Align::Right, Align::Left}));
@@ -65,8 +65,10 @@ void show_top(const Json& hogs) {
 void show_startup(const Json& programs) {
   std::vector<std::vector<std::string>> rows;
   for (const Json& program : programs) {
-    const bool enabled = program["enabled"].is_boolean() && program["enabled"].get<bool>();
-    rows.push_back({text_of(program["name"]), enabled ? "yes" : "no", text_of(program["path"])});
+    const bool enabled =
+        field(program, "enabled").is_boolean() && field(program, "enabled").get<bool>();
+    rows.push_back(
+        {text_of(field(program, "name")), enabled ? "yes" : "no", text_of(field(program, "path"))});
   }
   print_lines(
       aligned_table({"NAME", "ENABLED", "PATH"}, rows, {Align::Left, Align::Left, Align::Left}));

@@ -17,6 +17,13 @@ void print_error_answer(const Answer& answer, const PeopleOutput& out) {
   }
 }
 
+const Json& field(const Json& object, std::string_view key) {
+  static const Json missing;
+  if (!object.is_object()) return missing;
+  const auto found = object.find(key);
+  return found == object.end() ? missing : *found;
+}
+
 std::uint64_t count_in(const Json& value) {
   if (value.is_number_unsigned()) return value.get<std::uint64_t>();
   if (value.is_number_integer() && value.get<std::int64_t>() >= 0)

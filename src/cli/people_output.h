@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/answer.h"
@@ -26,6 +27,10 @@ template <typename Show>
 int print_answer(const Answer& answer, const PeopleOutput& out, Show show);
 
 void print_error_answer(const Answer& answer, const PeopleOutput& out);
+
+// The member `key` of an answer's object, or null when the object lacks it: answers are read
+// without trusting their shape.
+const Json& field(const Json& object, std::string_view key);
 
 // A count or size from an answer: a whole number that is not negative, else 0.
 std::uint64_t count_in(const Json& value);

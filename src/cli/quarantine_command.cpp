@@ -22,14 +22,15 @@ void show_listing(const Json& entries) {
   std::vector<std::vector<std::string>> rows;
   for (const Json& entry : entries) {
     // A damaged record still shows its id, so that it can be deleted.
-    if (entry["error"].is_string()) {
-      rows.push_back({text_of(entry["id"]), "-", "-", "-", "(" + text_of(entry["error"]) + ")"});
+    if (field(entry, "error").is_string()) {
+      rows.push_back(
+          {text_of(field(entry, "id")), "-", "-", "-", "(" + text_of(field(entry, "error")) + ")"});
       continue;
     }
-    const std::string reason = text_of(entry["reason"]);
-    rows.push_back({text_of(entry["id"]), human_size(count_in(entry["size"])),
-                    short_time(text_of(entry["quarantined_at"])), reason.empty() ? "-" : reason,
-                    text_of(entry["original_path"])});
+    const std::string reason = text_of(field(entry, "reason"));
+    rows.push_back({text_of(field(entry, "id")), human_size(count_in(field(entry, "size"))),
+                    short_time(text_of(field(entry, "quarantined_at"))),
+                    reason.empty() ? "-" : reason, text_of(field(entry, "original_path"))});
   }
   print_lines(aligned_table({"ID", "SIZE", "QUARANTINED", "REASON", "PATH"}, rows,
                             {Align::Left, Align::Right, Align::Left, Align::Left, Align::Left}));
@@ -40,29 +41,31 @@ void show_listing(const Json& entries) {
 Finds infected_in(const Json& records) {
   Finds finds;
   for (const Json& record : records) {
-    const bool infected = record["is_infected"].is_boolean() && record["is_infected"].get<bool>();
-    if (!infected || !record["path"].is_string()) continue;
-    finds.paths.push_back(record["path"].get<std::string>());
-    finds.reasons.push_back(
-        record["virus_name"].is_string() ? record["virus_name"].get<std::string>() : "Unknown");
+    const bool infected =
+        field(record, "is_infected").is_boolean() && field(record, "is_infected").get<bool>();
+    if (!infected || !field(record, "path").is_string()) continue;
+    finds.paths.push_back(field(record, "path").get<std::string>());
+    finds.reasons.push_back(field(record, "virus_name").is_string()
+                                ? field(record, "virus_name").get<std::string>()
+                                : "Unknown");
   }
   return finds;
 }
 
 std::vector<MoveLine> move_lines(const Json& moved) {
   std::vector<MoveLine> lines;
-  if (moved["quarantined"].is_array()) {
-    for (const Json& entry : moved["quarantined"]) {
-      lines.push_back(
-          {text_of(entry["original_path"]) + ": moved to quarantine (" + text_of(entry["id"]) + ")",
-           false});
+  if (field(moved, "quarantined").is_array()) {
+    for (const Json& entry : field(moved, "quarantined")) {
+      lines.push_back({text_of(field(entry, "original_path")) + ": moved to quarantine (" +
+                           text_of(field(entry, "id")) + ")",
+                       false});
     }
   }
-  if (moved["failed"].is_array()) {
-    for (const Json& failure : moved["failed"]) {
-      lines.push_back(
-          {text_of(failure["path"]) + ": " + text_of(failure["error"]) + " QUARANTINE FAILED",
-           true});
+  if (field(moved, "failed").is_array()) {
+    for (const Json& failure : field(moved, "failed")) {
+      lines.push_back({text_of(field(failure, "path")) + ": " + text_of(field(failure, "error")) +
+                           " QUARANTINE FAILED",
+                       true});
     }
   }
   return lines;
@@ -81,20 +84,21 @@ int run_quarantine_restore(const CommandSurface& surface, const std::string& id,
                            const std::optional<std::string>& target, const PeopleOutput& out) {
   Json args{{"id", id}};
   if (target) args["targetPath"] = *target;
-  return print_answer(
-      call_and_wait(surface, "restore_quarantined_cmd", std::move(args)), out,
-      [](const Json& restored) {
-        write_line(stdout, text_of(restored["id"]) + ": restored to " + text_of(restored["path"]));
-      });
+  return print_answer(call_and_wait(surface, "restore_quarantined_cmd", std::move(args)), out,
+                      [](const Json& restored) {
+                        write_line(stdout, text_of(field(restored, "id")) + ": restored to " +
+                                               text_of(field(restored, "path")));
+                      });
 }
 
 int run_quarantine_delete(const CommandSurface& surface, const std::vector<std::string>& ids,
                           const PeopleOutput& out) {
   const Answer answer = call_and_wait(surface, "delete_quarantined_cmd", Json{{"ids", ids}});
   const int code = print_answer(answer, out, [](const Json& result) {
-    for (const Json& id : result["deleted"]) write_line(stdout, text_of(id) + ": deleted");
-    for (const Json& failure : result["failed"]) {
-      write_line(stderr, "brivantor: " + text_of(failure["id"]) + ": " + text_of(failure["error"]));
+    for (const Json& id : field(result, "deleted")) write_line(stdout, text_of(id) + ": deleted");
+    for (const Json& failure : field(result, "failed")) {
+      write_line(stderr, "brivantor: " + text_of(field(failure, "id")) + ": " +
+                             text_of(field(failure, "error")));
     }
   });
   // An entry that could not be deleted is a failure even though the command answered.

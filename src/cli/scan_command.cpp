@@ -99,8 +99,9 @@ class Scan {
     if (!result.is_ok()) return failed(result.error());
     ++tally_.handled;
     const Json& record = result.value();
-    const bool kept = record["error"].is_string() ||
-                      (record["is_infected"].is_boolean() && record["is_infected"].get<bool>());
+    const bool kept =
+        field(record, "error").is_string() ||
+        (field(record, "is_infected").is_boolean() && field(record, "is_infected").get<bool>());
     if (kept) report(record);
   }
 

@@ -20,21 +20,22 @@ std::string text_of(const Json& value) { return value.is_string() ? value.get<st
 
 std::string progress_line(const Json& progress, std::size_t width) {
   const double percentage =
-      progress["percentage"].is_number() ? progress["percentage"].get<double>() : 0;
+      field(progress, "percentage").is_number() ? field(progress, "percentage").get<double>() : 0;
   char head[96];
   std::snprintf(head, sizeof head, "%llu/%llu %3.0f%% ",
-                static_cast<unsigned long long>(count_in(progress["files_scanned"])),
-                static_cast<unsigned long long>(count_in(progress["files_total"])),
+                static_cast<unsigned long long>(count_in(field(progress, "files_scanned"))),
+                static_cast<unsigned long long>(count_in(field(progress, "files_total"))),
                 std::isfinite(percentage) ? percentage : 0.0);
   const std::string start = head;
   if (start.size() >= width) return start.substr(0, width);
-  return start + cut_left(printable(text_of(progress["current_file"])), width - start.size());
+  return start +
+         cut_left(printable(text_of(field(progress, "current_file"))), width - start.size());
 }
 
 std::vector<RecordLine> record_lines(const Json& record, ScanTally& tally) {
-  const std::string path = printable(text_of(record["path"]));
-  if (record["error"].is_string()) {
-    const std::string error = record["error"].get<std::string>();
+  const std::string path = printable(text_of(field(record, "path")));
+  if (field(record, "error").is_string()) {
+    const std::string error = field(record, "error").get<std::string>();
     if (error.starts_with(kTooLarge)) {
       ++tally.skipped;
       return {{path + ": " + printable(error) + " SKIPPED", true}};
@@ -42,10 +43,11 @@ std::vector<RecordLine> record_lines(const Json& record, ScanTally& tally) {
     ++tally.errors;
     return {{path + ": " + printable(error) + " ERROR", true}};
   }
-  if (record["is_infected"].is_boolean() && record["is_infected"].get<bool>()) {
+  if (field(record, "is_infected").is_boolean() && field(record, "is_infected").get<bool>()) {
     ++tally.infected;
-    const std::string name =
-        record["virus_name"].is_string() ? record["virus_name"].get<std::string>() : "Unknown";
+    const std::string name = field(record, "virus_name").is_string()
+                                 ? field(record, "virus_name").get<std::string>()
+                                 : "Unknown";
     return {{path + ": " + printable(name) + " FOUND", false}};
   }
   return {};

@@ -89,7 +89,8 @@ std::uint64_t record_hash(std::string_view bytes, std::uint64_t seed) {
     hash = (hash ^ mix(word)) * 0x9E3779B97F4A7C15ULL + at;
   }
   std::uint64_t tail = 0;
-  std::memcpy(&tail, bytes.data() + at, bytes.size() - at);
+  // An empty view may hold no pointer at all, which memcpy must never be given.
+  if (at < bytes.size()) std::memcpy(&tail, bytes.data() + at, bytes.size() - at);
   return mix(hash ^ mix(tail ^ (bytes.size() - at)));
 }
 
