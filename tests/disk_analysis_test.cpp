@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <map>
+#include <stdexcept>
 
 #include "commands/command_table.h"
 #include "support/console_capture.h"
@@ -101,16 +103,55 @@ TEST(DiskAnalysisRules, KeepsTheLargestFoldersAsAStableSortWould) {
 }
 
 TEST(DiskAnalysisRules, PercentagesShareTheSumAndAreNullWhenItIsZero) {
-  FileTypeMap types{{"txt", {"txt", 3, 300, 0}}, {"gz", {"gz", 1, 100, 0}}};
-  set_percentages(types);
-  EXPECT_DOUBLE_EQ(types["txt"].percentage, 75.0);
-  EXPECT_DOUBLE_EQ(types["gz"].percentage, 25.0);
+  FileTypeRecords types;
+  types.add("txt", 100);
+  types.add("gz", 100);
+  types.add("txt", 200);
+  EXPECT_DOUBLE_EQ(types.at("txt").percentage, 75.0);
+  EXPECT_DOUBLE_EQ(types.at("gz").percentage, 25.0);
+  EXPECT_EQ(types.at("txt").count, 2U);
 
-  FileTypeMap empty_files{{"txt", {"txt", 2, 0, 0}}};
-  set_percentages(empty_files);
-  EXPECT_TRUE(std::isnan(empty_files["txt"].percentage));
-  EXPECT_EQ(json_text(to_json(empty_files["txt"])),
+  FileTypeRecords empty_files;
+  empty_files.add("txt", 0);
+  empty_files.add("txt", 0);
+  EXPECT_TRUE(std::isnan(empty_files.at("txt").percentage));
+  EXPECT_EQ(json_text(to_json(empty_files.at("txt"))),
             R"({"extension":"txt","count":2,"total_size":0,"percentage":null})");
+  EXPECT_FALSE(empty_files.contains("gz"));
+  EXPECT_THROW(empty_files.at("gz"), std::out_of_range);
+  EXPECT_FALSE(FileTypeRecords().contains(""));
+}
+
+TEST(DiskAnalysisRules, FileTypesCountLikeAMapKeyedByExtension) {
+  // Enough distinct extensions to grow the table many times, each met again later.
+  FileTypeRecords records;
+  std::map<std::string, std::pair<std::uint32_t, std::uint64_t>> expected;
+  const std::string awkward[] = {
+      "", "z", "\xC3\xA9", "\xEF\xBF\xBD", "q\"t", std::string("n\0l", 3)};
+  for (int round = 0; round < 3; ++round) {
+    for (int i = 0; i < 5000; ++i) {
+      const std::string extension = "x" + std::to_string(i * 7919 % 5000);
+      records.add(extension, static_cast<std::uint64_t>(i + round));
+      auto& [count, size] = expected[extension];
+      ++count;
+      size += static_cast<std::uint64_t>(i + round);
+    }
+    for (const std::string& extension : awkward) {
+      records.add(extension, 3);
+      auto& [count, size] = expected[extension];
+      ++count;
+      size += 3;
+    }
+  }
+  ASSERT_EQ(records.size(), expected.size());
+  const std::vector<FileTypeStats> listed = records.listed();
+  ASSERT_EQ(listed.size(), expected.size());
+  auto want = expected.begin();
+  for (const FileTypeStats& stats : listed) {  // in the map's own order
+    EXPECT_EQ(stats.extension, want->first);
+    EXPECT_EQ(std::make_pair(stats.count, stats.total_size), want->second) << want->first;
+    ++want;
+  }
 }
 
 TEST(DiskAnalysisRules, AnswerKeysInOrderWithEmptyPartitionsAndDuplicates) {
@@ -119,7 +160,7 @@ TEST(DiskAnalysisRules, AnswerKeysInOrderWithEmptyPartitionsAndDuplicates) {
   analysis.used_space = 760;
   analysis.free_space = 240;
   analysis.usage_percentage = 76.0;
-  analysis.file_type_distribution["gz"] = {"gz", 1, 3, 100.0};
+  analysis.file_type_distribution.add("gz", 3);
   analysis.largest_folders.push_back({"/r", 11 * MiB, 2, 1});
   analysis.hidden_files_count = 2;
   analysis.hidden_files_size = 5;
@@ -129,6 +170,68 @@ TEST(DiskAnalysisRules, AnswerKeysInOrderWithEmptyPartitionsAndDuplicates) {
             R"("total_size":3,"percentage":100.0}},"largest_folders":[{"path":"/r",)"
             R"("size":11534336,"file_count":2,"subfolder_count":1}],"duplicate_files":[],)"
             R"("hidden_files_count":2,"hidden_files_size":5})");
+}
+
+TEST(DiskAnalysis, WrittenAnswerIsTheTreesTextForAwkwardNames) {
+  TempFolder root;
+  const std::pair<std::string, std::string> folders_and_files[] = {
+      {"q\"uote", "a.Q\"T"},
+      {"back\\slash", "b.b\\s"},
+      {"ctl\x01\x1f\x7f\t\n", "c.c\x01\t"},
+      {"caf\xC3\xA9", "d.\xC3\xA9T\xC3\xA9"},
+      {"bad\xFF\xFE", "e.\xFF"},
+      {"cut\xC3", "f.Z"},
+  };
+  std::uint64_t size = 11 * MiB;
+  for (const auto& [folder, file] : folders_and_files) {
+    root.sparse(folder + "/" + file, size += 7);  // shares of the sum that are no round numbers
+    root.write(folder + "/small.\xC3", "1");
+  }
+  NoEvents window;
+  const auto analysis_of = [&](std::uint64_t total) {
+    FolderTreeAnalysis tree = analyze_folder_tree(root.str(), AnalysisBounds{}, window);
+    DiskAnalysis analysis;
+    analysis.total_space = total;
+    analysis.used_space = 1000;
+    analysis.usage_percentage = 1000.0 / static_cast<double>(total) * 100.0;  // 0: null
+    analysis.file_type_distribution = std::move(tree.file_types);
+    analysis.largest_folders = std::move(tree.largest_folders);
+    analysis.hidden_files_count = 4'000'000'000U;
+    analysis.hidden_files_size = 18'446'744'073'709'551'615U;
+    return analysis;
+  };
+
+  for (const std::uint64_t total : {std::uint64_t{3000}, std::uint64_t{0}}) {
+    const DiskAnalysis analysis = analysis_of(total);
+    ASSERT_EQ(analysis.largest_folders.size(), std::size(folders_and_files));
+    std::string written;
+    {
+      const TextSink sink = [&](std::string_view piece) { written.append(piece); };
+      JsonOut out(sink);
+      write_json(analysis, out);
+    }
+    EXPECT_EQ(written, json_text(to_json(analysis)));
+  }
+  const DiskAnalysis analysis = analysis_of(0);
+  const std::string text = json_text(to_json(analysis));
+  EXPECT_NE(text.find(R"("usage_percentage":null,)"), std::string::npos);
+  EXPECT_NE(text.find(R"("q\"t":{"extension":"q\"t","count":1,)"), std::string::npos);
+  EXPECT_NE(text.find(R"("c\u0001\t":{)"), std::string::npos);
+  EXPECT_NE(text.find("\"\xEF\xBF\xBD\":{\"extension\":\"\xEF\xBF\xBD\",\"count\":7,"),
+            std::string::npos);  // e.\xFF and every small.\xC3
+  EXPECT_NE(text.find("/bad\xEF\xBF\xBD\xEF\xBF\xBD\",\"size\":"), std::string::npos);
+  EXPECT_NE(text.find(R"(/ctl\u0001\u001f)"
+                      "\x7f"
+                      R"(\t\n",)"),
+            std::string::npos);
+
+  // The command's own answer is the library's text for its values, ready for the page as is.
+  const Answer answer = analyze_disk_advanced(root.str(), window);
+  ASSERT_TRUE(answer.is_ok());
+  const std::string answer_text = answer.text();
+  EXPECT_EQ(json_text(Json::parse(answer_text)), answer_text);
+  EXPECT_EQ(answer.value()["file_type_distribution"], analysis.file_type_distribution.to_json());
+  EXPECT_EQ(answer.value()["largest_folders"], to_json(analysis)["largest_folders"]);
 }
 
 // root/
@@ -178,9 +281,8 @@ TEST_F(AnalysisFixture, FoldersHoldOnlyTheirOwnFilesAndLinksAreNeverFollowed) {
   EXPECT_EQ(find_folder(tree.largest_folders, at("exact")), nullptr);  // not above 10 MiB
 
   std::map<std::string, std::pair<std::uint32_t, std::uint64_t>> types;
-  for (const auto& [key, stats] : tree.file_types) {
-    EXPECT_EQ(stats.extension, key);
-    types[key] = {stats.count, stats.total_size};
+  for (const FileTypeStats& stats : tree.file_types.listed()) {
+    types[stats.extension] = {stats.count, stats.total_size};
   }
   const std::map<std::string, std::pair<std::uint32_t, std::uint64_t>> expected_types = {
       {"iso", {1, 20 * MiB}}, {"gz", {1, 3}},         {"txt", {2, 11 * MiB}},

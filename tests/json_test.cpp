@@ -130,6 +130,30 @@ TEST(JsonOut, NumbersAndLongTextComeOutWholeAcrossPieces) {
   EXPECT_GT(pieces, 1u);
 }
 
+TEST(JsonOut, FractionsMatchTheTreeTextAndAreNullWhenNotFinite) {
+  const double cases[] = {0.0,
+                          -0.0,
+                          150.0,
+                          95.36743354797363,
+                          100.0 / 3.0,
+                          1e21,
+                          1e-7,
+                          -2.5e-300,
+                          std::numeric_limits<double>::max(),
+                          std::numeric_limits<double>::denorm_min(),
+                          std::numeric_limits<double>::quiet_NaN(),
+                          std::numeric_limits<double>::infinity(),
+                          -std::numeric_limits<double>::infinity()};
+  for (const double value : cases) {
+    EXPECT_EQ(written([&](JsonOut& out) { out.number(value); }), json_text(Json(value))) << value;
+  }
+  // Sizes in megabytes as the large-file list shows them, across a wide span.
+  for (std::uint64_t size = 1; size < (1ULL << 50); size = size * 3 + 7) {
+    const double megabytes = static_cast<double>(size) / 1'048'576.0;
+    EXPECT_EQ(written([&](JsonOut& out) { out.number(megabytes); }), json_text(Json(megabytes)));
+  }
+}
+
 TEST(Answer, WrittenResultReadsBackAsValuesAndErrorsStayStrings) {
   const Answer written_answer = Answer::ok_text([](const TextSink& out) {
     out(R"({"a":[1,)");

@@ -94,6 +94,42 @@ TEST(LargeFiles, EqualSizesKeepWalkOrderAndRecordsHaveTheirFields) {
   EXPECT_GE(second["modified"].get<std::string>(), "2025");
 }
 
+TEST(LargeFiles, WrittenAnswerIsTheTreesTextForAwkwardNames) {
+  TempFolder home;
+  const std::string names[] = {"q\"uote.iso",     "back\\slash.iso", "ctl\x01\x1f\x7f\t\n.iso",
+                               "caf\xC3\xA9.iso", "bad\xFF\xFE.iso", "cut\xC3.iso"};
+  Json expected = Json::array();
+  std::uint64_t size = 100 * MB + 7;
+  for (const std::string& name : names) {  // each smaller than the one before
+    const fs::path file = home.sparse("d/" + name, --size);
+    struct timespec times[2] = {{0, UTIME_OMIT}, {1709284542, 5'000'000}};
+    ASSERT_EQ(utimensat(AT_FDCWD, file.c_str(), times, 0), 0);
+    // The former answer, value by value.
+    expected.push_back(Json{{"path", utf8_lossy(file.string())},
+                            {"size", size},
+                            {"size_mb", static_cast<double>(size) / 1'048'576.0},
+                            {"modified", "2024-03-01T09:15:42Z"}});
+  }
+  ScopedEnv env("HOME", home.str());
+
+  const Answer answer = find_large_files(100, nullptr);
+  const auto records = find_large_file_records(100, nullptr);
+
+  ASSERT_TRUE(answer.is_ok());
+  ASSERT_TRUE(records);
+  const std::string expected_text = json_text(expected);
+  EXPECT_EQ(answer.text(), expected_text);
+  EXPECT_EQ(json_text(records->to_json()), expected_text);
+  EXPECT_NE(expected_text.find("/d/bad\xEF\xBF\xBD\xEF\xBF\xBD.iso\",\"size\":100000002,"
+                               "\"size_mb\":95.36743354797363,"),
+            std::string::npos);
+  EXPECT_NE(expected_text.find(R"(/d/ctl\u0001\u001f)"
+                               "\x7f"
+                               R"(\t\n.iso")"),
+            std::string::npos);
+  EXPECT_NE(expected_text.find(R"(/d/q\"uote.iso")"), std::string::npos);
+}
+
 TEST(LargeFiles, ProgressEveryFiftyEntriesFoldersIncluded) {
   struct Case {
     int files, folders;  // entries = files + folders

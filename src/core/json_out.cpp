@@ -1,6 +1,8 @@
 #include "core/json_out.h"
 
+#include <array>
 #include <charconv>
+#include <cmath>
 
 #include "core/json.h"
 
@@ -72,6 +74,15 @@ JsonOut& JsonOut::number(std::int64_t value) {
   char digits[24];
   const auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
   return raw(std::string_view(digits, static_cast<std::size_t>(end - digits)));
+}
+
+JsonOut& JsonOut::number(double value) {
+  if (!std::isfinite(value)) return raw("null");
+  // The library's own number writer, so a written answer matches a dumped tree digit for digit
+  // (it writes 150.0 where std::to_chars writes 150).
+  std::array<char, 64> digits{};
+  const char* end = nlohmann::detail::to_chars(digits.data(), digits.data() + digits.size(), value);
+  return raw(std::string_view(digits.data(), static_cast<std::size_t>(end - digits.data())));
 }
 
 void JsonOut::flush() {

@@ -24,6 +24,8 @@ class JsonOut {
   JsonOut& string(std::string_view text);
   JsonOut& number(std::uint64_t value);
   JsonOut& number(std::int64_t value);
+  // The shortest text that reads back as `value`, as the library writes it; null when not finite.
+  JsonOut& number(double value);
   void flush();
 
  private:

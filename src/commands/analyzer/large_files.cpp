@@ -1,7 +1,7 @@
 #include "commands/analyzer/large_files.h"
 
-#include <algorithm>
 #include <chrono>
+#include <memory>
 
 #include "commands/analyzer/analyzer.h"
 #include "core/console.h"
@@ -22,23 +22,21 @@ Json to_json(const LargeFile& file) {
               {"modified", file.modified}};
 }
 
-std::string large_file_modified(std::int64_t seconds, std::int64_t now_seconds,
-                                std::uint32_t now_nanoseconds) {
-  if (seconds < 0) return rfc3339_utc(now_seconds, now_nanoseconds);
-  return rfc3339_utc(seconds, 0);
+double size_in_megabytes(std::uint64_t size) {
+  return static_cast<double>(size) / kBytesPerMegabyte;
 }
 
-void rank_large_files(std::vector<LargeFile>& files, std::uint32_t limit) {
-  std::stable_sort(files.begin(), files.end(),
-                   [](const LargeFile& a, const LargeFile& b) { return a.size > b.size; });
-  if (files.size() > limit) files.resize(limit);
+ShownTime large_file_modified(std::int64_t seconds, std::int64_t now_seconds,
+                              std::uint32_t now_nanoseconds) {
+  if (seconds < 0) return {now_seconds, now_nanoseconds};
+  return {seconds, 0};
 }
 
-Answer find_large_files(std::uint32_t limit, EventSink* window) {
+std::optional<LargeFileRecords> find_large_file_records(std::uint32_t limit, EventSink* window) {
   const auto home = home_folder_lookup();
-  if (!home) return Answer::fail("Impossible de trouver le répertoire home");
+  if (!home) return std::nullopt;
 
-  std::vector<LargeFile> found;
+  LargeFileRecords found;
   std::uint32_t entries = 0;
   home_walk(*home, [&](const WalkEntry& item) {
     if (window != nullptr) {
@@ -53,19 +51,24 @@ Answer find_large_files(std::uint32_t limit, EventSink* window) {
       const auto now_seconds = std::chrono::floor<std::chrono::seconds>(now);
       const auto now_nanos =
           std::chrono::duration_cast<std::chrono::nanoseconds>(now - now_seconds);
-      found.push_back(
-          LargeFile{utf8_lossy(item.path), item.entry.size,
-                    static_cast<double>(item.entry.size) / kBytesPerMegabyte,
-                    large_file_modified(item.entry.modified_seconds, now_seconds.count(),
-                                        static_cast<std::uint32_t>(now_nanos.count()))});
+      const ShownTime shown = large_file_modified(item.entry.modified_seconds, now_seconds.count(),
+                                                  static_cast<std::uint32_t>(now_nanos.count()));
+      found.add(utf8_lossy(item.path), item.entry.size, shown.seconds, shown.nanoseconds);
     }
     return found.size() >= limit ? WalkControl::Stop : WalkControl::Continue;
   });
+  found.rank(limit);
+  return found;
+}
 
-  rank_large_files(found, limit);
-  Json answer = Json::array();
-  for (const LargeFile& file : found) answer.push_back(to_json(file));
-  return Answer::ok(std::move(answer));
+Answer find_large_files(std::uint32_t limit, EventSink* window) {
+  auto found = find_large_file_records(limit, window);
+  if (!found) return Answer::fail("Impossible de trouver le répertoire home");
+  auto list = std::make_shared<const LargeFileRecords>(std::move(*found));
+  return Answer::ok_text([list](const TextSink& sink) {
+    JsonOut out(sink);
+    list->write_json(out);
+  });
 }
 
 DeletionTally delete_files(const std::vector<std::string>& paths) {

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "commands/analyzer/large_file_records.h"
 #include "core/answer.h"
 #include "core/events.h"
 #include "core/json.h"
@@ -22,15 +23,22 @@ struct LargeFile {
 
 Json to_json(const LargeFile& file);
 
-// `modified` text: the whole second of the last write, or the current time for a file dated
-// before 1970.
-std::string large_file_modified(std::int64_t seconds, std::int64_t now_seconds,
-                                std::uint32_t now_nanoseconds);
+double size_in_megabytes(std::uint64_t size);
 
-// Sorts by size, largest first, keeping walk order among equals, and keeps the first `limit`.
-void rank_large_files(std::vector<LargeFile>& files, std::uint32_t limit);
+struct ShownTime {
+  std::int64_t seconds = 0;
+  std::uint32_t nanoseconds = 0;
+};
 
-// Both finder commands; progress events go to `window` only when it is given.
+// The time a listed file shows: the whole second of the last write, or the current time for a
+// file dated before 1970.
+ShownTime large_file_modified(std::int64_t seconds, std::int64_t now_seconds,
+                              std::uint32_t now_nanoseconds);
+
+// The first `limit` large files the home walk meets, ranked; progress events go to `window` only
+// when it is given.
+std::optional<LargeFileRecords> find_large_file_records(std::uint32_t limit, EventSink* window);
+// Both finder commands, answering with the JSON text written straight from the records.
 Answer find_large_files(std::uint32_t limit, EventSink* window);
 
 struct DeletionTally {

@@ -1,36 +1,15 @@
 #include "commands/cleaner/cleanable_records.h"
 
-#include <cstring>
-
 #include "commands/cleaner/cleaner_walk.h"
 
 namespace brivantor::cleaning {
-namespace {
-constexpr std::size_t kBlockBytes = 1 << 20;
-}
-
-const char* CleanableRecords::keep(std::string_view text) {
-  if (text.size() > block_left_) {
-    // A path longer than a block (a deep tree) gets a block of its own.
-    const std::size_t bytes = std::max(kBlockBytes, text.size());
-    blocks_.push_back(std::make_unique<char[]>(bytes));
-    block_at_ = blocks_.back().get();
-    block_left_ = bytes;
-  }
-  char* at = block_at_;
-  if (!text.empty()) std::memcpy(at, text.data(), text.size());
-  block_at_ += text.size();
-  block_left_ -= text.size();
-  return at;
-}
-
 void CleanableRecords::add(std::string_view path_text, std::uint64_t size,
                            std::string_view category, std::int64_t modified_seconds,
                            std::uint32_t modified_nanoseconds) {
   if (runs_.empty() || runs_.back().key != category) {
     runs_.push_back({records_.size(), std::string(category)});
   }
-  records_.push_back({keep(path_text), size, modified_seconds,
+  records_.push_back({paths_.keep(path_text).data(), size, modified_seconds,
                       static_cast<std::uint32_t>(path_text.size()), modified_nanoseconds});
 }
 

@@ -6,13 +6,13 @@
 
 #include <cstdint>
 #include <deque>
-#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "core/json.h"
 #include "core/json_out.h"
+#include "core/text_arena.h"
 
 namespace brivantor::cleaning {
 
@@ -40,15 +40,12 @@ class CleanableRecords {
     std::string key;
   };
 
-  const char* keep(std::string_view text);
   template <typename Visit>
   void for_each(Visit&& visit) const;
 
   std::deque<Record> records_;
   std::vector<CategoryRun> runs_;
-  std::vector<std::unique_ptr<char[]>> blocks_;
-  std::size_t block_left_ = 0;
-  char* block_at_ = nullptr;
+  TextArena paths_;
 };
 
 }  // namespace brivantor::cleaning

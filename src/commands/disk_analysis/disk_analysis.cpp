@@ -1,5 +1,7 @@
 #include "commands/disk_analysis/disk_analysis.h"
 
+#include <memory>
+
 #include "commands/analyzer/analyzer.h"
 #include "commands/walk/folder_walk.h"
 
@@ -43,10 +45,7 @@ class TreeAnalysis {
         ++parent.file_count;
         parent.size += entry.size;
         if (auto extension = file_extension(entry.name)) {
-          FileTypeStats& stats = result_.file_types[*extension];
-          if (stats.count == 0) stats.extension = *extension;
-          ++stats.count;
-          stats.total_size += entry.size;
+          result_.file_types.add(*extension, entry.size);
         }
         break;
       case platform::EntryKind::Link:
@@ -98,19 +97,22 @@ Answer analyze_disk_advanced(const std::string& root, EventSink& window) {
   if (!disk) return Answer::fail(disk.error());
 
   FolderTreeAnalysis tree = analyze_folder_tree(root, AnalysisBounds{}, window);
-  set_percentages(tree.file_types);
 
-  DiskAnalysis analysis;
-  analysis.total_space = disk->total;
-  analysis.used_space = disk->used;
-  analysis.free_space = disk->free;
-  analysis.usage_percentage =
+  auto analysis = std::make_shared<DiskAnalysis>();
+  analysis->total_space = disk->total;
+  analysis->used_space = disk->used;
+  analysis->free_space = disk->free;
+  analysis->usage_percentage =
       static_cast<double>(disk->used) / static_cast<double>(disk->total) * 100.0;
-  analysis.file_type_distribution = std::move(tree.file_types);
-  analysis.largest_folders = std::move(tree.largest_folders);
-  analysis.hidden_files_count = tree.hidden_count;
-  analysis.hidden_files_size = tree.hidden_size;
-  return Answer::ok(to_json(analysis));
+  analysis->file_type_distribution = std::move(tree.file_types);
+  analysis->largest_folders = std::move(tree.largest_folders);
+  analysis->hidden_files_count = tree.hidden_count;
+  analysis->hidden_files_size = tree.hidden_size;
+  return Answer::ok_text(
+      [analysis = std::shared_ptr<const DiskAnalysis>(std::move(analysis))](const TextSink& sink) {
+        JsonOut out(sink);
+        write_json(*analysis, out);
+      });
 }
 
 }  // namespace brivantor

@@ -14,7 +14,7 @@
 namespace brivantor {
 
 struct FolderTreeAnalysis {
-  FileTypeMap file_types;  // percentages not yet set
+  FileTypeRecords file_types;
   std::vector<FolderStats> largest_folders;
   std::uint32_t hidden_count = 0;
   std::uint64_t hidden_size = 0;
@@ -26,6 +26,7 @@ struct FolderTreeAnalysis {
 FolderTreeAnalysis analyze_folder_tree(const std::string& root, const AnalysisBounds& bounds,
                                        EventSink& window);
 
+// The analysis as a command's answer, its JSON text written straight from the records.
 Answer analyze_disk_advanced(const std::string& root, EventSink& window);
 
 }  // namespace brivantor

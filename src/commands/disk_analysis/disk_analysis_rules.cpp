@@ -1,18 +1,10 @@
 #include "commands/disk_analysis/disk_analysis_rules.h"
 
 #include <algorithm>
-#include <limits>
 
 #include "core/text.h"
 
 namespace brivantor {
-
-Json to_json(const FileTypeStats& stats) {
-  return Json{{"extension", stats.extension},
-              {"count", stats.count},
-              {"total_size", stats.total_size},
-              {"percentage", stats.percentage}};
-}
 
 Json to_json(const FolderStats& stats) {
   return Json{{"path", stats.path},
@@ -22,10 +14,6 @@ Json to_json(const FolderStats& stats) {
 }
 
 Json to_json(const DiskAnalysis& analysis) {
-  Json types = Json::object();
-  for (const auto& [extension, stats] : analysis.file_type_distribution) {
-    types[extension] = to_json(stats);
-  }
   Json folders = Json::array();
   for (const FolderStats& folder : analysis.largest_folders) folders.push_back(to_json(folder));
   return Json{{"total_space", analysis.total_space},
@@ -33,11 +21,32 @@ Json to_json(const DiskAnalysis& analysis) {
               {"free_space", analysis.free_space},
               {"usage_percentage", analysis.usage_percentage},
               {"partitions", Json::array()},
-              {"file_type_distribution", std::move(types)},
+              {"file_type_distribution", analysis.file_type_distribution.to_json()},
               {"largest_folders", std::move(folders)},
               {"duplicate_files", Json::array()},
               {"hidden_files_count", analysis.hidden_files_count},
               {"hidden_files_size", analysis.hidden_files_size}};
+}
+
+void write_json(const DiskAnalysis& analysis, JsonOut& out) {
+  out.raw("{\"total_space\":").number(analysis.total_space);
+  out.raw(",\"used_space\":").number(analysis.used_space);
+  out.raw(",\"free_space\":").number(analysis.free_space);
+  out.raw(",\"usage_percentage\":").number(analysis.usage_percentage);
+  out.raw(",\"partitions\":[],\"file_type_distribution\":");
+  analysis.file_type_distribution.write_json(out);
+  out.raw(",\"largest_folders\":[");
+  bool first = true;
+  for (const FolderStats& folder : analysis.largest_folders) {
+    out.raw(first ? "{\"path\":" : ",{\"path\":");
+    first = false;
+    out.string(folder.path).raw(",\"size\":").number(folder.size);
+    out.raw(",\"file_count\":").number(std::uint64_t{folder.file_count});
+    out.raw(",\"subfolder_count\":").number(std::uint64_t{folder.subfolder_count}).raw("}");
+  }
+  out.raw("],\"duplicate_files\":[]");
+  out.raw(",\"hidden_files_count\":").number(std::uint64_t{analysis.hidden_files_count});
+  out.raw(",\"hidden_files_size\":").number(analysis.hidden_files_size).raw("}");
 }
 
 std::optional<std::string> file_extension(std::string_view name) {
@@ -62,16 +71,6 @@ void keep_largest_folder(std::vector<FolderStats>& largest, FolderStats folder,
   if (place == largest.end() && largest.size() >= length) return;
   largest.insert(place, std::move(folder));
   if (largest.size() > length) largest.pop_back();
-}
-
-void set_percentages(FileTypeMap& types) {
-  std::uint64_t sum = 0;
-  for (const auto& [extension, stats] : types) sum += stats.total_size;
-  for (auto& [extension, stats] : types) {
-    stats.percentage =
-        sum == 0 ? std::numeric_limits<double>::quiet_NaN()
-                 : static_cast<double>(stats.total_size) / static_cast<double>(sum) * 100.0;
-  }
 }
 
 }  // namespace brivantor

@@ -4,13 +4,14 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "commands/disk_analysis/file_type_records.h"
 #include "core/json.h"
+#include "core/json_out.h"
 #include "platform/platform.h"
 
 namespace brivantor {
@@ -25,13 +26,6 @@ struct AnalysisBounds {
   std::size_t largest_folders_length = 50;
 };
 
-struct FileTypeStats {
-  std::string extension;
-  std::uint32_t count = 0;
-  std::uint64_t total_size = 0;
-  double percentage = 0;
-};
-
 struct FolderStats {
   std::string path;
   std::uint64_t size = 0;  // files directly in the folder only
@@ -39,23 +33,22 @@ struct FolderStats {
   std::uint32_t subfolder_count = 0;  // subfolders the walk entered
 };
 
-using FileTypeMap = std::map<std::string, FileTypeStats>;
-
 struct DiskAnalysis {
   std::uint64_t total_space = 0;
   std::uint64_t used_space = 0;
   std::uint64_t free_space = 0;
   double usage_percentage = 0;
-  FileTypeMap file_type_distribution;
+  FileTypeRecords file_type_distribution;
   std::vector<FolderStats> largest_folders;
   std::uint32_t hidden_files_count = 0;
   std::uint64_t hidden_files_size = 0;
 };
 
-Json to_json(const FileTypeStats& stats);
 Json to_json(const FolderStats& stats);
 // `partitions` and `duplicate_files` are part of the format but never filled.
 Json to_json(const DiskAnalysis& analysis);
+// The same text as json_text(to_json(analysis)), written straight from the records.
+void write_json(const DiskAnalysis& analysis, JsonOut& out);
 
 // The text after the last dot, lower-cased; a name whose only dot opens it has none.
 std::optional<std::string> file_extension(std::string_view name);
@@ -68,8 +61,5 @@ std::uint64_t listed_size(const platform::FolderEntry& entry);
 // Keeps `largest` sorted by size, largest first, with equal sizes in arrival order, and no longer
 // than `length`, so memory stays bounded however many folders qualify.
 void keep_largest_folder(std::vector<FolderStats>& largest, FolderStats folder, std::size_t length);
-
-// Each member's share of the sum of all members' sizes; not a number when that sum is 0.
-void set_percentages(FileTypeMap& types);
 
 }  // namespace brivantor

@@ -1,0 +1,44 @@
+#pragma once
+
+// The files a large-file finder lists, held compactly: every path in one arena and the numbers
+// packed in a fixed record. The JSON text of the list is written straight from here.
+
+#include <cstdint>
+#include <deque>
+#include <string_view>
+
+#include "core/json.h"
+#include "core/json_out.h"
+#include "core/text_arena.h"
+
+namespace brivantor {
+
+class LargeFileRecords {
+ public:
+  // `modified_*`: the time the answer shows for the file.
+  void add(std::string_view path_text, std::uint64_t size, std::int64_t modified_seconds,
+           std::uint32_t modified_nanoseconds);
+  std::size_t size() const { return records_.size(); }
+
+  // Sorts by size, largest first, keeping the order of arrival among equals, and keeps the first
+  // `limit`.
+  void rank(std::uint32_t limit);
+
+  // The LargeFile records as a JSON array.
+  void write_json(JsonOut& out) const;
+  Json to_json() const;
+
+ private:
+  struct Record {
+    const char* path;
+    std::uint64_t size;
+    std::int64_t modified_seconds;
+    std::uint32_t path_length;
+    std::uint32_t modified_nanoseconds;
+  };
+
+  std::deque<Record> records_;
+  TextArena paths_;
+};
+
+}  // namespace brivantor
