@@ -20,3 +20,23 @@ peak_rss_kb() {
 }
 
 ratio() { echo "scale=2; $1 / $2" | bc -l; }
+
+# Runs each named command (a shell function) once per round, the sides taking turns for `runs`
+# rounds so a busy machine slows them alike, and prints "NAME MEDIAN_SECONDS" for each.
+medians_in_turn() {
+  local runs=$1; shift
+  local -A times=()
+  local side start end
+  for ((i = 0; i < runs; i++)); do
+    for side in "$@"; do
+      start=$(date +%s.%N)
+      "$side" >/dev/null 2>&1
+      end=$(date +%s.%N)
+      times[$side]+="$(echo "$end - $start" | bc -l) "
+    done
+  done
+  for side in "$@"; do
+    # shellcheck disable=SC2086
+    echo "$side $(printf '%s\n' ${times[$side]} | sort -g | awk '{a[NR]=$1} END {print a[int((NR+1)/2)]}')"
+  done
+}
