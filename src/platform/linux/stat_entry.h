@@ -18,6 +18,13 @@ inline EntryKind kind_of_mode(mode_t mode) {
   return EntryKind::Other;
 }
 
+// The program never changes its user, and asking the kernel again for every entry of a walk
+// costs a system call each.
+inline uid_t effective_user() {
+  static const uid_t user = geteuid();
+  return user;
+}
+
 // Fills everything but the name.
 inline void fill_metadata(FolderEntry& entry, const struct stat& info) {
   entry.kind = kind_of_mode(info.st_mode);
@@ -28,7 +35,7 @@ inline void fill_metadata(FolderEntry& entry, const struct stat& info) {
   entry.identity = {static_cast<std::uint64_t>(info.st_dev),
                     static_cast<std::uint64_t>(info.st_ino)};
   entry.accessed_seconds = info.st_atim.tv_sec;
-  entry.owned_by_user = info.st_uid == geteuid();
+  entry.owned_by_user = info.st_uid == effective_user();
 }
 
 }  // namespace brivantor::platform::linux_side
