@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <functional>
 #include <limits>
-#include <numeric>
 #include <stdexcept>
 
 namespace brivantor {
@@ -68,27 +67,28 @@ FileTypeStats FileTypeRecords::at(std::string_view extension) const {
   return stats_of(records_[slots_[slot_of(extension)] - 1]);
 }
 
-std::vector<std::uint32_t> FileTypeRecords::in_byte_order() const {
-  std::vector<std::uint32_t> order(records_.size());
-  std::iota(order.begin(), order.end(), 0U);
-  std::sort(order.begin(), order.end(), [this](std::uint32_t a, std::uint32_t b) {
-    return records_[a].text() < records_[b].text();
-  });
+std::vector<const FileTypeRecords::Record*> FileTypeRecords::in_byte_order() const {
+  // Pointers, not record numbers: the sort then never pays for finding a record in the deque.
+  std::vector<const Record*> order;
+  order.reserve(records_.size());
+  for (const Record& record : records_) order.push_back(&record);
+  std::sort(order.begin(), order.end(),
+            [](const Record* a, const Record* b) { return a->text() < b->text(); });
   return order;
 }
 
 std::vector<FileTypeStats> FileTypeRecords::listed() const {
   std::vector<FileTypeStats> list;
   list.reserve(records_.size());
-  for (const std::uint32_t i : in_byte_order()) list.push_back(stats_of(records_[i]));
+  for (const Record* record : in_byte_order()) list.push_back(stats_of(*record));
   return list;
 }
 
 void FileTypeRecords::write_json(JsonOut& out) const {
   out.raw("{");
   bool first = true;
-  for (const std::uint32_t i : in_byte_order()) {
-    const Record& record = records_[i];
+  for (const Record* at : in_byte_order()) {
+    const Record& record = *at;
     if (!first) out.raw(",");
     first = false;
     out.string(record.text()).raw(":{\"extension\":").string(record.text());
@@ -101,8 +101,8 @@ void FileTypeRecords::write_json(JsonOut& out) const {
 
 Json FileTypeRecords::to_json() const {
   Json types = Json::object();
-  for (const std::uint32_t i : in_byte_order()) {
-    const FileTypeStats stats = stats_of(records_[i]);
+  for (const Record* record : in_byte_order()) {
+    const FileTypeStats stats = stats_of(*record);
     types[stats.extension] = brivantor::to_json(stats);
   }
   return types;

@@ -58,7 +58,7 @@ class FileTypeRecords {
   // The slot that holds `extension`'s record number, or the free slot where it belongs.
   std::size_t slot_of(std::string_view extension) const;
   void grow_table();
-  std::vector<std::uint32_t> in_byte_order() const;
+  std::vector<const Record*> in_byte_order() const;
   FileTypeStats stats_of(const Record& record) const;
 
   std::deque<Record> records_;
