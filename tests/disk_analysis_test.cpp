@@ -128,13 +128,13 @@ TEST(DiskAnalysisRules, FileTypesCountLikeAMapKeyedByExtension) {
   std::map<std::string, std::pair<std::uint32_t, std::uint64_t>> expected;
   const std::string awkward[] = {
       "", "z", "\xC3\xA9", "\xEF\xBF\xBD", "q\"t", std::string("n\0l", 3)};
-  for (int round = 0; round < 3; ++round) {
-    for (int i = 0; i < 5000; ++i) {
+  for (std::uint64_t round = 0; round < 3; ++round) {
+    for (std::uint64_t i = 0; i < 5000; ++i) {
       const std::string extension = "x" + std::to_string(i * 7919 % 5000);
-      records.add(extension, static_cast<std::uint64_t>(i + round));
+      records.add(extension, i + round);
       auto& [count, size] = expected[extension];
       ++count;
-      size += static_cast<std::uint64_t>(i + round);
+      size += i + round;
     }
     for (const std::string& extension : awkward) {
       records.add(extension, 3);
@@ -184,8 +184,9 @@ TEST(DiskAnalysis, WrittenAnswerIsTheTreesTextForAwkwardNames) {
   };
   std::uint64_t size = 11 * MiB;
   for (const auto& [folder, file] : folders_and_files) {
-    root.sparse(folder + "/" + file, size += 7);  // shares of the sum that are no round numbers
-    root.write(folder + "/small.\xC3", "1");
+    const fs::path here(folder);
+    root.sparse((here / file).string(), size += 7);  // shares of the sum that are no round numbers
+    root.write((here / "small.\xC3").string(), "1");
   }
   NoEvents window;
   const auto analysis_of = [&](std::uint64_t total) {

@@ -29,7 +29,7 @@ class JsonOut {
   void flush();
 
  private:
-  static constexpr std::size_t kFlushAt = 64 * 1024;
+  static constexpr std::size_t kFlushAt = std::size_t{64} << 10;
   void maybe_flush() {
     if (buffer_.size() >= kFlushAt) flush();
   }
