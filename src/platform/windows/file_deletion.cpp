@@ -86,9 +86,7 @@ PathDeletion delete_named_file(const std::string& path, const OpenFiles& in_use)
     basic.FileAttributes = (facts->attributes & ~FILE_ATTRIBUTE_READONLY) | FILE_ATTRIBUTE_NORMAL;
     SetFileInformationByHandle(file.get(), FileBasicInfo, &basic, sizeof basic);
   }
-  FILE_DISPOSITION_INFO disposition{TRUE};
-  if (!SetFileInformationByHandle(file.get(), FileDispositionInfo, &disposition,
-                                  sizeof disposition)) {
+  if (!windows_side::mark_for_deletion(file.get())) {
     const DWORD failure = GetLastError();
     if (read_only) {
       basic.FileAttributes = facts->attributes;

@@ -68,6 +68,29 @@ void release_lock(int folder) {
   CloseHandle(mutex);
 }
 
+bool rename_entry(HANDLE entry, HANDLE folder, const std::wstring& name, bool replace) {
+  const std::size_t name_bytes = name.size() * sizeof(wchar_t);
+  std::vector<std::uint64_t> buffer((sizeof(FILE_RENAME_INFO) + name_bytes) / 8 + 1);
+  auto* rename = reinterpret_cast<FILE_RENAME_INFO*>(buffer.data());
+  rename->ReplaceIfExists = replace ? TRUE : FALSE;
+  rename->RootDirectory = folder;
+  rename->FileNameLength = static_cast<DWORD>(name_bytes);
+  std::copy(name.begin(), name.end(), rename->FileName);
+  return SetFileInformationByHandle(entry, FileRenameInfo, rename,
+                                    static_cast<DWORD>(sizeof(FILE_RENAME_INFO) + name_bytes)) != 0;
+}
+
+// The system's own (NT) path of an open folder: "\??\C:\...".
+std::optional<std::wstring> nt_path_of(HANDLE folder) {
+  std::wstring path(32768, L'\0');
+  const DWORD length = GetFinalPathNameByHandleW(folder, path.data(),
+                                                 static_cast<DWORD>(path.size()), VOLUME_NAME_DOS);
+  if (length == 0 || length >= path.size()) return std::nullopt;
+  path.resize(length);
+  if (path.starts_with(L"\\\\?\\")) path.replace(0, 4, L"\\??\\");
+  return path;
+}
+
 }  // namespace
 
 OpenFile::OpenFile(OpenFile&& other) noexcept : handle_(other.handle_) { other.handle_ = -1; }
@@ -180,11 +203,13 @@ Expected<OpenFile> OpenFolder::open_file(const std::string& name) const {
   return OpenFile(int_of(file.release()));
 }
 
+// Others may read the new file, and it may be renamed or removed while still open, as the
+// quarantine does with what it writes; nobody else writes into it meanwhile.
 Expected<OpenFile> OpenFolder::create_file(const std::string& name) const {
   DWORD error = 0;
-  UniqueHandle file =
-      windows_side::open_in_folder(handle_of(handle_), name, FILE_GENERIC_WRITE | FILE_GENERIC_READ,
-                                   FILE_SHARE_READ, FILE_CREATE, FILE_NON_DIRECTORY_FILE, error);
+  UniqueHandle file = windows_side::open_in_folder(
+      handle_of(handle_), name, FILE_GENERIC_WRITE | FILE_GENERIC_READ,
+      FILE_SHARE_READ | FILE_SHARE_DELETE, FILE_CREATE, FILE_NON_DIRECTORY_FILE, error);
   if (!file.valid()) return system_failure<OpenFile>(error);
   return OpenFile(int_of(file.release()));
 }
@@ -224,17 +249,17 @@ MoveOutcome OpenFolder::move(const std::string& name, const OpenFolder& to,
       handle_of(handle_), name, DELETE | FILE_READ_ATTRIBUTES, windows_side::kShareAll, FILE_OPEN,
       FILE_OPEN_FOR_BACKUP_INTENT, error);
   if (!entry.valid()) return {MoveResult::Failed, windows_side::error_text(error)};
-  // The new name is given relative to the target folder's handle, like the old one.
-  const std::size_t name_bytes = wide_target->size() * sizeof(wchar_t);
-  std::vector<std::uint64_t> buffer((sizeof(FILE_RENAME_INFO) + name_bytes) / 8 + 1);
-  auto* rename = reinterpret_cast<FILE_RENAME_INFO*>(buffer.data());
-  rename->ReplaceIfExists = replace ? TRUE : FALSE;
-  rename->RootDirectory = handle_of(to.handle_);
-  rename->FileNameLength = static_cast<DWORD>(name_bytes);
-  std::copy(wide_target->begin(), wide_target->end(), rename->FileName);
-  if (SetFileInformationByHandle(entry.get(), FileRenameInfo, rename,
-                                 static_cast<DWORD>(buffer.size() * 8))) {
+  // The new name is given relative to the target folder's handle, like the old one; where the
+  // system takes no folder handle there (Wine), by the path that handle has now.
+  if (rename_entry(entry.get(), handle_of(to.handle_), *wide_target, replace)) {
     return {MoveResult::Moved, {}};
+  }
+  if (GetLastError() == ERROR_INVALID_PARAMETER) {
+    const auto folder_path = nt_path_of(handle_of(to.handle_));
+    if (folder_path &&
+        rename_entry(entry.get(), nullptr, *folder_path + L"\\" + *wide_target, replace)) {
+      return {MoveResult::Moved, {}};
+    }
   }
   const DWORD code = GetLastError();
   if (code == ERROR_NOT_SAME_DEVICE)
@@ -256,9 +281,7 @@ Expected<Done> OpenFolder::remove(const std::string& name) const {
   if (windows_side::kind_of(facts->attributes, facts->reparse_tag) == EntryKind::Folder) {
     return system_failure<Done>(ERROR_DIRECTORY);
   }
-  FILE_DISPOSITION_INFO disposition{TRUE};
-  if (!SetFileInformationByHandle(entry.get(), FileDispositionInfo, &disposition,
-                                  sizeof disposition)) {
+  if (!windows_side::mark_for_deletion(entry.get())) {
     return system_failure<Done>(GetLastError());
   }
   return Done{};

@@ -135,9 +135,7 @@ bool delete_entry(HANDLE folder, const std::string& name, bool folder_wanted) {
     basic.FileAttributes = (facts->attributes & ~FILE_ATTRIBUTE_READONLY) | FILE_ATTRIBUTE_NORMAL;
     if (!SetFileInformationByHandle(entry.get(), FileBasicInfo, &basic, sizeof basic)) return false;
   }
-  FILE_DISPOSITION_INFO disposition{TRUE};
-  if (SetFileInformationByHandle(entry.get(), FileDispositionInfo, &disposition,
-                                 sizeof disposition)) {
+  if (windows_side::mark_for_deletion(entry.get())) {
     return true;
   }
   const DWORD failure = GetLastError();

@@ -134,6 +134,22 @@ bool list_folder_entries(HANDLE folder, bool (*visit)(const ListedEntry&, void*)
   }
 }
 
+bool mark_for_deletion(HANDLE entry) {
+  // FileDispositionInfoEx, which the headers only name for later targets than the one set here.
+  constexpr auto kDispositionEx = static_cast<FILE_INFO_BY_HANDLE_CLASS>(21);
+  DWORD at_once = FILE_DISPOSITION_FLAG_DELETE | FILE_DISPOSITION_FLAG_POSIX_SEMANTICS;
+  if (SetFileInformationByHandle(entry, kDispositionEx, &at_once, sizeof at_once)) {
+    return true;
+  }
+  const DWORD code = GetLastError();
+  if (code != ERROR_INVALID_PARAMETER && code != ERROR_NOT_SUPPORTED &&
+      code != ERROR_INVALID_FUNCTION && code != ERROR_CALL_NOT_IMPLEMENTED) {
+    return false;
+  }
+  FILE_DISPOSITION_INFO on_close{TRUE};
+  return SetFileInformationByHandle(entry, FileDispositionInfo, &on_close, sizeof on_close) != 0;
+}
+
 FILETIME file_time_of(const LARGE_INTEGER& value) {
   return FILETIME{static_cast<DWORD>(value.QuadPart & 0xFFFFFFFF),
                   static_cast<DWORD>(static_cast<std::uint64_t>(value.QuadPart) >> 32)};

@@ -141,6 +141,11 @@ ParentOfPath open_parent_of(const std::string& path);
 // `relative` names entries below the open `folder`, separated by either separator.
 ParentOfPath open_parent_below(UniqueHandle folder, std::string_view relative);
 
+// Deletes the entry open with DELETE access. The name goes at once where the system allows it
+// (POSIX semantics, Windows 10 and later), else when the last handle to it closes. On failure
+// GetLastError() tells why.
+bool mark_for_deletion(HANDLE entry);
+
 // The text of a Win32 error code as the platform's errors give it.
 std::string error_text(DWORD code);
 
