@@ -124,7 +124,7 @@ namespace brivantor::windows_testing {
 bool make_junction(const std::string& link, const std::string& target) {
   const std::wstring wide_link = *platform::wide_of(link);
   const std::wstring substitute = L"\\??\\" + *platform::wide_of(target);
-  const std::wstring& print = *platform::wide_of(target);
+  const std::wstring print = *platform::wide_of(target);
   if (!CreateDirectoryW(wide_link.c_str(), nullptr)) return false;
   HANDLE folder = CreateFileW(wide_link.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
                               FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
