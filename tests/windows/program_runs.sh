@@ -10,6 +10,7 @@ fail() {
 ok() { echo "ok   $*"; }
 windows_path() { printf 'Z:%s' "$(realpath "$1" | tr / '\\')"; }
 
+BRIVANTOR_EXE="$(realpath "$BRIVANTOR_EXE")"
 exe="$(windows_path "$BRIVANTOR_EXE")"
 fixture="$SCRATCH/fixture"
 mkdir -p "$fixture/temp/sub" "$fixture/roaming" "$fixture/local"
@@ -64,5 +65,15 @@ left="$(cd "$fixture" && find . -type f | sed 's|^\./||' | sort | tr '\n' ' ')"
 [ "$left" = "outside.txt roaming/settings.ini " ] &&
   ok "clean_temp_files_cmd deletes exactly the listed files" ||
   fail "after cleaning the fixture holds [$left]"
+
+# Started from a folder whose name the ANSI code page cannot hold, the program finds and reads
+# the .env there instead of failing on the name.
+mkdir -p "$fixture/日本"
+printf 'CLOUDMERSIVE_API_KEY=from-env-file\n' >"$fixture/日本/.env"
+loaded="$(cd "$fixture/日本" && "$WINE_LOADER" "$BRIVANTOR_EXE" call get_home_dir_cmd 2>&1 >/dev/null || true)"
+case "$loaded" in
+  *"Environment variables loaded from .env"*) ok ".env found from a folder named 日本" ;;
+  *) fail ".env from a folder named 日本: [$loaded]" ;;
+esac
 
 exit $((failures > 0))
