@@ -64,8 +64,16 @@ Status end_process(std::uint32_t pid) {
   if (pid == 0 || pid == own_process_id()) {
     return Status::failure(windows_side::error_text(ERROR_INVALID_PARAMETER));
   }
-  const OwnedHandle process(::OpenProcess(PROCESS_TERMINATE, FALSE, pid));
+  OwnedHandle process(::OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE, FALSE, pid));
+  if (!process.valid() && ::GetLastError() == ERROR_ACCESS_DENIED) {
+    process.reset(::OpenProcess(PROCESS_TERMINATE, FALSE, pid));
+  }
   if (!process.valid()) return Status::failure(windows_side::error_text(::GetLastError()));
+  // A process that has ended stays open while anyone holds a handle to it; ending it again is no
+  // success (Windows refuses it, Wine would not).
+  if (::WaitForSingleObject(process.get(), 0) == WAIT_OBJECT_0) {
+    return Status::failure(windows_side::error_text(ERROR_PROCESS_ABORTED));
+  }
   // The code the task killer leaves when it forces a process to end.
   if (!::TerminateProcess(process.get(), 1)) {
     return Status::failure(windows_side::error_text(::GetLastError()));
