@@ -60,8 +60,8 @@ class RunKeyValues : public ::testing::Test {
 };
 
 TEST_F(RunKeyValues, ListsAValueThenDisablingItRemovesItAndOnlyIt) {
-  const std::string name =
-      write("BrivantorTestEntry", R"("C:\Program Files\Tool\tool.exe" --tray)");
+  const std::string name = write("BrivantorTestEntry caf\xC3\xA9 \xE6\x97\xA5\xE6\x9C\xAC",
+                                 R"("C:\Program Files\Tool\tool.exe" --tray)");
   const std::string neighbour = write("BrivantorTestNeighbour", R"(C:\Tool\other.exe)");
 
   const auto entry = listed(name);

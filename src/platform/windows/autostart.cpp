@@ -15,11 +15,15 @@ namespace {
 constexpr const wchar_t* kRunKey = L"Software\\Microsoft\\Windows\\CurrentVersion\\Run";
 constexpr const char* kUserRunKey = "HKCU\\Software\\Microsoft\\Windows\\CurrentVersion\\Run";
 constexpr const char* kMachineRunKey = "HKLM\\Software\\Microsoft\\Windows\\CurrentVersion\\Run";
+// Where the system keeps the machine's Run key for 32-bit programs.
+constexpr const char* kMachineRunKey32 =
+    "HKLM\\Software\\WOW6432Node\\Microsoft\\Windows\\CurrentVersion\\Run";
 
 class OpenKey {
  public:
-  OpenKey(HKEY root, REGSAM access) {
-    status_ = ::RegOpenKeyExW(root, kRunKey, 0, access | KEY_WOW64_64KEY, &key_);
+  // `view` picks the 64-bit or the 32-bit programs' copy of a machine key.
+  OpenKey(HKEY root, REGSAM access, REGSAM view = KEY_WOW64_64KEY) {
+    status_ = ::RegOpenKeyExW(root, kRunKey, 0, access | view, &key_);
   }
   OpenKey(const OpenKey&) = delete;
   OpenKey& operator=(const OpenKey&) = delete;
@@ -55,8 +59,9 @@ std::wstring value_text(const std::vector<BYTE>& data, DWORD size) {
 
 // The text values of one Run key, in the registry's order. The unnamed default value starts
 // nothing and has no name to disable it by.
-void gather_run_key(HKEY root, const char* key_name, std::vector<AutostartEntry>& entries) {
-  const OpenKey key(root, KEY_QUERY_VALUE);
+void gather_run_key(HKEY root, REGSAM view, const char* key_name,
+                    std::vector<AutostartEntry>& entries) {
+  const OpenKey key(root, KEY_QUERY_VALUE, view);
   if (key.status() != ERROR_SUCCESS) return;
   DWORD longest_name = 0;
   DWORD longest_data = 0;
@@ -119,8 +124,9 @@ AutostartFolders autostart_folders() {
 
 std::vector<AutostartEntry> autostart_entries(const AutostartFolders& folders) {
   std::vector<AutostartEntry> entries;
-  gather_run_key(HKEY_CURRENT_USER, kUserRunKey, entries);
-  gather_run_key(HKEY_LOCAL_MACHINE, kMachineRunKey, entries);
+  gather_run_key(HKEY_CURRENT_USER, KEY_WOW64_64KEY, kUserRunKey, entries);
+  gather_run_key(HKEY_LOCAL_MACHINE, KEY_WOW64_64KEY, kMachineRunKey, entries);
+  gather_run_key(HKEY_LOCAL_MACHINE, KEY_WOW64_32KEY, kMachineRunKey32, entries);
   if (folders.user) gather_folder(*folders.user, entries);
   for (const std::string& folder : folders.system) gather_folder(folder, entries);
   return entries;
