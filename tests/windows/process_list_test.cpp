@@ -63,8 +63,6 @@ class WaitingChild {
 TEST(ProcessList, ListsAStartedProcessWithItsNameAndMemory) {
   const WaitingChild child;
   ASSERT_TRUE(child.started());
-  // A process is listed once the system has mapped it; give it a moment to get there.
-  ::WaitForInputIdle(child.process(), 2000);
   const auto processes = platform::process_list();
   ASSERT_TRUE(processes) << processes.error();
   EXPECT_TRUE(std::is_sorted(processes->begin(), processes->end(),
