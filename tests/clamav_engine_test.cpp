@@ -1,5 +1,6 @@
 #include "commands/clamav_scanner/clamav_engine.h"
 
+#include <clamav.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 

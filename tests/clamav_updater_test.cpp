@@ -1,5 +1,6 @@
 #include "commands/clamav_scanner/clamav_updater.h"
 
+#include <clamav.h>
 #include <gtest/gtest.h>
 #include <tbb/global_control.h>
 

@@ -136,7 +136,7 @@ std::vector<Command> command_table() {
        [](const Args&, EventSink&) { return get_clamav_info(process_engine_state()); }},
       {"is_clamav_available_cmd",
        {},
-       [](const Args&, EventSink&) { return Answer::ok(true); },
+       [](const Args&, EventSink&) { return Answer::ok(signature_engine_built()); },
        true},
       {"cancel_clamav_scan_cmd",
        {},

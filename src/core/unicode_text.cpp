@@ -1,18 +1,10 @@
 #include "core/unicode_text.h"
 
-#include <locale.h>
-#include <wctype.h>
-
+#include "core/character_class.h"
 #include "core/json.h"
 
 namespace brivantor {
 namespace {
-
-// The character classes of the C.UTF-8 locale cover all of Unicode, whatever the user's locale.
-locale_t unicode_locale() {
-  static const locale_t locale = newlocale(LC_CTYPE_MASK, "C.UTF-8", nullptr);
-  return locale;
-}
 
 bool is_continuation(unsigned char byte) { return (byte & 0xC0) == 0x80; }
 
@@ -63,22 +55,6 @@ void encode(char32_t value, std::string& out) {
   }
 }
 
-char32_t lower(char32_t value) {
-  if (value < 0x80) return (value >= 'A' && value <= 'Z') ? value - 'A' + 'a' : value;
-  const locale_t locale = unicode_locale();
-  if (locale == locale_t{}) return value;
-  return static_cast<char32_t>(towlower_l(static_cast<wint_t>(value), locale));
-}
-
-bool is_alphanumeric(char32_t value) {
-  if (value < 0x80) {
-    return (value >= 'a' && value <= 'z') || (value >= 'A' && value <= 'Z') ||
-           (value >= '0' && value <= '9');
-  }
-  const locale_t locale = unicode_locale();
-  return locale != locale_t{} && iswalnum_l(static_cast<wint_t>(value), locale) != 0;
-}
-
 }  // namespace
 
 std::optional<std::string> lower_utf8(std::string_view text) {
@@ -88,7 +64,7 @@ std::optional<std::string> lower_utf8(std::string_view text) {
   while (at < text.size()) {
     const auto value = decode(text, at);
     if (!value) return std::nullopt;
-    encode(lower(*value), out);
+    encode(character_lower(*value), out);
   }
   return out;
 }
@@ -103,7 +79,7 @@ bool has_non_alphanumeric(std::string_view text) {
   while (at < text.size()) {
     const auto value = decode(text, at);
     if (!value) return true;
-    if (!is_alphanumeric(*value)) return true;
+    if (!character_alphanumeric(*value)) return true;
   }
   return false;
 }

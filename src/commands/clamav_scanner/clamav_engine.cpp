@@ -1,5 +1,7 @@
 #include "commands/clamav_scanner/clamav_engine.h"
 
+#include <clamav.h>
+
 #include <atomic>
 #include <chrono>
 #include <system_error>

@@ -4,8 +4,6 @@
 // behind a reader-writer lock. Scans share the engine under the read side; loading and reloading
 // take the write side.
 
-#include <clamav.h>
-
 #include <cstdint>
 #include <mutex>
 #include <optional>
@@ -14,6 +12,10 @@
 
 #include "core/expected.h"
 #include "core/json.h"
+
+// The library's engine and option words, defined by <clamav.h> where they are used.
+struct cl_engine;
+struct cl_scan_options;
 
 namespace brivantor {
 

@@ -1,5 +1,6 @@
 #include "commands/clamav_scanner/clamav_scanner.h"
 
+#include <clamav.h>
 #include <tbb/blocked_range.h>
 #include <tbb/concurrent_vector.h>
 #include <tbb/info.h>
@@ -63,6 +64,8 @@ Json clam_scan_stats(std::uint32_t signatures_loaded) {
 }
 
 }  // namespace
+
+bool signature_engine_built() { return true; }
 
 EngineState& process_engine_state() {
   static auto* state = new EngineState();  // never freed: scans may still run at exit

@@ -22,6 +22,10 @@ namespace brivantor {
 
 using CancelFlag = std::atomic<bool>;
 
+// Whether this build carries the signature engine; without it every scan reports the engine as
+// not initialized and the page shows that the engine is not available.
+bool signature_engine_built();
+
 // The two process-wide items: the engine every command uses, and the flag that stops folder
 // scans.
 EngineState& process_engine_state();

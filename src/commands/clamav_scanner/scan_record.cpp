@@ -1,5 +1,7 @@
 #include "commands/clamav_scanner/scan_record.h"
 
+#include <clamav.h>
+
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>

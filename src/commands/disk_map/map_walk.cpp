@@ -1,13 +1,10 @@
 #include "commands/disk_map/map_walk.h"
 
-#include <tbb/info.h>
-#include <tbb/task_arena.h>
-#include <tbb/task_group.h>
-
 #include <memory>
 #include <mutex>
 #include <unordered_set>
 
+#include "commands/disk_map/walk_tasks.h"
 #include "commands/walk/folder_walk.h"
 #include "platform/files.h"
 #include "platform/folder_space.h"
@@ -33,7 +30,7 @@ struct OpenFolder {
 class MapWalk {
  public:
   MapWalk(const MapWalkSettings& settings, const MapWalkHooks& hooks, std::uint64_t root_device)
-      : settings_(settings), hooks_(hooks), root_device_(root_device) {}
+      : settings_(settings), hooks_(hooks), root_device_(root_device), tasks_(settings.workers) {}
 
   void start(platform::SpaceFolder root, const std::string& root_path) {
     auto folder = std::make_unique<OpenFolder>();
@@ -43,7 +40,7 @@ class MapWalk {
     list(std::make_shared<const platform::SpaceFolder>(std::move(root)), folder.release());
   }
 
-  tbb::task_group& tasks() { return tasks_; }
+  WalkTasks& tasks() { return tasks_; }
   MapWalkResult result() {
     return MapWalkResult{std::move(tree_), unreadable_.load(), cancelled()};
   }
@@ -151,7 +148,7 @@ class MapWalk {
   const MapWalkSettings& settings_;
   const MapWalkHooks& hooks_;
   const std::uint64_t root_device_;
-  tbb::task_group tasks_;
+  WalkTasks tasks_;
   MapWalkFigures figures_;
   std::atomic<std::uint64_t> unreadable_{0};
   std::mutex links_lock_;
@@ -168,13 +165,7 @@ std::optional<MapWalkResult> walk_disk_map(const std::string& root, const MapWal
   const auto device = folder->device();
   if (!device) return std::nullopt;
   MapWalk walk(settings, hooks, *device);
-  const int workers =
-      settings.workers > 0 ? static_cast<int>(settings.workers) : tbb::info::default_concurrency();
-  tbb::task_arena arena(workers);
-  arena.execute([&] {
-    walk.tasks().run([&] { walk.start(std::move(*folder), root); });
-    walk.tasks().wait();
-  });
+  walk.tasks().run_and_wait([&] { walk.start(std::move(*folder), root); });
   return walk.result();
 }
 

@@ -1,10 +1,10 @@
 #include "commands/quarantine/inert_content.h"
 
-#include <openssl/evp.h>
-
 #include <array>
 #include <string_view>
 #include <vector>
+
+#include "commands/quarantine/keystream.h"
 
 namespace brivantor {
 namespace {
@@ -14,33 +14,6 @@ constexpr std::size_t kKeySize = 32;
 constexpr std::size_t kIvSize = 16;
 constexpr std::size_t kHeaderSize = kMagic.size() + kKeySize + kIvSize;
 constexpr std::size_t kChunk = 1 << 20;
-
-struct CipherContext {
-  EVP_CIPHER_CTX* ctx = EVP_CIPHER_CTX_new();
-  ~CipherContext() { EVP_CIPHER_CTX_free(ctx); }
-};
-
-// A keystream XOR: the same operation turns plain into inert content and back.
-class Keystream {
- public:
-  bool start(std::string_view key, std::string_view iv) {
-    return context_.ctx != nullptr &&
-           EVP_EncryptInit_ex(context_.ctx, EVP_chacha20(), nullptr,
-                              reinterpret_cast<const unsigned char*>(key.data()),
-                              reinterpret_cast<const unsigned char*>(iv.data())) == 1;
-  }
-  bool apply(const char* in, std::size_t size, std::vector<char>& out) {
-    out.resize(size);
-    int written = 0;
-    return EVP_EncryptUpdate(context_.ctx, reinterpret_cast<unsigned char*>(out.data()), &written,
-                             reinterpret_cast<const unsigned char*>(in),
-                             static_cast<int>(size)) == 1 &&
-           static_cast<std::size_t>(written) == size;
-  }
-
- private:
-  CipherContext context_;
-};
 
 Expected<std::size_t> read_full(platform::OpenFile& file, char* buffer, std::size_t size) {
   std::size_t filled = 0;
@@ -78,34 +51,6 @@ Expected<ContentDigest> transform(platform::OpenFile& from, platform::OpenFile* 
 }
 
 }  // namespace
-
-struct Sha256::Context {
-  EVP_MD_CTX* ctx = EVP_MD_CTX_new();
-  ~Context() { EVP_MD_CTX_free(ctx); }
-};
-
-Sha256::Sha256() : context_(std::make_unique<Context>()) {
-  EVP_DigestInit_ex(context_->ctx, EVP_sha256(), nullptr);
-}
-
-Sha256::~Sha256() = default;
-
-void Sha256::update(const char* data, std::size_t size) {
-  EVP_DigestUpdate(context_->ctx, data, size);
-}
-
-std::string Sha256::hex_digest() {
-  std::array<unsigned char, EVP_MAX_MD_SIZE> raw{};
-  unsigned int length = 0;
-  EVP_DigestFinal_ex(context_->ctx, raw.data(), &length);
-  static constexpr char kHex[] = "0123456789abcdef";
-  std::string text;
-  for (unsigned int i = 0; i < length; ++i) {
-    text.push_back(kHex[raw[i] >> 4]);
-    text.push_back(kHex[raw[i] & 0xF]);
-  }
-  return text;
-}
 
 Expected<ContentDigest> write_inert(platform::OpenFile& plain, platform::OpenFile& inert) {
   auto secret = platform::random_bytes(kKeySize + kIvSize);

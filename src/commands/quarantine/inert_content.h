@@ -10,23 +10,10 @@
 #include <string>
 
 #include "core/expected.h"
+#include "core/sha256.h"
 #include "platform/file_handles.h"
 
 namespace brivantor {
-
-class Sha256 {
- public:
-  Sha256();
-  ~Sha256();
-  Sha256(const Sha256&) = delete;
-  Sha256& operator=(const Sha256&) = delete;
-  void update(const char* data, std::size_t size);
-  std::string hex_digest();  // lower-case, 64 characters
-
- private:
-  struct Context;
-  std::unique_ptr<Context> context_;
-};
 
 struct ContentDigest {
   std::string sha256;      // of the plain content

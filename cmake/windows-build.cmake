@@ -1,0 +1,62 @@
+# The Windows build, cross-compiled with mingw-w64 (cmake/toolchain-mingw-w64.cmake): the core and
+# the command line, with the platform layer from src/platform/windows. Debian has no Windows build
+# of libclamav, oneTBB, OpenSSL or libcurl, so a file of the core that needs one of them has a
+# Windows counterpart of the same name in a windows/ folder beside it, which replaces it here.
+# The window (WebView2) is not built here: docs/windows.md says what it takes.
+
+add_link_options(-municode)
+add_compile_definitions(UNICODE _UNICODE WIN32_LEAN_AND_MEAN NOMINMAX _WIN32_WINNT=0x0A00
+  # The C runtime's name for reading a stream without taking its lock.
+  getc_unlocked=_getc_nolock)
+
+find_package(Threads REQUIRED)
+
+# nlohmann/json and CLI11 are header-only: the host's copies serve, without the rest of the
+# host's include folder.
+set(HOST_HEADERS ${CMAKE_BINARY_DIR}/host-headers)
+file(MAKE_DIRECTORY ${HOST_HEADERS})
+foreach(library nlohmann CLI)
+  if(NOT EXISTS ${HOST_HEADERS}/${library})
+    file(CREATE_LINK /usr/include/${library} ${HOST_HEADERS}/${library} SYMBOLIC)
+  endif()
+endforeach()
+add_library(host_headers INTERFACE)
+target_include_directories(host_headers SYSTEM INTERFACE ${HOST_HEADERS})
+
+file(GLOB CORE_SOURCES CONFIGURE_DEPENDS
+  src/core/*.cpp
+  src/platform/*.cpp
+  src/platform/windows/*.cpp
+  src/commands/*.cpp
+  src/commands/*/*.cpp)
+file(GLOB WINDOWS_COUNTERPARTS CONFIGURE_DEPENDS src/*/windows/*.cpp src/commands/*/windows/*.cpp)
+list(FILTER WINDOWS_COUNTERPARTS EXCLUDE REGEX "/src/platform/windows/")
+foreach(counterpart ${WINDOWS_COUNTERPARTS})
+  get_filename_component(folder ${counterpart} DIRECTORY)
+  get_filename_component(name ${counterpart} NAME)
+  get_filename_component(module ${folder} DIRECTORY)
+  list(REMOVE_ITEM CORE_SOURCES ${module}/${name})
+endforeach()
+# The signature engine, its database, updater and record of clean verdicts: without libclamav,
+# the commands of windows/clamav_scanner.cpp answer as a build without the engine.
+foreach(engine_part clamav_engine clamav_database clamav_updater scan_record)
+  list(REMOVE_ITEM CORE_SOURCES ${CMAKE_SOURCE_DIR}/src/commands/clamav_scanner/${engine_part}.cpp)
+endforeach()
+# The HTTP client of the cloud scan is the platform's on Windows (WinHTTP).
+list(FILTER CORE_SOURCES EXCLUDE REGEX "/src/commands/virus_scanner/http_upload\\.cpp$")
+add_library(brivantor_core STATIC ${CORE_SOURCES} ${WINDOWS_COUNTERPARTS})
+target_include_directories(brivantor_core PUBLIC src)
+target_link_libraries(brivantor_core PUBLIC
+  Threads::Threads host_headers ole32 shell32 shlwapi uuid advapi32 psapi bcrypt winhttp)
+
+file(GLOB CLI_SOURCES CONFIGURE_DEPENDS src/cli/*.cpp)
+add_library(brivantor_cli STATIC ${CLI_SOURCES})
+target_link_libraries(brivantor_cli PUBLIC brivantor_core)
+
+add_executable(brivantor src/main.cpp)
+target_link_libraries(brivantor PRIVATE brivantor_cli)
+
+option(BUILD_TESTING "Build the Windows tests" ON)
+if(BUILD_TESTING)
+  add_subdirectory(tests/windows)
+endif()
