@@ -8,12 +8,10 @@
 #include <fstream>
 
 #include "commands/optimizer/optimizer.h"
-#include "platform/windows/system_text.h"
+#include "platform/windows/wide_text.h"
 
 namespace brivantor {
 namespace {
-
-namespace ws = platform::windows_side;
 
 constexpr wchar_t kRunKey[] = L"Software\\Microsoft\\Windows\\CurrentVersion\\Run";
 constexpr char kUserRunKey[] = "HKCU\\Software\\Microsoft\\Windows\\CurrentVersion\\Run";
@@ -33,8 +31,8 @@ class RunKeyValues : public ::testing::Test {
   }
 
   std::string write(const std::string& name, const std::string& command, DWORD type = REG_SZ) {
-    const std::wstring wide_name = *ws::exact_utf16(name);
-    const std::wstring data = *ws::exact_utf16(command);
+    const std::wstring wide_name = *platform::wide_of(name);
+    const std::wstring data = *platform::wide_of(command);
     written_.push_back(wide_name);
     EXPECT_EQ(::RegSetValueExW(key_, wide_name.c_str(), 0, type,
                                reinterpret_cast<const BYTE*>(data.c_str()),
@@ -44,7 +42,7 @@ class RunKeyValues : public ::testing::Test {
   }
 
   bool present(const std::string& name) const {
-    return ::RegQueryValueExW(key_, ws::exact_utf16(name)->c_str(), nullptr, nullptr, nullptr,
+    return ::RegQueryValueExW(key_, platform::wide_of(name)->c_str(), nullptr, nullptr, nullptr,
                               nullptr) == ERROR_SUCCESS;
   }
 
@@ -124,7 +122,7 @@ TEST(AutostartFolders, ListsTheFilesOfAStartupFolderButNotItsSettingsFile) {
   for (const char* name : {"Tool.lnk", "desktop.ini", "Notes \xE6\x97\xA5.url"}) {
     std::ofstream(folder / fs::u8path(name)) << "x";
   }
-  const std::string path = ws::utf8_text(folder.wstring());
+  const std::string path = platform::utf8_of(folder.wstring());
 
   std::vector<std::string> names;
   for (const auto& entry : platform::autostart_entries({path, {}})) {

@@ -10,12 +10,10 @@
 
 #include "platform/processes.h"
 #include "platform/windows/command_line.h"
-#include "platform/windows/system_text.h"
+#include "platform/windows/wide_text.h"
 
 namespace brivantor {
 namespace {
-
-namespace ws = platform::windows_side;
 
 constexpr wchar_t kEchoFlag[] = L"--brivantor-echo-arguments";
 constexpr int kEchoExitCode = 42;
@@ -32,7 +30,8 @@ const bool echo_child = [] {
   int count = 0;
   wchar_t** args = ::CommandLineToArgvW(::GetCommandLineW(), &count);
   if (args == nullptr || count < 2 || std::wstring_view(args[1]) != kEchoFlag) return false;
-  for (int i = 2; i < count; ++i) write_to(STD_OUTPUT_HANDLE, "<" + ws::utf8_text(args[i]) + ">\n");
+  for (int i = 2; i < count; ++i)
+    write_to(STD_OUTPUT_HANDLE, "<" + platform::utf8_of(args[i]) + ">\n");
   write_to(STD_ERROR_HANDLE, "to the error stream\n");
   ::ExitProcess(kEchoExitCode);
 }();
@@ -40,14 +39,14 @@ const bool echo_child = [] {
 std::string this_program() {
   wchar_t path[MAX_PATH * 4];
   const DWORD length = ::GetModuleFileNameW(nullptr, path, MAX_PATH * 4);
-  return ws::utf8_text(std::wstring_view(path, length));
+  return platform::utf8_of(std::wstring_view(path, length));
 }
 
 std::vector<std::string> split_back(const std::string& line) {
   int count = 0;
-  wchar_t** args = ::CommandLineToArgvW(ws::exact_utf16(line)->c_str(), &count);
+  wchar_t** args = ::CommandLineToArgvW(platform::wide_of(line)->c_str(), &count);
   std::vector<std::string> out;
-  for (int i = 1; i < count; ++i) out.push_back(ws::utf8_text(args[i]));
+  for (int i = 1; i < count; ++i) out.push_back(platform::utf8_of(args[i]));
   ::LocalFree(args);
   return out;
 }
@@ -83,23 +82,23 @@ TEST(CommandLine, QuotesOnlyWhatNeedsIt) {
       {R"(a\b c)", R"("a\b c")"},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(ws::quoted_argument(c.argument), c.written) << c.argument;
+    EXPECT_EQ(platform::quoted_argument(c.argument), c.written) << c.argument;
   }
 }
 
 TEST(CommandLine, SplitsBackIntoTheSameArguments) {
-  const auto line = ws::command_line(R"(C:\Program Files\tool.exe)", kHardArguments);
+  const auto line = platform::command_line(R"(C:\Program Files\tool.exe)", kHardArguments);
   ASSERT_TRUE(line);
   EXPECT_EQ(split_back(*line), kHardArguments);
 }
 
 TEST(CommandLine, RefusesAProgramPathWithAQuoteAndSpotsBatchFiles) {
-  EXPECT_FALSE(ws::command_line(R"(C:\a"b.exe)", {}));
+  EXPECT_FALSE(platform::command_line(R"(C:\a"b.exe)", {}));
   for (const char* batch : {"C:\\x\\run.bat", "C:\\x\\RUN.CMD", "C:\\x\\run.bat. . "}) {
-    EXPECT_TRUE(ws::is_batch_file(batch)) << batch;
+    EXPECT_TRUE(platform::is_batch_file(batch)) << batch;
   }
   for (const char* program : {"C:\\x\\run.exe", "C:\\x.bat\\run.exe", "bat"}) {
-    EXPECT_FALSE(ws::is_batch_file(program)) << program;
+    EXPECT_FALSE(platform::is_batch_file(program)) << program;
   }
 }
 

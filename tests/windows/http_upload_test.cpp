@@ -10,7 +10,7 @@
 #include <future>
 #include <thread>
 
-#include "platform/windows/system_text.h"
+#include "platform/windows/wide_text.h"
 
 namespace brivantor {
 namespace {
@@ -106,7 +106,7 @@ class HttpUpload : public ::testing::Test {
     const fs::path path = folder_ / "sample.bin";
     std::ofstream(path, std::ios::binary) << content;
     std::string error;
-    auto file = platform::NamedFile::open(platform::windows_side::utf8_text(path.wstring()), error);
+    auto file = platform::NamedFile::open(platform::utf8_of(path.wstring()), error);
     EXPECT_TRUE(file) << error;
     return std::move(*file);
   }

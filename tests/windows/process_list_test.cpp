@@ -11,12 +11,10 @@
 #include <climits>
 
 #include "commands/optimizer/optimizer.h"
-#include "platform/windows/system_text.h"
+#include "platform/windows/wide_text.h"
 
 namespace brivantor {
 namespace {
-
-namespace ws = platform::windows_side;
 
 constexpr wchar_t kWaitFlag[] = L"--brivantor-wait-to-be-ended";
 
@@ -40,7 +38,8 @@ class WaitingChild {
     startup.cb = sizeof startup;
     started_ = ::CreateProcessW(path, line.data(), nullptr, nullptr, FALSE, CREATE_NO_WINDOW,
                                 nullptr, nullptr, &startup, &info_);
-    name_ = ws::utf8_text(std::wstring_view(path).substr(std::wstring_view(path).rfind(L'\\') + 1));
+    name_ =
+        platform::utf8_of(std::wstring_view(path).substr(std::wstring_view(path).rfind(L'\\') + 1));
   }
   ~WaitingChild() {
     if (!started_) return;

@@ -7,8 +7,6 @@
 namespace brivantor {
 namespace {
 
-namespace ws = platform::windows_side;
-
 TEST(SystemLoad, MemoryFiguresAreThoseOfARealMachine) {
   const auto memory = platform::memory_status();
   ASSERT_TRUE(memory);
@@ -26,7 +24,7 @@ TEST(SystemLoad, ProcessorLoadIsAShareOfTheInterval) {
 
 TEST(SystemLoad, LoadBetweenTwoSamples) {
   struct Case {
-    ws::ProcessorTimes before, after;
+    platform::ProcessorTimes before, after;
     std::optional<double> load;
   };
   const std::vector<Case> cases = {
@@ -40,7 +38,7 @@ TEST(SystemLoad, LoadBetweenTwoSamples) {
       {{50, 50, 50}, {40, 60, 60}, std::nullopt},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(ws::load_between(c.before, c.after), c.load)
+    EXPECT_EQ(platform::load_between(c.before, c.after), c.load)
         << c.after.idle << " " << c.after.kernel << " " << c.after.user;
   }
 }

@@ -7,7 +7,7 @@
 // clang-format on
 
 #include "platform/platform.h"
-#include "platform/windows/system_text.h"
+#include "platform/windows/wide_text.h"
 
 namespace brivantor::platform {
 namespace {
@@ -43,7 +43,7 @@ std::optional<std::string> known_folder(const KNOWNFOLDERID& id) {
   const HRESULT found = ::SHGetKnownFolderPath(id, KF_FLAG_DONT_VERIFY, nullptr, &path);
   std::optional<std::string> folder;
   if (SUCCEEDED(found) && path != nullptr && path[0] != L'\0') {
-    folder = windows_side::utf8_text(path);
+    folder = utf8_of(path);
   }
   ::CoTaskMemFree(path);
   return folder;
@@ -87,9 +87,8 @@ void gather_run_key(HKEY root, REGSAM view, const char* key_name,
     }
     if (read != ERROR_SUCCESS) break;
     if (name_length == 0 || (type != REG_SZ && type != REG_EXPAND_SZ)) continue;
-    entries.push_back(
-        AutostartEntry{windows_side::utf8_text(std::wstring_view(name.data(), name_length)),
-                       windows_side::utf8_text(value_text(data, data_size)), key_name});
+    entries.push_back(AutostartEntry{utf8_of(std::wstring_view(name.data(), name_length)),
+                                     utf8_of(value_text(data, data_size)), key_name});
   }
 }
 
@@ -99,8 +98,8 @@ void gather_folder(const std::string& folder_path, std::vector<AutostartEntry>& 
   if (!folder) return;
   folder->list(ListDetail::FileMetadata, [&](const FolderEntry& item) {
     if (item.kind != EntryKind::File) return true;
-    if (::CompareStringOrdinal(windows_side::exact_utf16(item.name).value_or(L"").c_str(), -1,
-                               L"desktop.ini", -1, TRUE) == CSTR_EQUAL) {
+    if (::CompareStringOrdinal(wide_of(item.name).value_or(L"").c_str(), -1, L"desktop.ini", -1,
+                               TRUE) == CSTR_EQUAL) {
       return true;
     }
     const std::string file = folder_path + "\\" + item.name;
@@ -135,26 +134,25 @@ std::vector<AutostartEntry> autostart_entries(const AutostartFolders& folders) {
 Status hide_autostart_entry(const AutostartFolders&, const std::string& name) {
   // The name goes to the registry exactly as given: a NUL or a malformed byte would make it name
   // another value, and the empty name is the key's default value.
-  const auto value = windows_side::exact_utf16(name);
-  if (!value || value->empty())
-    return Status::failure(windows_side::error_text(ERROR_INVALID_NAME));
+  const auto value = wide_of(name);
+  if (!value || value->empty()) return Status::failure(system_message(ERROR_INVALID_NAME));
   const OpenKey key(HKEY_CURRENT_USER, KEY_QUERY_VALUE | KEY_SET_VALUE);
   if (key.status() != ERROR_SUCCESS) {
-    return Status::failure(windows_side::error_text(static_cast<DWORD>(key.status())));
+    return Status::failure(system_message(static_cast<DWORD>(key.status())));
   }
   // Only what the listing shows may go: a value that holds no command line is no startup entry.
   DWORD type = 0;
   const LSTATUS found =
       ::RegQueryValueExW(key.get(), value->c_str(), nullptr, &type, nullptr, nullptr);
   if (found != ERROR_SUCCESS) {
-    return Status::failure(windows_side::error_text(static_cast<DWORD>(found)));
+    return Status::failure(system_message(static_cast<DWORD>(found)));
   }
   if (type != REG_SZ && type != REG_EXPAND_SZ) {
-    return Status::failure(windows_side::error_text(ERROR_FILE_NOT_FOUND));
+    return Status::failure(system_message(ERROR_FILE_NOT_FOUND));
   }
   const LSTATUS removed = ::RegDeleteValueW(key.get(), value->c_str());
   if (removed != ERROR_SUCCESS) {
-    return Status::failure(windows_side::error_text(static_cast<DWORD>(removed)));
+    return Status::failure(system_message(static_cast<DWORD>(removed)));
   }
   return {};
 }

@@ -4,15 +4,15 @@
 
 #include "platform/processes.h"
 #include "platform/windows/command_line.h"
-#include "platform/windows/system_text.h"
+#include "platform/windows/owned_handle.h"
+#include "platform/windows/wide_text.h"
 
 namespace brivantor::platform {
 namespace {
 
-using windows_side::OwnedHandle;
 using Outcome = Expected<ChildOutcome>;
 
-Outcome last_error() { return Outcome::failure(windows_side::error_text(::GetLastError())); }
+Outcome last_error() { return Outcome::failure(system_message(::GetLastError())); }
 
 // The handles the child inherits, and no others: another thread starting its own child at the same
 // moment must not hand it our pipe, or our read would wait for that child too.
@@ -55,15 +55,15 @@ std::string read_all(HANDLE pipe) {
 }  // namespace
 
 Expected<ChildOutcome> run_child(const ChildRun& run) {
-  if (windows_side::is_batch_file(run.program)) {
+  if (is_batch_file(run.program)) {
     return Outcome::failure("batch files are not started as child processes");
   }
-  const auto line = windows_side::command_line(run.program, run.args);
-  const auto program = windows_side::exact_utf16(run.program);
-  auto wide_line = line ? windows_side::exact_utf16(*line) : std::nullopt;
-  const auto folder = windows_side::exact_utf16(run.working_folder);
+  const auto line = command_line(run.program, run.args);
+  const auto program = wide_of(run.program);
+  auto wide_line = line ? wide_of(*line) : std::nullopt;
+  const auto folder = wide_of(run.working_folder);
   if (!program || program->empty() || !wide_line || !folder) {
-    return Outcome::failure(windows_side::error_text(ERROR_INVALID_PARAMETER));
+    return Outcome::failure(system_message(ERROR_INVALID_PARAMETER));
   }
 
   SECURITY_ATTRIBUTES inheritable{};

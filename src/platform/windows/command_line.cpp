@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cctype>
 
-namespace brivantor::platform::windows_side {
+namespace brivantor::platform {
 
 std::string quoted_argument(std::string_view argument) {
   if (!argument.empty() && argument.find_first_of(" \t\n\v\"") == std::string_view::npos) {
@@ -49,4 +49,4 @@ bool is_batch_file(std::string_view program) {
   return extension == ".bat" || extension == ".cmd";
 }
 
-}  // namespace brivantor::platform::windows_side
+}  // namespace brivantor::platform

@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-namespace brivantor::platform::windows_side {
+namespace brivantor::platform {
 
 // `argument` written so that the child reads it back unchanged: quoted when it is empty or holds
 // white space or a quote, with backslashes doubled only where they precede a quote.
@@ -22,4 +22,4 @@ std::optional<std::string> command_line(std::string_view program,
 // Batch files run through cmd.exe, which reads the line by other rules than the ones above.
 bool is_batch_file(std::string_view program);
 
-}  // namespace brivantor::platform::windows_side
+}  // namespace brivantor::platform

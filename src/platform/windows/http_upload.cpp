@@ -9,7 +9,7 @@
 #include <climits>
 
 #include "platform/uuid.h"
-#include "platform/windows/system_text.h"
+#include "platform/windows/wide_text.h"
 
 namespace brivantor::platform {
 namespace {
@@ -33,7 +33,24 @@ class Internet {
   HINTERNET handle_;
 };
 
-Reply last_error() { return Reply::failure(windows_side::error_text(::GetLastError())); }
+// WinHTTP's own codes are described by its module, not by the system's table.
+std::string winhttp_message(DWORD code) {
+  if (code < WINHTTP_ERROR_BASE || code > WINHTTP_ERROR_LAST) return system_message(code);
+  wchar_t* buffer = nullptr;
+  const DWORD length = ::FormatMessageW(
+      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_HMODULE | FORMAT_MESSAGE_IGNORE_INSERTS,
+      ::GetModuleHandleW(L"winhttp.dll"), code, MAKELANGID(LANG_ENGLISH, SUBLANG_ENGLISH_US),
+      reinterpret_cast<wchar_t*>(&buffer), 0, nullptr);
+  std::string text;
+  if (length > 0 && buffer != nullptr) text = utf8_of(std::wstring_view(buffer, length));
+  if (buffer != nullptr) ::LocalFree(buffer);
+  while (!text.empty() && (text.back() == '\n' || text.back() == '\r' || text.back() == '.')) {
+    text.pop_back();
+  }
+  return text.empty() ? "WinHTTP error " + std::to_string(code) : text;
+}
+
+Reply last_error() { return Reply::failure(winhttp_message(::GetLastError())); }
 
 bool is_header_safe(const std::string& value) {
   return std::none_of(value.begin(), value.end(), [](char c) {
@@ -98,10 +115,8 @@ std::optional<std::wstring> query_text(HINTERNET request, DWORD what) {
 }
 
 std::string status_line(HINTERNET request) {
-  std::string status =
-      windows_side::utf8_text(query_text(request, WINHTTP_QUERY_STATUS_CODE).value_or(L""));
-  const std::string reason =
-      windows_side::utf8_text(query_text(request, WINHTTP_QUERY_STATUS_TEXT).value_or(L""));
+  std::string status = utf8_of(query_text(request, WINHTTP_QUERY_STATUS_CODE).value_or(L""));
+  const std::string reason = utf8_of(query_text(request, WINHTTP_QUERY_STATUS_TEXT).value_or(L""));
   if (!reason.empty()) status += " " + reason;
   return status;
 }
@@ -111,7 +126,7 @@ Status read_body(HINTERNET request, HttpReply& reply) {
   for (;;) {
     DWORD got = 0;
     if (!::WinHttpReadData(request, buffer, sizeof buffer, &got)) {
-      return Status::failure(windows_side::error_text(::GetLastError()));
+      return Status::failure(winhttp_message(::GetLastError()));
     }
     if (got == 0) return {};
     const std::size_t room = kReplyBodyLimit - std::min(kReplyBodyLimit, reply.body.size());
@@ -130,7 +145,7 @@ Expected<HttpReply> upload_file(const UploadRequest& request, NamedFile& file) {
   if (!is_header_safe(request.api_key)) {
     return Reply::failure("invalid HTTP header value for Apikey");
   }
-  const auto endpoint = windows_side::exact_utf16(request.endpoint);
+  const auto endpoint = wide_of(request.endpoint);
   const auto address = endpoint ? crack(*endpoint) : std::nullopt;
   if (!address) return Reply::failure("unsupported or malformed address: " + request.endpoint);
 
@@ -171,7 +186,7 @@ Expected<HttpReply> upload_file(const UploadRequest& request, NamedFile& file) {
   // The total-length argument is 32 bits wide; a larger body states its length itself.
   const bool large = total > MAXDWORD;
   if (large) headers += "Content-Length: " + std::to_string(total) + "\r\n";
-  const auto wide_headers = windows_side::exact_utf16(headers);
+  const auto wide_headers = wide_of(headers);
   if (!wide_headers) return Reply::failure("invalid HTTP header value for Apikey");
   if (!::WinHttpSendRequest(
           http.get(), wide_headers->c_str(), static_cast<DWORD>(-1), WINHTTP_NO_REQUEST_DATA, 0,

@@ -8,12 +8,11 @@
 
 #include <algorithm>
 
-#include "platform/windows/system_text.h"
+#include "platform/windows/owned_handle.h"
+#include "platform/windows/wide_text.h"
 
 namespace brivantor::platform {
 namespace {
-
-using windows_side::OwnedHandle;
 
 // The working set, as the task list shows a process's memory; nothing for processes this user
 // may not query (protected and other sessions' system processes) and for those that just ended.
@@ -28,7 +27,7 @@ std::optional<std::uint64_t> working_set_kib(std::uint32_t pid) {
 
 std::string image_name(const PROCESSENTRY32W& entry) {
   const std::wstring_view name(entry.szExeFile, ::wcsnlen(entry.szExeFile, MAX_PATH));
-  return windows_side::utf8_text(name);
+  return utf8_of(name);
 }
 
 }  // namespace
@@ -38,7 +37,7 @@ std::string process_list_source() { return "the process snapshot"; }
 Expected<std::vector<ProcessRecord>> process_list() {
   using Result = Expected<std::vector<ProcessRecord>>;
   const OwnedHandle snapshot(::CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0));
-  if (!snapshot.valid()) return Result::failure(windows_side::error_text(::GetLastError()));
+  if (!snapshot.valid()) return Result::failure(system_message(::GetLastError()));
 
   std::vector<ProcessRecord> processes;
   PROCESSENTRY32W entry{};
@@ -52,7 +51,7 @@ Expected<std::vector<ProcessRecord>> process_list() {
   }
   const DWORD stopped = ::GetLastError();
   if (processes.empty() && stopped != ERROR_NO_MORE_FILES) {
-    return Result::failure(windows_side::error_text(stopped));
+    return Result::failure(system_message(stopped));
   }
   std::sort(processes.begin(), processes.end(),
             [](const ProcessRecord& a, const ProcessRecord& b) { return a.pid < b.pid; });
@@ -62,21 +61,21 @@ Expected<std::vector<ProcessRecord>> process_list() {
 Status end_process(std::uint32_t pid) {
   // 0 is the idle process, and ending this program would end the command that asks for it.
   if (pid == 0 || pid == own_process_id()) {
-    return Status::failure(windows_side::error_text(ERROR_INVALID_PARAMETER));
+    return Status::failure(system_message(ERROR_INVALID_PARAMETER));
   }
   OwnedHandle process(::OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE, FALSE, pid));
   if (!process.valid() && ::GetLastError() == ERROR_ACCESS_DENIED) {
     process.reset(::OpenProcess(PROCESS_TERMINATE, FALSE, pid));
   }
-  if (!process.valid()) return Status::failure(windows_side::error_text(::GetLastError()));
+  if (!process.valid()) return Status::failure(system_message(::GetLastError()));
   // A process that has ended stays open while anyone holds a handle to it; ending it again is no
   // success (Windows refuses it, Wine would not).
   if (::WaitForSingleObject(process.get(), 0) == WAIT_OBJECT_0) {
-    return Status::failure(windows_side::error_text(ERROR_PROCESS_ABORTED));
+    return Status::failure(system_message(ERROR_PROCESS_ABORTED));
   }
   // The code the task killer leaves when it forces a process to end.
   if (!::TerminateProcess(process.get(), 1)) {
-    return Status::failure(windows_side::error_text(::GetLastError()));
+    return Status::failure(system_message(::GetLastError()));
   }
   return {};
 }

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <optional>
 
-namespace brivantor::platform::windows_side {
+namespace brivantor::platform {
 
 struct ProcessorTimes {
   std::uint64_t idle = 0;
@@ -17,4 +17,4 @@ struct ProcessorTimes {
 // when no time passed or the counters went backwards.
 std::optional<double> load_between(const ProcessorTimes& before, const ProcessorTimes& after);
 
-}  // namespace brivantor::platform::windows_side
+}  // namespace brivantor::platform

@@ -8,7 +8,6 @@
 #include "platform/windows/processor_times.h"
 
 namespace brivantor::platform {
-namespace windows_side {
 
 std::optional<double> load_between(const ProcessorTimes& before, const ProcessorTimes& after) {
   if (after.idle < before.idle || after.kernel < before.kernel || after.user < before.user) {
@@ -22,18 +21,16 @@ std::optional<double> load_between(const ProcessorTimes& before, const Processor
   return static_cast<double>(busy) * 100.0 / static_cast<double>(total);
 }
 
-}  // namespace windows_side
-
 namespace {
 
 std::uint64_t ticks(const FILETIME& time) {
   return (static_cast<std::uint64_t>(time.dwHighDateTime) << 32) | time.dwLowDateTime;
 }
 
-std::optional<windows_side::ProcessorTimes> processor_sample() {
+std::optional<ProcessorTimes> processor_sample() {
   FILETIME idle{}, kernel{}, user{};
   if (!::GetSystemTimes(&idle, &kernel, &user)) return std::nullopt;
-  return windows_side::ProcessorTimes{ticks(idle), ticks(kernel), ticks(user)};
+  return ProcessorTimes{ticks(idle), ticks(kernel), ticks(user)};
 }
 
 }  // namespace
@@ -51,7 +48,7 @@ std::optional<double> processor_load(std::chrono::milliseconds interval) {
   std::this_thread::sleep_for(interval);
   const auto after = processor_sample();
   if (!after) return std::nullopt;
-  return windows_side::load_between(*before, *after);
+  return load_between(*before, *after);
 }
 
 }  // namespace brivantor::platform
