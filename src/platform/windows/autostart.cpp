@@ -6,6 +6,8 @@
 #include <shlobj.h>
 // clang-format on
 
+#include <algorithm>
+
 #include "platform/platform.h"
 #include "platform/windows/wide_text.h"
 
@@ -18,6 +20,9 @@ constexpr const char* kMachineRunKey = "HKLM\\Software\\Microsoft\\Windows\\Curr
 // Where the system keeps the machine's Run key for 32-bit programs.
 constexpr const char* kMachineRunKey32 =
     "HKLM\\Software\\WOW6432Node\\Microsoft\\Windows\\CurrentVersion\\Run";
+
+constexpr DWORD kLongestValueName = 16383;
+constexpr std::size_t kValueLimit = 1 << 20;
 
 class OpenKey {
  public:
@@ -79,9 +84,11 @@ void gather_run_key(HKEY root, REGSAM view, const char* key_name,
                                          &type, data.data(), &data_size);
     if (read == ERROR_NO_MORE_ITEMS) break;
     if (read == ERROR_MORE_DATA) {
-      // The value grew since the key was measured: measure again and reread this index.
-      name.resize(name.size() * 2 + 256);
-      data.resize(data.size() * 2 + 1024);
+      // A value written since the key was measured: read this index again with more room, up to
+      // a size no command line has.
+      if (data.size() >= kValueLimit) continue;
+      name.resize(kLongestValueName + 1);
+      data.resize(std::min(data.size() * 2 + 1024, kValueLimit));
       --index;
       continue;
     }
