@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "commands/optimizer/optimizer.h"
 #include "platform/windows/processor_times.h"
 
 namespace brivantor {
@@ -20,6 +21,21 @@ TEST(SystemLoad, ProcessorLoadIsAShareOfTheInterval) {
   ASSERT_TRUE(load);
   EXPECT_GE(*load, 0.0);
   EXPECT_LE(*load, 100.0);
+}
+
+TEST(SystemLoad, TheOptimizerShowsTheFiguresAsShares) {
+  const Answer performance = get_system_performance();
+  ASSERT_TRUE(performance.is_ok()) << performance.error();
+  const Json& figures = performance.value();
+  EXPECT_GE(figures["cpu_usage"].get<double>(), 0.0);
+  EXPECT_LE(figures["cpu_usage"].get<double>(), 100.0);
+  EXPECT_GT(figures["memory_usage"].get<double>(), 0.0);
+  EXPECT_LE(figures["memory_usage"].get<double>(), 100.0);
+
+  const Answer hogs = get_memory_hogs();
+  ASSERT_TRUE(hogs.is_ok()) << hogs.error();
+  EXPECT_LE(hogs.value().size(), kMemoryHogLimit);
+  for (const Json& hog : hogs.value()) EXPECT_GT(hog["memory_mb"].get<double>(), 50.0);
 }
 
 TEST(SystemLoad, LoadBetweenTwoSamples) {
