@@ -47,7 +47,7 @@ list(FILTER CORE_SOURCES EXCLUDE REGEX "/src/commands/virus_scanner/http_upload\
 add_library(brivantor_core STATIC ${CORE_SOURCES} ${WINDOWS_COUNTERPARTS})
 target_include_directories(brivantor_core PUBLIC src)
 target_link_libraries(brivantor_core PUBLIC
-  Threads::Threads host_headers ole32 shell32 shlwapi uuid advapi32 psapi bcrypt winhttp)
+  Threads::Threads host_headers ntdll ole32 shell32 shlwapi uuid advapi32 kernel32 psapi bcrypt winhttp)
 
 file(GLOB CLI_SOURCES CONFIGURE_DEPENDS src/cli/*.cpp)
 add_library(brivantor_cli STATIC ${CLI_SOURCES})

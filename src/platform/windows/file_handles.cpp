@@ -1,0 +1,345 @@
+#include <windows.h>
+// windows.h first: bcrypt.h needs its types.
+#include <bcrypt.h>
+
+#include <mutex>
+#include <unordered_map>
+
+#include "platform/file_handles.h"
+#include "platform/windows/handles.h"
+#include "platform/windows/ownership.h"
+#include "platform/windows/wide_text.h"
+
+namespace brivantor::platform {
+namespace {
+
+using windows_side::handle_of;
+using windows_side::int_of;
+using windows_side::UniqueHandle;
+
+template <typename T>
+Expected<T> system_failure(DWORD code) {
+  return Expected<T>::failure(windows_side::error_text(code));
+}
+
+// Windows keeps no permission bits: the read-only attribute stands for a missing write bit.
+constexpr std::uint32_t kWritableMode = 0644;
+constexpr std::uint32_t kReadOnlyMode = 0444;
+
+FileFacts facts_from(const windows_side::HandleFacts& handle_facts) {
+  FileFacts facts;
+  facts.kind = windows_side::kind_of(handle_facts.attributes, handle_facts.reparse_tag);
+  facts.size = facts.kind == EntryKind::Folder ? 0 : handle_facts.size;
+  facts.mode =
+      (handle_facts.attributes & FILE_ATTRIBUTE_READONLY) != 0 ? kReadOnlyMode : kWritableMode;
+  const UnixTime written = unix_time_of(handle_facts.written);
+  facts.modified_seconds = written.seconds;
+  facts.modified_nanoseconds = written.nanoseconds;
+  facts.identity = FileIdentity{handle_facts.volume, handle_facts.index};
+  facts.owned_by_user = true;
+  return facts;
+}
+
+std::string refusal_of(EntryKind kind) {
+  if (kind == EntryKind::Folder) return windows_side::error_text(ERROR_DIRECTORY);
+  if (kind == EntryKind::Link) return "symbolic link refused";
+  return "not a regular file";
+}
+
+// Folder locks: a named mutex per folder identity, held until the folder is closed.
+std::mutex held_locks_guard;
+std::unordered_map<int, HANDLE>& held_locks() {
+  static auto* locks = new std::unordered_map<int, HANDLE>();
+  return *locks;
+}
+
+void release_lock(int folder) {
+  HANDLE mutex = nullptr;
+  {
+    std::lock_guard guard(held_locks_guard);
+    const auto found = held_locks().find(folder);
+    if (found == held_locks().end()) return;
+    mutex = found->second;
+    held_locks().erase(found);
+  }
+  // From another thread the release fails and closing abandons the mutex, which the next
+  // waiter receives all the same.
+  ReleaseMutex(mutex);
+  CloseHandle(mutex);
+}
+
+}  // namespace
+
+OpenFile::OpenFile(OpenFile&& other) noexcept : handle_(other.handle_) { other.handle_ = -1; }
+
+OpenFile& OpenFile::operator=(OpenFile&& other) noexcept {
+  if (this != &other) {
+    if (handle_ != -1) CloseHandle(handle_of(handle_));
+    handle_ = other.handle_;
+    other.handle_ = -1;
+  }
+  return *this;
+}
+
+OpenFile::~OpenFile() {
+  if (handle_ != -1) CloseHandle(handle_of(handle_));
+}
+
+Expected<std::size_t> OpenFile::read(char* buffer, std::size_t size) {
+  DWORD got = 0;
+  const DWORD wanted = size > 0x40000000 ? 0x40000000 : static_cast<DWORD>(size);
+  if (!ReadFile(handle_of(handle_), buffer, wanted, &got, nullptr)) {
+    return system_failure<std::size_t>(GetLastError());
+  }
+  return static_cast<std::size_t>(got);
+}
+
+Expected<Done> OpenFile::write_all(std::string_view bytes) {
+  while (!bytes.empty()) {
+    const DWORD piece = bytes.size() > 0x40000000 ? 0x40000000 : static_cast<DWORD>(bytes.size());
+    DWORD written = 0;
+    if (!WriteFile(handle_of(handle_), bytes.data(), piece, &written, nullptr)) {
+      return system_failure<Done>(GetLastError());
+    }
+    if (written == 0) return system_failure<Done>(ERROR_WRITE_FAULT);
+    bytes.remove_prefix(written);
+  }
+  return Done{};
+}
+
+Expected<Done> OpenFile::sync() {
+  if (!FlushFileBuffers(handle_of(handle_))) return system_failure<Done>(GetLastError());
+  return Done{};
+}
+
+Expected<Done> OpenFile::set_mode(std::uint32_t mode) {
+  FILE_BASIC_INFO basic{};
+  if (!GetFileInformationByHandleEx(handle_of(handle_), FileBasicInfo, &basic, sizeof basic)) {
+    return system_failure<Done>(GetLastError());
+  }
+  if ((mode & 0200) == 0) {
+    basic.FileAttributes |= FILE_ATTRIBUTE_READONLY;
+  } else {
+    basic.FileAttributes &= ~FILE_ATTRIBUTE_READONLY;
+  }
+  if (basic.FileAttributes == 0) basic.FileAttributes = FILE_ATTRIBUTE_NORMAL;
+  // Zero times leave the times as they are.
+  basic.CreationTime.QuadPart = basic.LastAccessTime.QuadPart = 0;
+  basic.LastWriteTime.QuadPart = basic.ChangeTime.QuadPart = 0;
+  if (!SetFileInformationByHandle(handle_of(handle_), FileBasicInfo, &basic, sizeof basic)) {
+    return system_failure<Done>(GetLastError());
+  }
+  return Done{};
+}
+
+Expected<Done> OpenFile::set_modified(std::int64_t seconds, std::uint32_t nanoseconds) {
+  const FILETIME written = file_time_of(seconds, nanoseconds);
+  if (!SetFileTime(handle_of(handle_), nullptr, nullptr, &written)) {
+    return system_failure<Done>(GetLastError());
+  }
+  return Done{};
+}
+
+Expected<FileFacts> OpenFile::facts() const {
+  const auto facts = windows_side::facts_of(handle_of(handle_));
+  if (!facts) return system_failure<FileFacts>(GetLastError());
+  return facts_from(*facts);
+}
+
+OpenFolder::OpenFolder(OpenFolder&& other) noexcept : handle_(other.handle_) { other.handle_ = -1; }
+
+OpenFolder& OpenFolder::operator=(OpenFolder&& other) noexcept {
+  if (this != &other) {
+    if (handle_ != -1) {
+      release_lock(handle_);
+      CloseHandle(handle_of(handle_));
+    }
+    handle_ = other.handle_;
+    other.handle_ = -1;
+  }
+  return *this;
+}
+
+OpenFolder::~OpenFolder() {
+  if (handle_ != -1) {
+    release_lock(handle_);
+    CloseHandle(handle_of(handle_));
+  }
+}
+
+Expected<OpenFile> OpenFolder::open_file(const std::string& name) const {
+  DWORD error = 0;
+  UniqueHandle file = windows_side::open_in_folder(
+      handle_of(handle_), name, FILE_READ_DATA | FILE_READ_ATTRIBUTES | FILE_WRITE_ATTRIBUTES,
+      windows_side::kShareAll, FILE_OPEN, FILE_SEQUENTIAL_ONLY, error);
+  if (!file.valid()) return system_failure<OpenFile>(error);
+  const auto facts = windows_side::facts_of(file.get());
+  if (!facts) return system_failure<OpenFile>(GetLastError());
+  const EntryKind kind = windows_side::kind_of(facts->attributes, facts->reparse_tag);
+  if (kind != EntryKind::File) return Expected<OpenFile>::failure(refusal_of(kind));
+  return OpenFile(int_of(file.release()));
+}
+
+Expected<OpenFile> OpenFolder::create_file(const std::string& name) const {
+  DWORD error = 0;
+  UniqueHandle file =
+      windows_side::open_in_folder(handle_of(handle_), name, FILE_GENERIC_WRITE | FILE_GENERIC_READ,
+                                   FILE_SHARE_READ, FILE_CREATE, FILE_NON_DIRECTORY_FILE, error);
+  if (!file.valid()) return system_failure<OpenFile>(error);
+  return OpenFile(int_of(file.release()));
+}
+
+std::optional<FileFacts> OpenFolder::entry_facts(const std::string& name) const {
+  DWORD error = 0;
+  UniqueHandle entry = windows_side::open_in_folder(handle_of(handle_), name, FILE_READ_ATTRIBUTES,
+                                                    windows_side::kShareAll, FILE_OPEN,
+                                                    FILE_OPEN_FOR_BACKUP_INTENT, error);
+  if (!entry.valid()) return std::nullopt;
+  const auto facts = windows_side::facts_of(entry.get());
+  if (!facts) return std::nullopt;
+  return facts_from(*facts);
+}
+
+Expected<FileFacts> OpenFolder::facts() const {
+  const auto facts = windows_side::facts_of(handle_of(handle_));
+  if (!facts) return system_failure<FileFacts>(GetLastError());
+  return facts_from(*facts);
+}
+
+std::vector<std::string> OpenFolder::names() const {
+  std::vector<std::string> names;
+  windows_side::list_folder(handle_of(handle_), [&](const windows_side::ListedEntry& entry) {
+    names.push_back(utf8_of(entry.name));
+    return true;
+  });
+  return names;
+}
+
+MoveOutcome OpenFolder::move(const std::string& name, const OpenFolder& to,
+                             const std::string& to_name, bool replace) const {
+  const auto wide_target = windows_side::is_single_name(to_name) ? wide_of(to_name) : std::nullopt;
+  if (!wide_target) return {MoveResult::Failed, windows_side::error_text(ERROR_INVALID_NAME)};
+  DWORD error = 0;
+  UniqueHandle entry = windows_side::open_in_folder(
+      handle_of(handle_), name, DELETE | FILE_READ_ATTRIBUTES, windows_side::kShareAll, FILE_OPEN,
+      FILE_OPEN_FOR_BACKUP_INTENT, error);
+  if (!entry.valid()) return {MoveResult::Failed, windows_side::error_text(error)};
+  // The new name is given relative to the target folder's handle, like the old one.
+  const std::size_t name_bytes = wide_target->size() * sizeof(wchar_t);
+  std::vector<std::uint64_t> buffer((sizeof(FILE_RENAME_INFO) + name_bytes) / 8 + 1);
+  auto* rename = reinterpret_cast<FILE_RENAME_INFO*>(buffer.data());
+  rename->ReplaceIfExists = replace ? TRUE : FALSE;
+  rename->RootDirectory = handle_of(to.handle_);
+  rename->FileNameLength = static_cast<DWORD>(name_bytes);
+  std::copy(wide_target->begin(), wide_target->end(), rename->FileName);
+  if (SetFileInformationByHandle(entry.get(), FileRenameInfo, rename,
+                                 static_cast<DWORD>(buffer.size() * 8))) {
+    return {MoveResult::Moved, {}};
+  }
+  const DWORD code = GetLastError();
+  if (code == ERROR_NOT_SAME_DEVICE)
+    return {MoveResult::CrossDevice, windows_side::error_text(code)};
+  if (code == ERROR_ALREADY_EXISTS || code == ERROR_FILE_EXISTS) {
+    return {MoveResult::TargetExists, windows_side::error_text(code)};
+  }
+  return {MoveResult::Failed, windows_side::error_text(code)};
+}
+
+Expected<Done> OpenFolder::remove(const std::string& name) const {
+  DWORD error = 0;
+  UniqueHandle entry = windows_side::open_in_folder(
+      handle_of(handle_), name, DELETE | FILE_READ_ATTRIBUTES, windows_side::kShareAll, FILE_OPEN,
+      FILE_OPEN_FOR_BACKUP_INTENT, error);
+  if (!entry.valid()) return system_failure<Done>(error);
+  const auto facts = windows_side::facts_of(entry.get());
+  if (!facts) return system_failure<Done>(GetLastError());
+  if (windows_side::kind_of(facts->attributes, facts->reparse_tag) == EntryKind::Folder) {
+    return system_failure<Done>(ERROR_DIRECTORY);
+  }
+  FILE_DISPOSITION_INFO disposition{TRUE};
+  if (!SetFileInformationByHandle(entry.get(), FileDispositionInfo, &disposition,
+                                  sizeof disposition)) {
+    return system_failure<Done>(GetLastError());
+  }
+  return Done{};
+}
+
+// NTFS journals its folder changes; a folder handle cannot be flushed.
+Expected<Done> OpenFolder::sync() const { return Done{}; }
+
+Expected<Done> OpenFolder::lock() const {
+  const auto facts = windows_side::facts_of(handle_of(handle_));
+  if (!facts) return system_failure<Done>(GetLastError());
+  const std::wstring name = L"Local\\brivantor-folder-" + std::to_wstring(facts->volume) + L"-" +
+                            std::to_wstring(facts->index);
+  HANDLE mutex = CreateMutexW(nullptr, FALSE, name.c_str());
+  if (mutex == nullptr) return system_failure<Done>(GetLastError());
+  const DWORD waited = WaitForSingleObject(mutex, INFINITE);
+  if (waited != WAIT_OBJECT_0 && waited != WAIT_ABANDONED) {
+    const DWORD code = GetLastError();
+    CloseHandle(mutex);
+    return system_failure<Done>(code);
+  }
+  std::lock_guard guard(held_locks_guard);
+  held_locks()[handle_] = mutex;
+  return Done{};
+}
+
+Expected<OpenFolder> open_parent_folder(const std::string& path, std::string& name) {
+  auto parent = windows_side::open_parent_of(path);
+  if (!parent.refusal.empty()) return Expected<OpenFolder>::failure(parent.refusal);
+  if (parent.stopped_at_link) {
+    return Expected<OpenFolder>::failure("symbolic link in the path refused");
+  }
+  if (!parent.folder.valid()) return system_failure<OpenFolder>(parent.error);
+  name = parent.name;
+  return OpenFolder(int_of(parent.folder.release()));
+}
+
+Expected<OpenFolder> open_private_folder(const std::string& base,
+                                         const std::vector<std::string>& below) {
+  const auto wide_base = wide_of(base);
+  if (!wide_base || wide_base->empty()) return system_failure<OpenFolder>(ERROR_INVALID_NAME);
+  // The base is the user's own setting; its missing folders are made, then everything below it
+  // is reached by handle.
+  for (std::size_t at = 3; at <= wide_base->size(); ++at) {
+    if (at == wide_base->size() || (*wide_base)[at] == L'\\' || (*wide_base)[at] == L'/') {
+      CreateDirectoryW(wide_base->substr(0, at).c_str(), nullptr);
+    }
+  }
+  DWORD error = 0;
+  UniqueHandle folder = windows_side::open_folder_path(base, true, error);
+  if (!folder.valid()) return system_failure<OpenFolder>(error);
+  for (const std::string& name : below) {
+    UniqueHandle child = windows_side::open_in_folder(
+        folder.get(), name, windows_side::kFolderAccess | READ_CONTROL, windows_side::kShareAll,
+        FILE_OPEN_IF, FILE_DIRECTORY_FILE, error);
+    if (!child.valid()) return system_failure<OpenFolder>(error);
+    const auto facts = windows_side::facts_of(child.get());
+    if (!facts || !windows_side::is_plain_folder(facts->attributes, facts->reparse_tag)) {
+      return system_failure<OpenFolder>(ERROR_DIRECTORY);
+    }
+    folder = std::move(child);
+  }
+  if (!below.empty() && !windows_side::owned_by_current_user(folder.get(), true)) {
+    return system_failure<OpenFolder>(ERROR_ACCESS_DENIED);
+  }
+  return OpenFolder(int_of(folder.release()));
+}
+
+Expected<std::string> random_bytes(std::size_t count) {
+  std::string bytes(count, '\0');
+  std::size_t filled = 0;
+  while (filled < count) {
+    const ULONG piece =
+        count - filled > 0x40000000 ? 0x40000000 : static_cast<ULONG>(count - filled);
+    if (BCryptGenRandom(nullptr, reinterpret_cast<PUCHAR>(bytes.data() + filled), piece,
+                        BCRYPT_USE_SYSTEM_PREFERRED_RNG) < 0) {
+      return Expected<std::string>::failure("the system's random source failed");
+    }
+    filled += piece;
+  }
+  return bytes;
+}
+
+}  // namespace brivantor::platform

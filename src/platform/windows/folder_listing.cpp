@@ -1,0 +1,203 @@
+#include <windows.h>
+
+#include "platform/platform.h"
+#include "platform/windows/handles.h"
+#include "platform/windows/wide_text.h"
+
+namespace brivantor::platform {
+namespace {
+
+using windows_side::handle_of;
+using windows_side::int_of;
+using windows_side::UniqueHandle;
+
+// Every entry of a listing carries the folder's volume: entries never span volumes, and a
+// mounted volume shows as a junction (a link) in its parent.
+std::uint64_t volume_of(HANDLE folder) {
+  BY_HANDLE_FILE_INFORMATION info{};
+  return GetFileInformationByHandle(folder, &info) ? info.dwVolumeSerialNumber : 0;
+}
+
+void fill(FolderEntry& entry, const windows_side::ListedEntry& listed, std::uint64_t volume) {
+  entry.kind = windows_side::kind_of(listed.attributes, listed.reparse_tag);
+  entry.size = entry.kind == EntryKind::Folder ? 0 : listed.size;
+  const UnixTime written = unix_time_of(windows_side::file_time_of(listed.written));
+  entry.modified_seconds = written.seconds;
+  entry.modified_nanoseconds = written.nanoseconds;
+  entry.accessed_seconds = unix_time_of(windows_side::file_time_of(listed.accessed)).seconds;
+  entry.read_only = (listed.attributes & FILE_ATTRIBUTE_READONLY) != 0;
+  entry.identity = FileIdentity{volume, listed.index};
+  // The per-user folders are the user's own; shared folders are told apart by shared_by_all.
+  entry.owned_by_user = true;
+}
+
+}  // namespace
+
+std::optional<FolderEntry> target_metadata(const std::string& path) {
+  const auto wide = wide_of(path);
+  if (!wide || wide->empty()) {
+    SetLastError(ERROR_INVALID_NAME);
+    return std::nullopt;
+  }
+  UniqueHandle handle(CreateFileW(wide->c_str(), FILE_READ_ATTRIBUTES, windows_side::kShareAll,
+                                  nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+  if (!handle.valid()) return std::nullopt;
+  const auto facts = windows_side::facts_of(handle.get());
+  if (!facts) return std::nullopt;
+  FolderEntry entry;
+  entry.name = path.substr(path.find_last_of("/\\") + 1);
+  entry.kind = windows_side::kind_of(facts->attributes, facts->reparse_tag);
+  entry.size = entry.kind == EntryKind::Folder ? 0 : facts->size;
+  const UnixTime written = unix_time_of(facts->written);
+  entry.modified_seconds = written.seconds;
+  entry.modified_nanoseconds = written.nanoseconds;
+  entry.accessed_seconds = unix_time_of(facts->accessed).seconds;
+  entry.read_only = (facts->attributes & FILE_ATTRIBUTE_READONLY) != 0;
+  entry.identity = FileIdentity{facts->volume, facts->index};
+  entry.owned_by_user = true;
+  return entry;
+}
+
+std::optional<Folder> Folder::open(const std::string& path) {
+  DWORD error = 0;
+  UniqueHandle handle = windows_side::open_folder_path(path, false, error);
+  if (!handle.valid()) return std::nullopt;
+  return Folder(int_of(handle.release()));
+}
+
+Folder::Folder(Folder&& other) noexcept : handle_(other.handle_) { other.handle_ = kClosed; }
+
+Folder& Folder::operator=(Folder&& other) noexcept {
+  if (this != &other) {
+    if (handle_ != kClosed) CloseHandle(handle_of(handle_));
+    handle_ = other.handle_;
+    other.handle_ = kClosed;
+  }
+  return *this;
+}
+
+Folder::~Folder() {
+  if (handle_ != kClosed) CloseHandle(handle_of(handle_));
+}
+
+std::optional<Folder> Folder::open_child(const std::string& name) const {
+  DWORD error = 0;
+  UniqueHandle child = windows_side::open_in_folder(
+      handle_of(handle_), name, windows_side::kFolderAccess, windows_side::kShareAll, FILE_OPEN,
+      FILE_DIRECTORY_FILE | FILE_OPEN_FOR_BACKUP_INTENT, error);
+  if (!child.valid()) return std::nullopt;
+  // Opened as the entry itself: a junction or directory link put here is refused, not entered.
+  const auto facts = windows_side::facts_of(child.get());
+  if (!facts || !windows_side::is_plain_folder(facts->attributes, facts->reparse_tag)) {
+    return std::nullopt;
+  }
+  return Folder(int_of(child.release()));
+}
+
+void Folder::list(ListDetail, const std::function<bool(const FolderEntry&)>& visit) const {
+  // The listing carries every entry's metadata, so every detail costs the same.
+  const HANDLE folder = handle_of(handle_);
+  const std::uint64_t volume = volume_of(folder);
+  FolderEntry entry;
+  windows_side::list_folder(folder, [&](const windows_side::ListedEntry& listed) {
+    entry = FolderEntry{};
+    entry.name = utf8_of(listed.name);
+    fill(entry, listed, volume);
+    return visit(entry);
+  });
+}
+
+namespace {
+
+// Deletes the entry through a handle opened on it, so the entry that was checked is the entry
+// that goes. A read-only file is made writable first (Windows refuses to delete it otherwise)
+// and made read-only again when it cannot be deleted after all.
+bool delete_entry(HANDLE folder, const std::string& name, bool folder_wanted) {
+  DWORD error = 0;
+  UniqueHandle entry = windows_side::open_in_folder(
+      folder, name, DELETE | FILE_READ_ATTRIBUTES | FILE_WRITE_ATTRIBUTES,
+      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, FILE_OPEN,
+      FILE_OPEN_FOR_BACKUP_INTENT, error);
+  if (!entry.valid()) {
+    SetLastError(error);
+    return false;
+  }
+  const auto facts = windows_side::facts_of(entry.get());
+  if (!facts) return false;
+  const EntryKind kind = windows_side::kind_of(facts->attributes, facts->reparse_tag);
+  if ((kind == EntryKind::Folder) != folder_wanted) {
+    SetLastError(folder_wanted ? ERROR_DIRECTORY : ERROR_ACCESS_DENIED);
+    return false;
+  }
+  FILE_BASIC_INFO basic{};
+  const bool read_only = (facts->attributes & FILE_ATTRIBUTE_READONLY) != 0;
+  if (read_only) {
+    basic.FileAttributes = (facts->attributes & ~FILE_ATTRIBUTE_READONLY) | FILE_ATTRIBUTE_NORMAL;
+    if (!SetFileInformationByHandle(entry.get(), FileBasicInfo, &basic, sizeof basic)) return false;
+  }
+  FILE_DISPOSITION_INFO disposition{TRUE};
+  if (SetFileInformationByHandle(entry.get(), FileDispositionInfo, &disposition,
+                                 sizeof disposition)) {
+    return true;
+  }
+  const DWORD failure = GetLastError();
+  if (read_only) {
+    basic.FileAttributes = facts->attributes;
+    SetFileInformationByHandle(entry.get(), FileBasicInfo, &basic, sizeof basic);
+  }
+  SetLastError(failure);
+  return false;
+}
+
+}  // namespace
+
+bool Folder::remove_entry(const std::string& name) const {
+  return delete_entry(handle_of(handle_), name, false);
+}
+
+bool Folder::remove_empty_child(const std::string& name) const {
+  // A folder that is not empty refuses the deletion (ERROR_DIR_NOT_EMPTY).
+  return delete_entry(handle_of(handle_), name, true);
+}
+
+std::optional<MountIdentity> Folder::mount() const {
+  BY_HANDLE_FILE_INFORMATION info{};
+  if (!GetFileInformationByHandle(handle_of(handle_), &info)) return std::nullopt;
+  return MountIdentity{info.dwVolumeSerialNumber, 0};
+}
+
+// Windows folders have no sticky bit: a folder where others may add files protects them with
+// its access list, so deleting what the user may delete is what the system allows anyway.
+bool Folder::shared_by_all() const { return false; }
+
+std::string resolved_start_folder(const std::string& path) {
+  const auto wide = wide_of(path);
+  if (!wide || wide->empty()) return path;
+  const DWORD attributes = GetFileAttributesW(wide->c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0) {
+    return path;
+  }
+  UniqueHandle handle(CreateFileW(wide->c_str(), FILE_READ_ATTRIBUTES, windows_side::kShareAll,
+                                  nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+  if (!handle.valid()) return path;
+  std::wstring resolved(MAX_PATH, L'\0');
+  DWORD length = GetFinalPathNameByHandleW(handle.get(), resolved.data(),
+                                           static_cast<DWORD>(resolved.size()), VOLUME_NAME_DOS);
+  if (length >= resolved.size()) {
+    resolved.resize(length + 1);
+    length = GetFinalPathNameByHandleW(handle.get(), resolved.data(),
+                                       static_cast<DWORD>(resolved.size()), VOLUME_NAME_DOS);
+  }
+  if (length == 0 || length >= resolved.size()) return path;
+  resolved.resize(length);
+  // The result reads \\?\C:\...; the plain form is what every other path here looks like.
+  if (resolved.starts_with(L"\\\\?\\") && resolved.size() > 6 && resolved[5] == L':') {
+    resolved.erase(0, 4);
+  }
+  return utf8_of(resolved);
+}
+
+// Windows has no kernel tables mounted as folders.
+bool is_pseudo_filesystem_folder(const std::string&) { return false; }
+
+}  // namespace brivantor::platform

@@ -1,0 +1,79 @@
+#include "platform/folder_space.h"
+
+#include <windows.h>
+
+#include "platform/windows/handles.h"
+#include "platform/windows/wide_text.h"
+
+namespace brivantor::platform {
+
+using windows_side::handle_of;
+using windows_side::int_of;
+using windows_side::UniqueHandle;
+
+std::optional<SpaceFolder> SpaceFolder::open_start(const std::string& path) {
+  DWORD error = 0;
+  UniqueHandle handle = windows_side::open_folder_path(path, true, error);
+  if (!handle.valid()) return std::nullopt;
+  return SpaceFolder(int_of(handle.release()));
+}
+
+SpaceFolder::SpaceFolder(SpaceFolder&& other) noexcept : handle_(other.handle_) {
+  other.handle_ = -1;
+}
+
+SpaceFolder& SpaceFolder::operator=(SpaceFolder&& other) noexcept {
+  if (this != &other) {
+    if (handle_ != -1) CloseHandle(handle_of(handle_));
+    handle_ = other.handle_;
+    other.handle_ = -1;
+  }
+  return *this;
+}
+
+SpaceFolder::~SpaceFolder() {
+  if (handle_ != -1) CloseHandle(handle_of(handle_));
+}
+
+std::optional<SpaceFolder> SpaceFolder::open_child(const std::string& name) const {
+  DWORD error = 0;
+  UniqueHandle child = windows_side::open_in_folder(
+      handle_of(handle_), name, windows_side::kFolderAccess, windows_side::kShareAll, FILE_OPEN,
+      FILE_DIRECTORY_FILE | FILE_OPEN_FOR_BACKUP_INTENT, error);
+  if (!child.valid()) return std::nullopt;
+  const auto facts = windows_side::facts_of(child.get());
+  if (!facts || !windows_side::is_plain_folder(facts->attributes, facts->reparse_tag)) {
+    return std::nullopt;
+  }
+  return SpaceFolder(int_of(child.release()));
+}
+
+std::optional<std::uint64_t> SpaceFolder::device() const {
+  BY_HANDLE_FILE_INFORMATION info{};
+  if (!GetFileInformationByHandle(handle_of(handle_), &info)) return std::nullopt;
+  return info.dwVolumeSerialNumber;
+}
+
+bool SpaceFolder::list(const std::function<bool(const SpaceEntry&)>& visit) const {
+  const HANDLE folder = handle_of(handle_);
+  const std::uint64_t volume = device().value_or(0);
+  std::string name;
+  SpaceEntry entry;
+  return windows_side::list_folder(folder, [&](const windows_side::ListedEntry& listed) {
+    entry = SpaceEntry{};
+    name = utf8_of(listed.name);
+    entry.name = name;
+    entry.kind = windows_side::kind_of(listed.attributes, listed.reparse_tag);
+    if (entry.kind == EntryKind::File) {
+      entry.size = listed.size;
+      entry.allocated = listed.allocated;
+      entry.device = volume;
+      entry.inode = listed.index;
+      // The listing gives no link count; NTFS hard links are rare outside system folders.
+      entry.links = 1;
+    }
+    return visit(entry);
+  });
+}
+
+}  // namespace brivantor::platform
