@@ -5,6 +5,7 @@
 #include <shellapi.h>
 // clang-format on
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,7 @@ namespace brivantor {
 namespace {
 
 constexpr wchar_t kEchoFlag[] = L"--brivantor-echo-arguments";
+constexpr wchar_t kFolderFlag[] = L"--brivantor-echo-folder";
 constexpr int kEchoExitCode = 42;
 
 void write_to(DWORD stream, const std::string& text) {
@@ -25,13 +27,22 @@ void write_to(DWORD stream, const std::string& text) {
 }
 
 // Started with the echo flag, this test program is the child: it writes back each argument it
-// received, as the system split its command line, and ends with a known code.
+// received, as the system split its command line, and ends with a known code. With the folder
+// flag it writes back the folder it runs in.
 const bool echo_child = [] {
   int count = 0;
   wchar_t** args = ::CommandLineToArgvW(::GetCommandLineW(), &count);
-  if (args == nullptr || count < 2 || std::wstring_view(args[1]) != kEchoFlag) return false;
-  for (int i = 2; i < count; ++i)
+  if (args == nullptr || count < 2) return false;
+  if (std::wstring_view(args[1]) == kFolderFlag) {
+    wchar_t folder[MAX_PATH * 4];
+    const DWORD length = ::GetCurrentDirectoryW(MAX_PATH * 4, folder);
+    write_to(STD_OUTPUT_HANDLE, platform::utf8_of(std::wstring_view(folder, length)));
+    ::ExitProcess(0);
+  }
+  if (std::wstring_view(args[1]) != kEchoFlag) return false;
+  for (int i = 2; i < count; ++i) {
     write_to(STD_OUTPUT_HANDLE, "<" + platform::utf8_of(args[i]) + ">\n");
+  }
   write_to(STD_ERROR_HANDLE, "to the error stream\n");
   ::ExitProcess(kEchoExitCode);
 }();
@@ -112,6 +123,18 @@ TEST(ChildProcess, HandsOverArgumentsThatNeedQuotingAndCapturesBothStreams) {
   for (const std::string& arg : kHardArguments) expected += "<" + arg + ">\n";
   expected += "to the error stream\n";
   EXPECT_EQ(outcome->output, expected);
+}
+
+TEST(ChildProcess, RunsInTheFolderItIsGiven) {
+  namespace fs = std::filesystem;
+  const fs::path folder = fs::temp_directory_path() / fs::u8path("brivantor-child-caf\xC3\xA9");
+  fs::create_directories(folder);
+  const std::string path = platform::utf8_of(folder.wstring());
+  const auto outcome = platform::run_child({this_program(), {"--brivantor-echo-folder"}, path});
+  fs::remove_all(folder);
+  ASSERT_TRUE(outcome) << outcome.error();
+  EXPECT_EQ(outcome->exit_code, 0);
+  EXPECT_EQ(fs::path(platform::wide_of(outcome->output).value_or(L"")), folder);
 }
 
 TEST(ChildProcess, AnswersAnErrorForWhatCannotBeStarted) {
