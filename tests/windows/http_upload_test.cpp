@@ -22,7 +22,7 @@ class LoopbackServer {
  public:
   explicit LoopbackServer(std::string reply) : reply_(std::move(reply)) {
     WSADATA data;
-    ::WSAStartup(MAKEWORD(2, 2), &data);
+    if (::WSAStartup(MAKEWORD(2, 2), &data) != 0) ADD_FAILURE() << "Winsock did not start";
     listener_ = ::socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
     sockaddr_in address{};
     address.sin_family = AF_INET;
@@ -123,7 +123,11 @@ constexpr char kDisposition[] =
     R"(Content-Disposition: form-data; name="file"; filename="sample.bin")";
 
 TEST_F(HttpUpload, SendsTheFileAsOnePartWithTheKey) {
-  const std::string content = std::string("MZ\0\x01binary", 10) + std::string(200'000, 'x');
+  const std::string content = std::string(
+                                  "MZ\0\x01"
+                                  "binary",
+                                  10) +
+                              std::string(200'000, 'x');
   LoopbackServer server(ok_reply(R"({"CleanResult":true})"));
   auto file = file_with(content);
   const auto reply = platform::upload_file({server.address(), "secret-key", kDisposition}, file);

@@ -6,7 +6,7 @@
 // clang-format on
 
 #include <algorithm>
-#include <climits>
+#include <vector>
 
 #include "platform/uuid.h"
 #include "platform/windows/wide_text.h"
@@ -16,7 +16,7 @@ namespace {
 
 using Reply = Expected<HttpReply>;
 
-constexpr std::size_t kChunkBytes = 64 * 1024;
+constexpr std::size_t kChunkBytes = std::size_t{64} * 1024;
 
 class Internet {
  public:
@@ -122,15 +122,15 @@ std::string status_line(HINTERNET request) {
 }
 
 Status read_body(HINTERNET request, HttpReply& reply) {
-  char buffer[kChunkBytes];
+  std::vector<char> buffer(kChunkBytes);
   for (;;) {
     DWORD got = 0;
-    if (!::WinHttpReadData(request, buffer, sizeof buffer, &got)) {
+    if (!::WinHttpReadData(request, buffer.data(), kChunkBytes, &got)) {
       return Status::failure(winhttp_message(::GetLastError()));
     }
     if (got == 0) return {};
     const std::size_t room = kReplyBodyLimit - std::min(kReplyBodyLimit, reply.body.size());
-    reply.body.append(buffer, std::min<std::size_t>(got, room));
+    reply.body.append(buffer.data(), std::min<std::size_t>(got, room));
     // An answer past the limit is no scan result: the rest of it is not worth waiting for.
     if (got > room) {
       reply.body_complete = false;
@@ -195,15 +195,15 @@ Expected<HttpReply> upload_file(const UploadRequest& request, NamedFile& file) {
   }
 
   if (!write_all(http.get(), opening.data(), opening.size())) return last_error();
-  char buffer[kChunkBytes];
+  std::vector<char> buffer(kChunkBytes);
   std::uint64_t left = file.size();
   while (left > 0) {
-    const auto got =
-        file.read(buffer, static_cast<std::size_t>(std::min<std::uint64_t>(left, sizeof buffer)));
+    const auto got = file.read(
+        buffer.data(), static_cast<std::size_t>(std::min<std::uint64_t>(left, kChunkBytes)));
     if (!got) return Reply::failure("cannot read the file being uploaded");
     // The length was announced: a file that shrank mid-upload cannot fill it.
     if (*got == 0) return Reply::failure("the file shrank while it was uploaded");
-    if (!write_all(http.get(), buffer, *got)) return last_error();
+    if (!write_all(http.get(), buffer.data(), *got)) return last_error();
     left -= *got;
   }
   if (!write_all(http.get(), closing.data(), closing.size())) return last_error();
