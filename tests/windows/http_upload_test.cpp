@@ -149,6 +149,15 @@ TEST_F(HttpUpload, SendsTheFileAsOnePartWithTheKey) {
                       boundary + "--\r\n");
 }
 
+TEST_F(HttpUpload, SendsAnEmptyKeyAsAnEmptyHeader) {
+  LoopbackServer server(ok_reply("{}"));
+  auto file = file_with("content");
+  const auto reply = platform::upload_file({server.address(), "", kDisposition}, file);
+  ASSERT_TRUE(reply) << reply.error();
+  const std::string request = server.request();
+  EXPECT_TRUE(request.find("\r\nApikey:") != std::string::npos) << request.substr(0, 300);
+}
+
 TEST_F(HttpUpload, DoesNotFollowARedirectWithTheKey) {
   LoopbackServer server(
       "HTTP/1.1 307 Temporary Redirect\r\nLocation: /elsewhere\r\n"
