@@ -105,6 +105,17 @@ TEST(ProcessList, RefusesTheIdleProcessAndThisProgram) {
   EXPECT_EQ(::WaitForSingleObject(child.process(), 0), static_cast<DWORD>(WAIT_TIMEOUT));
 }
 
+TEST(ProcessList, LeavesASystemProcessRunningWithTheSystemsReason) {
+  if (::GetProcAddress(::GetModuleHandleW(L"ntdll.dll"), "wine_get_version") != nullptr) {
+    GTEST_SKIP() << "Windows only: Wine has no System process and refuses no one";
+  }
+  // The System process (4) cannot be ended by any user, administrators included.
+  const Status ended = platform::end_process(4);
+  ASSERT_FALSE(ended);
+  EXPECT_FALSE(ended.error().empty());
+  EXPECT_EQ(kill_process(4).error(), "Failed to kill process");
+}
+
 TEST(ProcessList, KillingAProcessThatIsGoneFailsWithTheFixedText) {
   DWORD gone = 0;
   {

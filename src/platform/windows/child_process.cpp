@@ -4,11 +4,13 @@
 
 #include "platform/processes.h"
 #include "platform/windows/command_line.h"
-#include "platform/windows/owned_handle.h"
+#include "platform/windows/handles.h"
 #include "platform/windows/wide_text.h"
 
 namespace brivantor::platform {
 namespace {
+
+using windows_side::UniqueHandle;
 
 using Outcome = Expected<ChildOutcome>;
 
@@ -72,11 +74,11 @@ Expected<ChildOutcome> run_child(const ChildRun& run) {
   HANDLE read_end = nullptr;
   HANDLE write_end = nullptr;
   if (!::CreatePipe(&read_end, &write_end, &inheritable, 0)) return last_error();
-  const OwnedHandle output(read_end);
-  OwnedHandle child_output(write_end);
+  const UniqueHandle output(read_end);
+  UniqueHandle child_output(write_end);
   if (!::SetHandleInformation(output.get(), HANDLE_FLAG_INHERIT, 0)) return last_error();
-  const OwnedHandle nothing(::CreateFileW(L"NUL", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                                          &inheritable, OPEN_EXISTING, 0, nullptr));
+  const UniqueHandle nothing(::CreateFileW(L"NUL", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                           &inheritable, OPEN_EXISTING, 0, nullptr));
   if (!nothing.valid()) return last_error();
 
   HANDLE inherited[] = {nothing.get(), child_output.get()};
@@ -99,7 +101,7 @@ Expected<ChildOutcome> run_child(const ChildRun& run) {
           folder->empty() ? nullptr : folder->c_str(), &startup.StartupInfo, &started)) {
     return last_error();
   }
-  const OwnedHandle process(started.hProcess);
+  const UniqueHandle process(started.hProcess);
   ::CloseHandle(started.hThread);
   // Only the child may hold the write end now, so the read ends when the child does.
   child_output.reset(nullptr);

@@ -8,16 +8,18 @@
 
 #include <algorithm>
 
-#include "platform/windows/owned_handle.h"
+#include "platform/windows/handles.h"
 #include "platform/windows/wide_text.h"
 
 namespace brivantor::platform {
 namespace {
 
+using windows_side::UniqueHandle;
+
 // The working set, as the task list shows a process's memory; nothing for processes this user
 // may not query (protected and other sessions' system processes) and for those that just ended.
 std::optional<std::uint64_t> working_set_kib(std::uint32_t pid) {
-  const OwnedHandle process(::OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, pid));
+  const UniqueHandle process(::OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, pid));
   if (!process.valid()) return std::nullopt;
   PROCESS_MEMORY_COUNTERS counters{};
   counters.cb = sizeof counters;
@@ -36,7 +38,7 @@ std::string process_list_source() { return "the process snapshot"; }
 
 Expected<std::vector<ProcessRecord>> process_list() {
   using Result = Expected<std::vector<ProcessRecord>>;
-  const OwnedHandle snapshot(::CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0));
+  const UniqueHandle snapshot(::CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0));
   if (!snapshot.valid()) return Result::failure(system_message(::GetLastError()));
 
   std::vector<ProcessRecord> processes;
@@ -63,7 +65,7 @@ Status end_process(std::uint32_t pid) {
   if (pid == 0 || pid == own_process_id()) {
     return Status::failure(system_message(ERROR_INVALID_PARAMETER));
   }
-  OwnedHandle process(::OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE, FALSE, pid));
+  UniqueHandle process(::OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE, FALSE, pid));
   if (!process.valid() && ::GetLastError() == ERROR_ACCESS_DENIED) {
     process.reset(::OpenProcess(PROCESS_TERMINATE, FALSE, pid));
   }
@@ -85,7 +87,7 @@ std::uint32_t own_process_id() { return ::GetCurrentProcessId(); }
 bool is_this_program(std::uint32_t pid) {
   if (pid == own_process_id()) return true;
   // Threads share the identifier space with processes.
-  const OwnedHandle thread(::OpenThread(THREAD_QUERY_LIMITED_INFORMATION, FALSE, pid));
+  const UniqueHandle thread(::OpenThread(THREAD_QUERY_LIMITED_INFORMATION, FALSE, pid));
   return thread.valid() && ::GetProcessIdOfThread(thread.get()) == own_process_id();
 }
 
