@@ -1,9 +1,9 @@
 #include <cstdlib>
 
-#include "commands/virus_scanner/http_upload.h"
 #include "commands/virus_scanner/virus_scanner.h"
 #include "core/console.h"
 #include "core/unicode_text.h"
+#include "platform/http_upload.h"
 #include "platform/named_file.h"
 
 namespace brivantor {
@@ -49,14 +49,15 @@ ScanResult cloud_scan_file(const std::string& path) {
                 " bytes");
 
   const auto endpoint = cloud_scan::scan_endpoint(base_address());
-  const cloud_scan::UploadRequest request{endpoint ? *endpoint : base_address(), *key,
-                                          cloud_scan::upload_file_name(path)};
+  const std::string file_name = cloud_scan::upload_file_name(path);
+  const platform::UploadRequest request{endpoint ? *endpoint : base_address(), *key,
+                                        cloud_scan::part_disposition(file_name)};
   console::info("📤 [VIRUS_SCANNER] Sending request to Cloudmersive API...");
   console::info("   Endpoint: " + request.endpoint);
-  console::info("   File: " + request.file_name);
+  console::info("   File: " + file_name);
   // A refused address fails before the key leaves the program.
   if (!endpoint) return fail_with("API request failed: ", endpoint.error());
-  const auto reply = cloud_scan::upload_file(request, *file);
+  const auto reply = platform::upload_file(request, *file);
   if (!reply) return fail_with("API request failed: ", reply.error());
 
   console::info("📥 [VIRUS_SCANNER] API Response Status: " + reply->status);

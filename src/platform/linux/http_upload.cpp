@@ -1,22 +1,12 @@
-#include "commands/virus_scanner/http_upload.h"
+#include "platform/http_upload.h"
 
 #include <curl/curl.h>
 
 #include <memory>
 #include <mutex>
 
-#include "commands/virus_scanner/cloud_scan_rules.h"
-
-namespace brivantor::cloud_scan {
+namespace brivantor::platform {
 namespace {
-
-// A scan result is a few hundred bytes; an answer beyond this is no scan result.
-constexpr std::size_t kBodyLimit = 1 << 20;
-// A server that stops answering must not hold the call forever, while a slow upload of a large
-// file still finishes: no overall limit, only one on connecting and one on stalling.
-constexpr long kConnectSeconds = 30;
-constexpr long kStallBytesPerSecond = 1024;
-constexpr long kStallSeconds = 60;
 
 void initialise_once() {
   static std::once_flag once;
@@ -32,14 +22,14 @@ bool is_header_safe(const std::string& value) {
 }
 
 std::size_t read_part(char* buffer, std::size_t size, std::size_t count, void* file) {
-  const auto got = static_cast<platform::NamedFile*>(file)->read(buffer, size * count);
+  const auto got = static_cast<NamedFile*>(file)->read(buffer, size * count);
   return got ? *got : CURL_READFUNC_ABORT;
 }
 
 std::size_t keep_body(char* data, std::size_t size, std::size_t count, void* reply_pointer) {
   auto& reply = *static_cast<HttpReply*>(reply_pointer);
   const std::size_t length = size * count;
-  const std::size_t room = kBodyLimit - std::min(kBodyLimit, reply.body.size());
+  const std::size_t room = kReplyBodyLimit - std::min(kReplyBodyLimit, reply.body.size());
   if (length > room) reply.body_complete = false;
   reply.body.append(data, std::min(length, room));
   return length;
@@ -66,7 +56,7 @@ using Headers = std::unique_ptr<curl_slist, decltype(&curl_slist_free_all)>;
 
 }  // namespace
 
-Expected<HttpReply> upload_file(const UploadRequest& request, platform::NamedFile& file) {
+Expected<HttpReply> upload_file(const UploadRequest& request, NamedFile& file) {
   if (!is_header_safe(request.api_key)) {
     return Expected<HttpReply>::failure("invalid HTTP header value for Apikey");
   }
@@ -79,8 +69,7 @@ Expected<HttpReply> upload_file(const UploadRequest& request, platform::NamedFil
   curl_mimepart* part = curl_mime_addpart(form.get());
   // The disposition is written here rather than from a file name, from which curl would also
   // guess a content type: the part carries none of its own.
-  curl_mime_headers(part, curl_slist_append(nullptr, part_disposition(request.file_name).c_str()),
-                    1);
+  curl_mime_headers(part, curl_slist_append(nullptr, request.part_disposition.c_str()), 1);
   curl_mime_data_cb(part, static_cast<curl_off_t>(file.size()), read_part, nullptr, nullptr, &file);
 
   // "Name;" is how curl sends a header whose value is empty.
@@ -114,4 +103,4 @@ Expected<HttpReply> upload_file(const UploadRequest& request, platform::NamedFil
   return reply;
 }
 
-}  // namespace brivantor::cloud_scan
+}  // namespace brivantor::platform
