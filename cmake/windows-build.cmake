@@ -42,8 +42,6 @@ endforeach()
 foreach(engine_part clamav_engine clamav_database clamav_updater scan_record)
   list(REMOVE_ITEM CORE_SOURCES ${CMAKE_SOURCE_DIR}/src/commands/clamav_scanner/${engine_part}.cpp)
 endforeach()
-# The HTTP client of the cloud scan is the platform's on Windows (WinHTTP).
-list(FILTER CORE_SOURCES EXCLUDE REGEX "/src/commands/virus_scanner/http_upload\\.cpp$")
 add_library(brivantor_core STATIC ${CORE_SOURCES} ${WINDOWS_COUNTERPARTS})
 target_include_directories(brivantor_core PUBLIC src)
 target_link_libraries(brivantor_core PUBLIC
