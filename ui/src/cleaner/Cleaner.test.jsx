@@ -246,7 +246,7 @@ describe('cleaner tabs', () => {
     const error = vi.spyOn(console, 'error');
     render(<App />);
     await userEvent.click(screen.getByTestId('nav-cleaner'));
-    await userEvent.click(screen.getByTestId('cleaner-scan'));
+    await userEvent.click(await screen.findByTestId('cleaner-scan'));
     await screen.findByText('Résultats du scan');
     await userEvent.click(screen.getByTestId('nav-browser'));
     await userEvent.click(screen.getByTestId('nav-cleaner'));

@@ -222,7 +222,7 @@ describe('dashboard in the frame', () => {
     render(<App />);
     await userEvent.click(screen.getByTestId('quick-cleanTemp'));
     expect(screen.getByTestId('header-title')).toHaveTextContent('Cleaner');
-    expect(screen.getByText("Nettoyez les fichiers inutiles et libérez de l'espace disque")).toBeInTheDocument();
+    expect(await screen.findByText("Nettoyez les fichiers inutiles et libérez de l'espace disque")).toBeInTheDocument();
     expect(bridge.calls.map((c) => c.cmd)).toEqual(['analyze_disk_cmd']);
   });
 
