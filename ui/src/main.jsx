@@ -2,11 +2,15 @@ import { StrictMode } from 'react';
 import { createRoot } from 'react-dom/client';
 import { installEventReceiver } from './shell/bridge.js';
 import { App } from './App.jsx';
-import { askFirstFigures } from './dashboard/firstFigures.js';
+import { askFirstFigures, firstFiguresIn } from './dashboard/firstFigures.js';
 import './index.css';
+
+const FIRST_FIGURES_WAIT_MS = 150;
 
 installEventReceiver();
 askFirstFigures();
+// The window computed the figures while the page loaded; they are normally in within milliseconds.
+await firstFiguresIn(FIRST_FIGURES_WAIT_MS);
 
 createRoot(document.getElementById('root')).render(
   <StrictMode>

@@ -15,6 +15,22 @@ export function askFirstFigures() {
   );
 }
 
+// Resolves when the early answer is in (whether figures or a failure) or after `ms`, whichever
+// comes first. The first paint of the whole frame is the costliest one: drawn with the figures
+// already in, it spares a second render and paint; a slow disk only holds it for `ms`.
+export function firstFiguresIn(ms) {
+  const answer = early?.answer;
+  if (!answer) return Promise.resolve();
+  return new Promise((resolve) => {
+    const timer = setTimeout(resolve, ms);
+    const done = () => {
+      clearTimeout(timer);
+      resolve();
+    };
+    answer.then(done, done);
+  });
+}
+
 // The early answer, for the first load only: { answer, settled } where settled holds the figures
 // when they are already in (so the first render can show them), or null when none was asked.
 export function takeFirstFigures() {
