@@ -2,9 +2,9 @@ import { defineConfig } from 'vite';
 import react from '@vitejs/plugin-react';
 import tailwindcss from '@tailwindcss/vite';
 
-// The program compiles in index.html, the first screen's script, one script per screen that
-// loads when first opened, one style sheet and icon.png: nothing may be preloaded or inlined, and
-// every script other than the entry must be a screen loaded on demand.
+// The program compiles in index.html, the entry script (with the first screen), the scripts that
+// the other screens load when first opened, one style sheet and icon.png; nothing is preloaded
+// or inlined.
 function firstScriptAndScreens() {
   return {
     name: 'brivantor-first-script-and-screens',
