@@ -16,7 +16,9 @@ function firstScriptAndScreens() {
       const styles = files.filter((name) => /^assets\/[^/]+\.css$/.test(name));
       const entries = scripts.filter((name) => bundle[name].isEntry);
       const others = files.filter((name) => !scripts.includes(name) && !styles.includes(name));
-      if (entries.length !== 1 || styles.length !== 1 || others.length !== 0) {
+      // The first screen is one script: an entry importing others would fetch them one by one.
+      const entryImports = entries.flatMap((name) => bundle[name].imports);
+      if (entries.length !== 1 || styles.length !== 1 || others.length !== 0 || entryImports.length !== 0) {
         this.error(
           `the page must build to one entry script, its screens and one style sheet, got: ${files.join(', ')}`,
         );
