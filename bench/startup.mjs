@@ -18,23 +18,30 @@ const runs = Number(runsText);
 const FIGURES = '[data-testid="large-files-value"]';
 
 // Epoch milliseconds at which the figures entered the page, at which the page next drew a frame
-// (they are shown), and at which the page's load ended. Watching from inside the page leaves its
-// thread alone until then, which a tight WebDriver poll would not.
+// (they are shown), and the page's load phases as far as they had come by then. Watching from
+// inside the page leaves its thread alone until then, which a tight WebDriver poll would not.
+// The watch goes in as soon as the app's document exists: the page can draw its figures before
+// its load has ended.
 const WATCH_FIGURES = `
   const [selector, done] = arguments;
   const now = () => performance.timeOrigin + performance.now();
-  const navigation = performance.getEntriesByType("navigation")[0];
-  const at = (mark) => performance.timeOrigin + (navigation ? navigation[mark] : 0);
-  const loaded = at("loadEventEnd");
-  // The phases before: the web process asks for the page, has its files, has run its script.
-  const requested = performance.timeOrigin;
-  const received = at("responseEnd");
-  const scripted = at("domContentLoadedEventEnd");
+  const phases = () => {
+    const navigation = performance.getEntriesByType("navigation")[0];
+    // A phase not reached yet reads 0 and is left out.
+    const at = (mark) =>
+      navigation && navigation[mark] > 0 ? performance.timeOrigin + navigation[mark] : null;
+    // The web process asks for the page, has its files, has run its script, has loaded it.
+    return {
+      requested: performance.timeOrigin,
+      received: at("responseEnd"),
+      scripted: at("domContentLoadedEventEnd"),
+      loaded: at("loadEventEnd"),
+    };
+  };
   const report = (late) => {
     const inserted = now();
-    requestAnimationFrame(() =>
-      done({ shown: now(), inserted, loaded, requested, received, scripted, late }),
-    );
+    const reached = phases();
+    requestAnimationFrame(() => done({ shown: now(), inserted, ...reached, late }));
   };
   if (document.querySelector(selector)) {
     report(true);
@@ -49,9 +56,7 @@ const WATCH_FIGURES = `
 
 async function onAppPage(session) {
   for (;;) {
-    const ready = await session.execute(
-      "return location.href.startsWith('app://') && document.readyState === 'complete';",
-    );
+    const ready = await session.execute("return location.href.startsWith('app://');");
     if (ready) return;
     await sleep(5);
   }
@@ -71,14 +76,15 @@ async function windowRun() {
     const count = Number(
       await session.execute("return document.querySelector(arguments[0]).innerText;", [FIGURES]),
     );
+    const since = (at) => (at === null ? null : at - start);
     await session.delete();
     return {
       ms: seen.shown - start,
       insertedMs: seen.inserted - start,
-      loadedMs: seen.loaded - start,
-      requestedMs: seen.requested - start,
-      receivedMs: seen.received - start,
-      scriptedMs: seen.scripted - start,
+      loadedMs: since(seen.loaded),
+      requestedMs: since(seen.requested),
+      receivedMs: since(seen.received),
+      scriptedMs: since(seen.scripted),
       late: seen.late,
       count,
     };
@@ -119,16 +125,21 @@ if (counts.size !== 1) throw new Error(`the two sides counted differently: ${[..
 const late = window.filter((run) => run.late).length;
 
 const windowMs = median(window.map((run) => run.ms));
-const loadedMs = median(window.map((run) => run.loadedMs));
 const insertedMs = median(window.map((run) => run.insertedMs));
 const commandLineMs = median(commandLine.map((run) => run.ms));
-const phase = (key) => format(median(window.map((run) => run[key])));
+// A phase counts in the runs that had reached it when the figures came in.
+const phase = (key) => {
+  const reached = window.map((run) => run[key]).filter((ms) => ms !== null);
+  if (reached.length === 0) return "after the figures";
+  const by = reached.length < runs ? ` (${reached.length} of ${runs} runs before the figures)` : "";
+  return format(median(reached)) + by;
+};
 console.log(
   `home: ${entries} entries, ${[...counts][0]} large files; median of ${runs} runs per side`,
 );
 console.log(
   `  window, start to dashboard figures  ${format(windowMs)}` +
-    `   (page loaded at ${format(loadedMs)}, figures in the page at ${format(insertedMs)};` +
+    `   (figures in the page at ${format(insertedMs)}, page loaded at ${phase("loadedMs")};` +
     ` all runs: ${window.map((run) => format(run.ms)).join(", ")})`,
 );
 console.log(

@@ -49,3 +49,14 @@ while IFS= read -r file; do
 done < <(find "$page_dir" -type f | sort)
 printf '  total: %d B brotli (as compiled in), %d B gzip -9; goal under 250000 B: %s\n' \
   "$total_br" "$total_gz" "$([ "$total_br" -lt 250000 ] && echo met || echo NOT met)"
+# What the window loads before its first screen: the page, the files it names (its entry script
+# and style sheet); the other screens' scripts load when first opened.
+first_br=0
+first_raw=0
+for file in "$page_dir/index.html" $(grep -o -E '(src|href)="/[^"]+"' "$page_dir/index.html" |
+  sed -E 's|^[a-z]+="/|'"$page_dir"'/|; s|"$||'); do
+  first_br=$((first_br + $(brotli --best --stdout -- "$file" | wc -c)))
+  first_raw=$((first_raw + $(wc -c <"$file")))
+done
+printf '  loaded for the first screen (index.html and the files it names): %d B raw, %d B brotli\n' \
+  "$first_raw" "$first_br"

@@ -2,19 +2,26 @@ import { defineConfig } from 'vite';
 import react from '@vitejs/plugin-react';
 import tailwindcss from '@tailwindcss/vite';
 
-// The program compiles in exactly index.html, one script, one style sheet and icon.png,
-// so the bundle must not split, preload or inline anything else.
-function singleScriptAndStyle() {
+// The program compiles in index.html, the entry script (with the first screen), the scripts that
+// the other screens load when first opened, one style sheet and icon.png; nothing is preloaded
+// or inlined.
+function firstScriptAndScreens() {
   return {
-    name: 'brivantor-single-script-and-style',
+    name: 'brivantor-first-script-and-screens',
     apply: 'build',
     enforce: 'post',
     generateBundle(_, bundle) {
       const files = Object.keys(bundle).filter((name) => name !== 'index.html');
       const scripts = files.filter((name) => /^assets\/[^/]+\.js$/.test(name));
       const styles = files.filter((name) => /^assets\/[^/]+\.css$/.test(name));
-      if (scripts.length !== 1 || styles.length !== 1 || files.length !== 2) {
-        this.error(`the page must build to one script and one style sheet, got: ${files.join(', ')}`);
+      const entries = scripts.filter((name) => bundle[name].isEntry);
+      const others = files.filter((name) => !scripts.includes(name) && !styles.includes(name));
+      // The first screen is one script: an entry importing others would fetch them one by one.
+      const entryImports = entries.flatMap((name) => bundle[name].imports);
+      if (entries.length !== 1 || styles.length !== 1 || others.length !== 0 || entryImports.length !== 0) {
+        this.error(
+          `the page must build to one entry script, its screens and one style sheet, got: ${files.join(', ')}`,
+        );
       }
     },
   };
@@ -22,7 +29,7 @@ function singleScriptAndStyle() {
 
 export default defineConfig({
   base: '/',
-  plugins: [react(), tailwindcss(), singleScriptAndStyle()],
+  plugins: [react(), tailwindcss(), firstScriptAndScreens()],
   build: {
     outDir: 'dist',
     assetsDir: 'assets',
@@ -30,9 +37,6 @@ export default defineConfig({
     cssCodeSplit: false,
     modulePreload: false,
     target: 'es2022',
-    rollupOptions: {
-      output: { inlineDynamicImports: true },
-    },
   },
   test: {
     environment: 'jsdom',

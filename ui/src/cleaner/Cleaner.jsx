@@ -1,4 +1,4 @@
-import { useRef, useState } from 'react';
+import { useEffect, useRef, useState } from 'react';
 import { t } from '../shell/i18n.js';
 import { useEvent } from '../shell/useEvent.js';
 import { useTimedProgress } from '../shell/useTimedProgress.js';
@@ -7,12 +7,16 @@ import { SystemTab } from './SystemTab.jsx';
 import { LargeFilesTab } from './LargeFilesTab.jsx';
 import { useSystemClean } from './useSystemClean.js';
 import { useLargeFiles } from './useLargeFiles.js';
-import { takeHandedFiles } from './largeFiles.js';
+import { forgetHandedFiles, readHandedFiles } from './largeFiles.js';
 
 // Both tabs' state lives here, so switching tabs loses nothing and a scan or search goes on
 // while the other tab is shown.
 export function Cleaner() {
-  const [handedFiles] = useState(takeHandedFiles);
+  const [handedFiles] = useState(readHandedFiles);
+  // Handed over once: a later visit opens on the system tab.
+  useEffect(() => {
+    forgetHandedFiles();
+  }, []);
   const [tab, setTab] = useState(handedFiles ? 'large-files' : 'system');
   const system = useSystemClean();
   const large = useLargeFiles(handedFiles);

@@ -2,6 +2,7 @@ import { describe, expect, it, vi } from 'vitest';
 import { act, render, screen, within } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
 import { Cleaner } from './Cleaner.jsx';
+import { readHandedFiles } from './largeFiles.js';
 import { App } from '../App.jsx';
 import { deferred, fakeBridge } from '../test/fakeBridge.js';
 import { cleanScan, manyFiles } from '../test/cleanScan.js';
@@ -224,6 +225,19 @@ describe('cleaner, system tab', () => {
 });
 
 describe('cleaner tabs', () => {
+  it('opens on the files the disk map handed over, even after a dropped first render, and only once', () => {
+    fakeBridge({});
+    sessionStorage.setItem('largeFileHandoff', JSON.stringify([{ path: '/home/u/disk.iso', size_mb: 300 }]));
+    // A render React drops and starts again reads the hand-over a second time.
+    expect(readHandedFiles()).toEqual(readHandedFiles());
+    const { unmount } = render(<Cleaner />);
+    expect(screen.getByTestId('cleaner-tab-large-files')).toHaveAttribute('aria-selected', 'true');
+    expect(screen.getByTestId('large-file-row-0')).toHaveAttribute('data-path', '/home/u/disk.iso');
+    unmount();
+    render(<Cleaner />);
+    expect(screen.getByTestId('cleaner-tab-system')).toHaveAttribute('aria-selected', 'true');
+  });
+
   it('keep both tabs state and let a scan go on while the other tab is shown', async () => {
     const { last } = queuedBridge();
     render(<Cleaner />);
@@ -246,7 +260,7 @@ describe('cleaner tabs', () => {
     const error = vi.spyOn(console, 'error');
     render(<App />);
     await userEvent.click(screen.getByTestId('nav-cleaner'));
-    await userEvent.click(screen.getByTestId('cleaner-scan'));
+    await userEvent.click(await screen.findByTestId('cleaner-scan'));
     await screen.findByText('Résultats du scan');
     await userEvent.click(screen.getByTestId('nav-browser'));
     await userEvent.click(screen.getByTestId('nav-cleaner'));

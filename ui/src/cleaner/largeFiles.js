@@ -45,11 +45,12 @@ export function sizeText(sizeMb) {
   return `${(Number(sizeMb) || 0).toFixed(2)} MB`;
 }
 
-// Files another screen handed over (the disk map), taken once: the list the tab opens with.
-export function takeHandedFiles() {
+// Files another screen handed over (the disk map): the list the tab opens with. Reading leaves
+// them in place, so a render that React drops and starts again (as it may when the screen's
+// script has just loaded) still finds them; the shown screen forgets them.
+export function readHandedFiles() {
   const text = readItem(LARGE_FILE_HANDOFF, 'session');
   if (text === null) return null;
-  removeItem(LARGE_FILE_HANDOFF, 'session');
   try {
     const files = JSON.parse(text);
     if (!Array.isArray(files)) return null;
@@ -58,4 +59,8 @@ export function takeHandedFiles() {
   } catch {
     return null;
   }
+}
+
+export function forgetHandedFiles() {
+  removeItem(LARGE_FILE_HANDOFF, 'session');
 }

@@ -4,6 +4,7 @@ import userEvent from '@testing-library/user-event';
 import { Dashboard } from './Dashboard.jsx';
 import { App } from '../App.jsx';
 import { deferred, fakeBridge } from '../test/fakeBridge.js';
+import { askFirstFigures } from './firstFigures.js';
 
 const GB = 1024 ** 3;
 const STATS = {
@@ -149,6 +150,58 @@ describe('dashboard', () => {
   });
 });
 
+describe("dashboard's figures asked for before the first render", () => {
+  it('shows figures already in on its first render and asks no second time', async () => {
+    const bridge = fakeBridge({ analyze_disk_cmd: () => STATS });
+    askFirstFigures();
+    await act(async () => {});
+    render(<Dashboard onNavigate={() => {}} />);
+    expect(screen.queryByTestId('dashboard-spinner')).toBeNull();
+    expect(figure('large-files')).toBe('3');
+    await act(async () => {});
+    expect(bridge.calls).toHaveLength(1);
+  });
+
+  it('waits for the early answer still on its way, and a refresh asks the core afresh', async () => {
+    const { bridge, answers } = queuedDisk();
+    askFirstFigures();
+    render(<Dashboard onNavigate={() => {}} />);
+    expect(screen.getByTestId('dashboard-spinner')).toBeInTheDocument();
+    await act(async () => answers[0].resolve(STATS));
+    expect(figure('free-space')).toBe('120 GB');
+    expect(bridge.calls).toHaveLength(1);
+
+    await userEvent.click(screen.getByTestId('dashboard-refresh'));
+    await act(async () => answers[1].resolve({ ...STATS, free_size: 100 * GB }));
+    expect(figure('free-space')).toBe('100 GB');
+    expect(bridge.calls).toHaveLength(2);
+  });
+
+  it('shows the failure of the early answer as a failed load', async () => {
+    const bridge = fakeBridge({
+      analyze_disk_cmd: () => {
+        throw 'Impossible de trouver le répertoire home';
+      },
+    });
+    askFirstFigures();
+    render(<Dashboard onNavigate={() => {}} />);
+    expect(await screen.findByTestId('dashboard-error')).toHaveTextContent('Failed to load stats');
+    expect(bridge.calls).toHaveLength(1);
+  });
+
+  it('serves only the first dashboard: a later visit loads afresh', async () => {
+    const { bridge, answers } = queuedDisk();
+    askFirstFigures();
+    render(<App />);
+    await act(async () => answers[0].resolve(STATS));
+    expect(figure('large-files')).toBe('3');
+    await userEvent.click(screen.getByTestId('nav-settings'));
+    await userEvent.click(screen.getByTestId('nav-dashboard'));
+    expect(screen.getByTestId('dashboard-spinner')).toBeInTheDocument();
+    expect(bridge.calls).toHaveLength(2);
+  });
+});
+
 describe('dashboard in the frame', () => {
   it('drops an answer that arrives after the screen was left and loads afresh on return', async () => {
     const { bridge, answers } = queuedDisk();
@@ -169,7 +222,7 @@ describe('dashboard in the frame', () => {
     render(<App />);
     await userEvent.click(screen.getByTestId('quick-cleanTemp'));
     expect(screen.getByTestId('header-title')).toHaveTextContent('Cleaner');
-    expect(screen.getByText("Nettoyez les fichiers inutiles et libérez de l'espace disque")).toBeInTheDocument();
+    expect(await screen.findByText("Nettoyez les fichiers inutiles et libérez de l'espace disque")).toBeInTheDocument();
     expect(bridge.calls.map((c) => c.cmd)).toEqual(['analyze_disk_cmd']);
   });
 

@@ -1,6 +1,7 @@
-import { useCallback, useEffect, useState } from 'react';
+import { useCallback, useEffect, useRef, useState } from 'react';
 import { invoke } from '../shell/bridge.js';
 import { useAlive } from '../shell/useAlive.js';
+import { takeFirstFigures } from './firstFigures.js';
 
 export const LOAD_FAILED = 'Failed to load stats';
 
@@ -8,14 +9,19 @@ export const LOAD_FAILED = 'Failed to load stats';
 // so of two overlapping loads the one that answers last decides what is shown.
 export function useDiskStats() {
   const alive = useAlive();
-  const [stats, setStats] = useState(null);
-  const [loading, setLoading] = useState(true);
+  // Taken once per mounted dashboard: the early answer serves the first load only.
+  const [first] = useState(takeFirstFigures);
+  const [stats, setStats] = useState(first?.settled?.stats ?? null);
+  const [loading, setLoading] = useState(!first?.settled);
   const [error, setError] = useState(null);
+  const pendingFirst = useRef(first?.settled ? null : first?.answer);
 
   const load = useCallback(async () => {
     setLoading(true);
     try {
-      const result = await invoke('analyze_disk_cmd');
+      const early = pendingFirst.current;
+      pendingFirst.current = null;
+      const result = await (early ?? invoke('analyze_disk_cmd'));
       if (!alive.current) return;
       setStats(result);
       setError(null);
@@ -29,8 +35,10 @@ export function useDiskStats() {
   }, [alive]);
 
   useEffect(() => {
+    // Figures already in from the early answer need no load of their own.
+    if (first?.settled) return;
     load();
-  }, [load]);
+  }, [first, load]);
 
   return { stats, loading, error, load };
 }

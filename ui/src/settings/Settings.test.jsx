@@ -98,7 +98,7 @@ describe('settings in the page', () => {
     render(<App />);
     expect(document.documentElement).toHaveClass('dark');
     await userEvent.click(screen.getByTestId('nav-settings'));
-    await userEvent.selectOptions(screen.getByTestId('settings-theme'), 'auto');
+    await userEvent.selectOptions(await screen.findByTestId('settings-theme'), 'auto');
     expect(stored().theme).toBe('auto');
     expect(document.documentElement).not.toHaveClass('dark');
     expect(screen.getByTestId('frame')).not.toHaveClass('dark');
@@ -108,7 +108,7 @@ describe('settings in the page', () => {
     fakeBridge({ analyze_disk_cmd: () => new Promise(() => {}) });
     const { unmount } = render(<App />);
     await userEvent.click(screen.getByTestId('nav-settings'));
-    await userEvent.selectOptions(screen.getByTestId('settings-language'), 'en');
+    await userEvent.selectOptions(await screen.findByTestId('settings-language'), 'en');
     expect(stored().language).toBe('en');
     expect(localStorage.getItem('appLanguage')).toBe('en');
     expect(reloadPage).toHaveBeenCalledTimes(1);

@@ -1,4 +1,4 @@
-import { useCallback, useEffect, useLayoutEffect, useState } from 'react';
+import { Suspense, useCallback, useEffect, useLayoutEffect, useState } from 'react';
 import { Sidebar } from './Sidebar.jsx';
 import { START_SECTION, isSection, sectionTitle } from './sections.js';
 import { THEME_CHANGED, lookAfterChange, lookAtStart } from './look.js';
@@ -46,7 +46,7 @@ export function Frame({ screens }) {
           <main className="flex-1 overflow-y-auto">
             {/* The key makes a section change destroy the old screen with all its state. */}
             <motion.div key={section} {...fadeIn} className="mx-auto max-w-7xl p-6">
-              {Screen && <Screen onNavigate={navigate} />}
+              <Suspense fallback={null}>{Screen && <Screen onNavigate={navigate} />}</Suspense>
             </motion.div>
           </main>
         </div>
