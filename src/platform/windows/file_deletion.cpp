@@ -13,26 +13,7 @@ using windows_side::UniqueHandle;
 OpenFiles open_files() { return {}; }
 
 std::optional<FolderEntry> entry_metadata(const std::string& path) {
-  const auto wide = wide_of(path);
-  if (!wide || wide->empty()) return std::nullopt;
-  UniqueHandle handle(CreateFileW(
-      wide->c_str(), FILE_READ_ATTRIBUTES, windows_side::kShareAll, nullptr, OPEN_EXISTING,
-      FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
-  if (!handle.valid()) return std::nullopt;
-  const auto facts = windows_side::facts_of(handle.get());
-  if (!facts) return std::nullopt;
-  FolderEntry entry;
-  entry.name = path.substr(path.find_last_of("/\\") + 1);
-  entry.kind = windows_side::kind_of(facts->attributes, facts->reparse_tag);
-  entry.size = entry.kind == EntryKind::Folder ? 0 : facts->size;
-  const UnixTime written = unix_time_of(facts->written);
-  entry.modified_seconds = written.seconds;
-  entry.modified_nanoseconds = written.nanoseconds;
-  entry.accessed_seconds = unix_time_of(facts->accessed).seconds;
-  entry.read_only = (facts->attributes & FILE_ATTRIBUTE_READONLY) != 0;
-  entry.identity = FileIdentity{facts->volume, facts->index};
-  entry.owned_by_user = true;
-  return entry;
+  return windows_side::entry_at_path(path, FILE_FLAG_OPEN_REPARSE_POINT);
 }
 
 PathDeletion delete_named_file(const std::string& path, const OpenFiles& in_use) {

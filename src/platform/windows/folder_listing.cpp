@@ -34,28 +34,7 @@ void fill(FolderEntry& entry, const windows_side::ListedEntry& listed, std::uint
 }  // namespace
 
 std::optional<FolderEntry> target_metadata(const std::string& path) {
-  const auto wide = wide_of(path);
-  if (!wide || wide->empty()) {
-    SetLastError(ERROR_INVALID_NAME);
-    return std::nullopt;
-  }
-  UniqueHandle handle(CreateFileW(wide->c_str(), FILE_READ_ATTRIBUTES, windows_side::kShareAll,
-                                  nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
-  if (!handle.valid()) return std::nullopt;
-  const auto facts = windows_side::facts_of(handle.get());
-  if (!facts) return std::nullopt;
-  FolderEntry entry;
-  entry.name = path.substr(path.find_last_of("/\\") + 1);
-  entry.kind = windows_side::kind_of(facts->attributes, facts->reparse_tag);
-  entry.size = entry.kind == EntryKind::Folder ? 0 : facts->size;
-  const UnixTime written = unix_time_of(facts->written);
-  entry.modified_seconds = written.seconds;
-  entry.modified_nanoseconds = written.nanoseconds;
-  entry.accessed_seconds = unix_time_of(facts->accessed).seconds;
-  entry.read_only = (facts->attributes & FILE_ATTRIBUTE_READONLY) != 0;
-  entry.identity = FileIdentity{facts->volume, facts->index};
-  entry.owned_by_user = true;
-  return entry;
+  return windows_side::entry_at_path(path, 0);
 }
 
 std::optional<Folder> Folder::open(const std::string& path) {
@@ -81,16 +60,8 @@ Folder::~Folder() {
 }
 
 std::optional<Folder> Folder::open_child(const std::string& name) const {
-  DWORD error = 0;
-  UniqueHandle child = windows_side::open_in_folder(
-      handle_of(handle_), name, windows_side::kFolderAccess, windows_side::kShareAll, FILE_OPEN,
-      FILE_DIRECTORY_FILE | FILE_OPEN_FOR_BACKUP_INTENT, error);
+  UniqueHandle child = windows_side::open_plain_child_folder(handle_of(handle_), name);
   if (!child.valid()) return std::nullopt;
-  // Opened as the entry itself: a junction or directory link put here is refused, not entered.
-  const auto facts = windows_side::facts_of(child.get());
-  if (!facts || !windows_side::is_plain_folder(facts->attributes, facts->reparse_tag)) {
-    return std::nullopt;
-  }
   return Folder(int_of(child.release()));
 }
 

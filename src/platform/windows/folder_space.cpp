@@ -36,15 +36,8 @@ SpaceFolder::~SpaceFolder() {
 }
 
 std::optional<SpaceFolder> SpaceFolder::open_child(const std::string& name) const {
-  DWORD error = 0;
-  UniqueHandle child = windows_side::open_in_folder(
-      handle_of(handle_), name, windows_side::kFolderAccess, windows_side::kShareAll, FILE_OPEN,
-      FILE_DIRECTORY_FILE | FILE_OPEN_FOR_BACKUP_INTENT, error);
+  UniqueHandle child = windows_side::open_plain_child_folder(handle_of(handle_), name);
   if (!child.valid()) return std::nullopt;
-  const auto facts = windows_side::facts_of(child.get());
-  if (!facts || !windows_side::is_plain_folder(facts->attributes, facts->reparse_tag)) {
-    return std::nullopt;
-  }
   return SpaceFolder(int_of(child.release()));
 }
 

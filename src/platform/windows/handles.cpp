@@ -155,4 +155,39 @@ FILETIME file_time_of(const LARGE_INTEGER& value) {
                   static_cast<DWORD>(static_cast<std::uint64_t>(value.QuadPart) >> 32)};
 }
 
+std::optional<FolderEntry> entry_at_path(const std::string& path, DWORD open_flags) {
+  const auto wide = wide_of(path);
+  if (!wide || wide->empty()) {
+    SetLastError(ERROR_INVALID_NAME);
+    return std::nullopt;
+  }
+  UniqueHandle handle(CreateFileW(wide->c_str(), FILE_READ_ATTRIBUTES, kShareAll, nullptr,
+                                  OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | open_flags, nullptr));
+  if (!handle.valid()) return std::nullopt;
+  const auto facts = facts_of(handle.get());
+  if (!facts) return std::nullopt;
+  FolderEntry entry;
+  entry.name = path.substr(path.find_last_of("/\\") + 1);
+  entry.kind = kind_of(facts->attributes, facts->reparse_tag);
+  entry.size = entry.kind == EntryKind::Folder ? 0 : facts->size;
+  const UnixTime written = unix_time_of(facts->written);
+  entry.modified_seconds = written.seconds;
+  entry.modified_nanoseconds = written.nanoseconds;
+  entry.accessed_seconds = unix_time_of(facts->accessed).seconds;
+  entry.read_only = (facts->attributes & FILE_ATTRIBUTE_READONLY) != 0;
+  entry.identity = FileIdentity{facts->volume, facts->index};
+  entry.owned_by_user = true;
+  return entry;
+}
+
+UniqueHandle open_plain_child_folder(HANDLE folder, const std::string& name) {
+  DWORD error = 0;
+  UniqueHandle child = open_in_folder(folder, name, kFolderAccess, kShareAll, FILE_OPEN,
+                                      FILE_DIRECTORY_FILE | FILE_OPEN_FOR_BACKUP_INTENT, error);
+  if (!child.valid()) return child;
+  const auto facts = facts_of(child.get());
+  if (!facts || !is_plain_folder(facts->attributes, facts->reparse_tag)) return UniqueHandle();
+  return child;
+}
+
 }  // namespace brivantor::platform::windows_side

@@ -89,6 +89,14 @@ std::optional<HandleFacts> facts_of(HANDLE handle);
 // reparse point (cloud placeholders, deduplicated files) is the file or folder it stands for.
 EntryKind kind_of(DWORD attributes, DWORD reparse_tag);
 
+// The metadata of the entry at `path`, opened with backup semantics plus `open_flags`
+// (FILE_FLAG_OPEN_REPARSE_POINT describes a link itself rather than what it points to).
+std::optional<FolderEntry> entry_at_path(const std::string& path, DWORD open_flags);
+
+// Opens the folder `name` inside `folder` for listing. Opened as the entry itself, so a junction
+// or directory link put there is refused, not entered.
+UniqueHandle open_plain_child_folder(HANDLE folder, const std::string& name);
+
 // Whether a folder's listing entry can be trusted as a folder to enter.
 inline bool is_plain_folder(DWORD attributes, DWORD reparse_tag) {
   return kind_of(attributes, reparse_tag) == EntryKind::Folder;
