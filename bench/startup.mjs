@@ -1,5 +1,7 @@
 // Start of the window to the dashboard's figures, beside analyze_disk_cmd from the command line on
-// the same home, alternating run by run. Run through bench/startup.sh (it brings the display).
+// the same home and beside a bare web view (the floor: a GTK window showing a one-line page, no
+// driver, nothing of ours), alternating run by run. Run through bench/startup.sh (it brings the
+// display and names the bare web view in BRIVANTOR_BARE_WEB_VIEW).
 //   node bench/startup.mjs HOME RUNS
 
 import { execFileSync, spawnSync } from "node:child_process";
@@ -95,6 +97,15 @@ async function windowRun() {
   }
 }
 
+// The bare web view prints the epoch milliseconds of its shown frame.
+async function bareWebViewRun() {
+  const start = Date.now();
+  const result = spawnSync(process.env.BRIVANTOR_BARE_WEB_VIEW, [], { encoding: "utf8" });
+  await sleep(1000);
+  if (result.status !== 0) throw new Error(`the bare web view failed: ${result.stderr}`);
+  return { ms: Number(result.stdout.trim()) - start };
+}
+
 async function commandLineRun() {
   const env = { ...process.env, HOME: home };
   const start = performance.now();
@@ -112,12 +123,15 @@ const entries = Number(execFileSync("sh", ["-c", 'find "$1" -mindepth 1 | wc -l'
 // Warm the file cache and the program's own files for both sides alike.
 await commandLineRun();
 await windowRun();
+await bareWebViewRun();
 
 const window = [];
 const commandLine = [];
+const bareWebView = [];
 for (let run = 0; run < runs; run++) {
   window.push(await windowRun());
   commandLine.push(await commandLineRun());
+  bareWebView.push(await bareWebViewRun());
 }
 const counts = new Set([...window, ...commandLine].map((run) => run.count));
 if (counts.size !== 1) throw new Error(`the two sides counted differently: ${[...counts]}`);
@@ -127,6 +141,7 @@ const late = window.filter((run) => run.late).length;
 const windowMs = median(window.map((run) => run.ms));
 const insertedMs = median(window.map((run) => run.insertedMs));
 const commandLineMs = median(commandLine.map((run) => run.ms));
+const bareWebViewMs = median(bareWebView.map((run) => run.ms));
 // A phase counts in the runs that had reached it when the figures came in.
 const phase = (key) => {
   const reached = window.map((run) => run[key]).filter((ms) => ms !== null);
@@ -148,6 +163,11 @@ console.log(
 );
 console.log(`  analyze_disk_cmd, command line       ${format(commandLineMs)}`);
 console.log(`  ratio window / command line          ${(windowMs / commandLineMs).toFixed(2)}`);
+console.log(
+  `  bare web view, start to shown frame  ${format(bareWebViewMs)}` +
+    `   (a one-line page, no driver; all runs: ${bareWebView.map((run) => format(run.ms)).join(", ")})`,
+);
+console.log(`  ratio window / bare web view         ${(windowMs / bareWebViewMs).toFixed(2)}`);
 if (late)
   console.log(`  (${late} window runs had their figures before the watch began: upper bounds)`);
 console.log(`  goal: figures within 700 ms: ${windowMs < 700 ? "met" : "NOT met"}`);
