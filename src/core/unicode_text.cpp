@@ -1,7 +1,7 @@
 #include "core/unicode_text.h"
 
-#include "core/character_class.h"
 #include "core/json.h"
+#include "platform/character_class.h"
 
 namespace brivantor {
 namespace {
@@ -64,7 +64,7 @@ std::optional<std::string> lower_utf8(std::string_view text) {
   while (at < text.size()) {
     const auto value = decode(text, at);
     if (!value) return std::nullopt;
-    encode(character_lower(*value), out);
+    encode(platform::character_lower(*value), out);
   }
   return out;
 }
@@ -79,7 +79,7 @@ bool has_non_alphanumeric(std::string_view text) {
   while (at < text.size()) {
     const auto value = decode(text, at);
     if (!value) return true;
-    if (!character_alphanumeric(*value)) return true;
+    if (!platform::character_alphanumeric(*value)) return true;
   }
   return false;
 }

@@ -6,9 +6,9 @@
 
 #include "commands/disk_map/walk_tasks.h"
 #include "commands/quarantine/keystream.h"
-#include "core/character_class.h"
 #include "core/hex_text.h"
-#include "core/sha256.h"
+#include "platform/character_class.h"
+#include "platform/sha256.h"
 #include "platform/windows/wide_text.h"
 
 namespace brivantor {
@@ -22,11 +22,11 @@ TEST(WindowsSha256, KnownDigests) {
   for (const Case& c :
        {Case{"", "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855"},
         Case{"abc", "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad"}}) {
-    Sha256 digest;
+    platform::Sha256 digest;
     EXPECT_TRUE(digest.update(c.input.data(), c.input.size()));
     EXPECT_EQ(digest.hex_digest(), c.digest);
   }
-  Sha256 pieces;
+  platform::Sha256 pieces;
   pieces.update("a", 1);
   pieces.update("bc", 2);
   EXPECT_EQ(pieces.hex_digest(),
@@ -71,13 +71,13 @@ TEST(WindowsWalkTasks, RunsEveryTaskStartedFromTasks) {
 }
 
 TEST(WindowsCharacterClass, LowersAndClassifiesBeyondAscii) {
-  EXPECT_EQ(character_lower(U'É'), U'é');
-  EXPECT_EQ(character_lower(U'Ж'), U'ж');
-  EXPECT_EQ(character_lower(U'日'), U'日');
-  EXPECT_TRUE(character_alphanumeric(U'é'));
-  EXPECT_TRUE(character_alphanumeric(U'日'));
-  EXPECT_FALSE(character_alphanumeric(U'—'));
-  EXPECT_FALSE(character_alphanumeric(U' '));
+  EXPECT_EQ(platform::character_lower(U'É'), U'é');
+  EXPECT_EQ(platform::character_lower(U'Ж'), U'ж');
+  EXPECT_EQ(platform::character_lower(U'日'), U'日');
+  EXPECT_TRUE(platform::character_alphanumeric(U'é'));
+  EXPECT_TRUE(platform::character_alphanumeric(U'日'));
+  EXPECT_FALSE(platform::character_alphanumeric(U'—'));
+  EXPECT_FALSE(platform::character_alphanumeric(U' '));
 }
 
 TEST(WindowsWideText, RoundTripsAndRefusesWhatNoNameHolds) {

@@ -31,7 +31,7 @@ Expected<ContentDigest> transform(platform::OpenFile& from, platform::OpenFile* 
                                   Keystream& stream, bool from_is_plain) {
   std::vector<char> in(kChunk);
   std::vector<char> out;
-  Sha256 digest;
+  platform::Sha256 digest;
   ContentDigest result;
   for (;;) {
     auto got = from.read(in.data(), in.size());

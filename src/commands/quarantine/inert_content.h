@@ -10,7 +10,7 @@
 #include <string>
 
 #include "core/expected.h"
-#include "core/sha256.h"
+#include "platform/sha256.h"
 #include "platform/file_handles.h"
 
 namespace brivantor {

@@ -1,6 +1,6 @@
 // SHA-256 through Windows' own cryptographic primitives (BCrypt).
 
-#include "core/sha256.h"
+#include "platform/sha256.h"
 
 #include <windows.h>
 // windows.h first: bcrypt.h needs its types.
@@ -10,7 +10,7 @@
 
 #include "core/hex_text.h"
 
-namespace brivantor {
+namespace brivantor::platform {
 
 namespace {
 
@@ -61,4 +61,4 @@ std::string Sha256::hex_digest() {
   return hex_text(raw.data(), raw.size());
 }
 
-}  // namespace brivantor
+}  // namespace brivantor::platform

@@ -1,11 +1,11 @@
 // Case and classes from Windows' own Unicode tables (the invariant locale), as the C runtime's
 // wide-character functions know only UTF-16 units of the user's code page.
 
-#include "core/character_class.h"
+#include "platform/character_class.h"
 
 #include <windows.h>
 
-namespace brivantor {
+namespace brivantor::platform {
 namespace {
 
 // The UTF-16 units of `value`; returns how many (1 or 2).
@@ -48,4 +48,4 @@ bool character_alphanumeric(char32_t value) {
   return (types[0] & (C1_ALPHA | C1_DIGIT)) != 0;
 }
 
-}  // namespace brivantor
+}  // namespace brivantor::platform

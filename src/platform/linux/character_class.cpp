@@ -1,9 +1,9 @@
-#include "core/character_class.h"
+#include "platform/character_class.h"
 
 #include <locale.h>
 #include <wctype.h>
 
-namespace brivantor {
+namespace brivantor::platform {
 namespace {
 
 // The character classes of the C.UTF-8 locale cover all of Unicode, whatever the user's locale.
@@ -30,4 +30,4 @@ bool character_alphanumeric(char32_t value) {
   return locale != locale_t{} && iswalnum_l(static_cast<wint_t>(value), locale) != 0;
 }
 
-}  // namespace brivantor
+}  // namespace brivantor::platform

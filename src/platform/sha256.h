@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 
-namespace brivantor {
+namespace brivantor::platform {
 
 class Sha256 {
  public:
@@ -23,4 +23,4 @@ class Sha256 {
   std::unique_ptr<Context> context_;
 };
 
-}  // namespace brivantor
+}  // namespace brivantor::platform

@@ -1,4 +1,4 @@
-#include "core/sha256.h"
+#include "platform/sha256.h"
 
 #include <openssl/evp.h>
 
@@ -6,7 +6,7 @@
 
 #include "core/hex_text.h"
 
-namespace brivantor {
+namespace brivantor::platform {
 
 struct Sha256::Context {
   EVP_MD_CTX* ctx = EVP_MD_CTX_new();
@@ -31,4 +31,4 @@ std::string Sha256::hex_digest() {
   return hex_text(raw.data(), length);
 }
 
-}  // namespace brivantor
+}  // namespace brivantor::platform
