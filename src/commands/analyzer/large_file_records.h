@@ -9,6 +9,7 @@
 
 #include "core/json.h"
 #include "core/json_out.h"
+#include "core/packed_file.h"
 #include "core/text_arena.h"
 
 namespace brivantor {
@@ -29,15 +30,7 @@ class LargeFileRecords {
   Json to_json() const;
 
  private:
-  struct Record {
-    const char* path;
-    std::uint64_t size;
-    std::int64_t modified_seconds;
-    std::uint32_t path_length;
-    std::uint32_t modified_nanoseconds;
-  };
-
-  std::deque<Record> records_;
+  std::deque<PackedFile> records_;
   TextArena paths_;
 };
 

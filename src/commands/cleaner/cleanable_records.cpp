@@ -9,8 +9,7 @@ void CleanableRecords::add(std::string_view path_text, std::uint64_t size,
   if (runs_.empty() || runs_.back().key != category) {
     runs_.push_back({records_.size(), std::string(category)});
   }
-  records_.push_back({paths_.keep(path_text).data(), size, modified_seconds,
-                      static_cast<std::uint32_t>(path_text.size()), modified_nanoseconds});
+  records_.push_back(pack_file(paths_, path_text, size, modified_seconds, modified_nanoseconds));
 }
 
 template <typename Visit>
@@ -25,10 +24,10 @@ void CleanableRecords::for_each(Visit&& visit) const {
 void CleanableRecords::write_json(JsonOut& out) const {
   out.raw("[");
   bool first = true;
-  for_each([&](const Record& record, std::string_view category) {
+  for_each([&](const PackedFile& record, std::string_view category) {
     out.raw(first ? "{\"path\":" : ",{\"path\":");
     first = false;
-    out.string(std::string_view(record.path, record.path_length));
+    out.string(record.path());
     out.raw(",\"size\":").number(record.size).raw(",\"category\":").string(category);
     out.raw(",\"modified\":\"")
         .raw(rfc3339_utc(record.modified_seconds, record.modified_nanoseconds))
@@ -39,10 +38,9 @@ void CleanableRecords::write_json(JsonOut& out) const {
 
 Json CleanableRecords::to_json() const {
   Json list = Json::array();
-  for_each([&](const Record& record, std::string_view category) {
-    list.push_back(cleanable_file_json(std::string(record.path, record.path_length), record.size,
-                                       category, record.modified_seconds,
-                                       record.modified_nanoseconds));
+  for_each([&](const PackedFile& record, std::string_view category) {
+    list.push_back(cleanable_file_json(std::string(record.path()), record.size, category,
+                                       record.modified_seconds, record.modified_nanoseconds));
   });
   return list;
 }

@@ -12,6 +12,7 @@
 
 #include "core/json.h"
 #include "core/json_out.h"
+#include "core/packed_file.h"
 #include "core/text_arena.h"
 
 namespace brivantor::cleaning {
@@ -27,13 +28,6 @@ class CleanableRecords {
   Json to_json() const;
 
  private:
-  struct Record {
-    const char* path;
-    std::uint64_t size;
-    std::int64_t modified_seconds;
-    std::uint32_t path_length;
-    std::uint32_t modified_nanoseconds;
-  };
   // Records of one category follow each other, so a category is named once per run.
   struct CategoryRun {
     std::size_t first;
@@ -43,7 +37,7 @@ class CleanableRecords {
   template <typename Visit>
   void for_each(Visit&& visit) const;
 
-  std::deque<Record> records_;
+  std::deque<PackedFile> records_;
   std::vector<CategoryRun> runs_;
   TextArena paths_;
 };
