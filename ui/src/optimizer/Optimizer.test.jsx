@@ -2,7 +2,7 @@ import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { act, render, screen, within } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
 import { Optimizer } from './Optimizer.jsx';
-import { LANGUAGE_KEY } from '../shell/settings.js';
+import { LANGUAGE_KEY } from '../frame/settings.js';
 import { deferred, fakeBridge } from '../test/fakeBridge.js';
 
 const hog = (name, pid, memory_mb, memory_percent) => ({ name, pid, memory_mb, memory_percent });

@@ -3,11 +3,11 @@ import { act, fireEvent, render, screen } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
 import { Settings } from './Settings.jsx';
 import { App } from '../App.jsx';
-import { reloadPage } from '../shell/page.js';
-import { LICENCE, REPOSITORY } from '../shell/links.js';
+import { reloadPage } from '../frame/page.js';
+import { LICENCE, REPOSITORY } from '../frame/links.js';
 import { fakeBridge } from '../test/fakeBridge.js';
 
-vi.mock('../shell/page.js', () => ({ reloadPage: vi.fn() }));
+vi.mock('../frame/page.js', () => ({ reloadPage: vi.fn() }));
 
 const stored = () => JSON.parse(localStorage.getItem('appSettings'));
 const DEFAULTS = { theme: 'dark', autoScan: false, scanInterval: 24, safeMode: true, language: 'fr' };

@@ -7,7 +7,7 @@ export function ScreenTitle({ titleKey, subtitleKey, Icon }) {
         {Icon && <Icon className="h-5 w-5 text-blue-500" />}
         {t(titleKey)}
       </h2>
-      <p className="type-body mt-1 text-slate-500 dark:text-slate-400">{t(subtitleKey)}</p>
+      <p className="type-body mt-1 text-slate-600 dark:text-slate-400">{t(subtitleKey)}</p>
     </div>
   );
 }

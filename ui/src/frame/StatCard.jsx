@@ -19,12 +19,12 @@ export function StatCard({
       data-testid={testId}
       className={
         highlight
-          ? 'rounded-[0.75rem] bg-linear-to-r from-blue-500 to-purple-500 p-5 text-white shadow-[0_10px_30px_rgba(0,0,0,0.1)]'
+          ? 'rounded-[0.75rem] bg-linear-to-r from-blue-700 to-purple-700 p-5 text-white shadow-[0_10px_30px_rgba(0,0,0,0.1)]'
           : 'card p-5'
       }
     >
       <div className="mb-3 flex items-center justify-between">
-        <span className={'type-subheading ' + (highlight ? 'text-white/90' : 'text-slate-600 dark:text-slate-300')}>
+        <span className={'type-subheading ' + (highlight ? 'text-white' : 'text-slate-700 dark:text-slate-300')}>
           {title}
         </span>
         {icon}
@@ -34,7 +34,7 @@ export function StatCard({
       </div>
       {children}
       <div
-        className={'type-caption mt-1 ' + (highlight ? 'text-white/80' : 'text-slate-500 dark:text-slate-400')}
+        className={'type-caption mt-1 ' + (highlight ? 'text-white' : 'text-slate-600 dark:text-slate-400')}
         data-testid={captionTestId}
       >
         {caption}

@@ -2,6 +2,8 @@ import { readItem, writeItem } from './storage.js';
 
 export const SETTINGS_KEY = 'appSettings';
 export const LANGUAGE_KEY = 'appLanguage';
+// Session storage: the dashboard's banner asks the malware screen to start its quick scan.
+export const AUTO_SCAN_FLAG = 'autoScanMalware';
 
 export const DEFAULT_SETTINGS = Object.freeze({
   theme: 'dark',
@@ -29,11 +31,12 @@ export function readStoredSettings() {
 }
 
 // The record the settings screen starts from: a stored record replaces the defaults whole.
-export function loadSettings() {
+// Without a record the language shown is the one the page speaks (the system's at first start).
+export function loadSettings(language = DEFAULT_SETTINGS.language) {
   const stored = readStoredSettings();
   if (stored.status === 'ok') return stored.record;
   if (stored.status === 'invalid') console.error('Error loading settings:', stored.error);
-  return { ...DEFAULT_SETTINGS };
+  return { ...DEFAULT_SETTINGS, language };
 }
 
 export function saveSettings(record) {
@@ -42,4 +45,19 @@ export function saveSettings(record) {
 
 export function saveLanguage(code) {
   writeItem(LANGUAGE_KEY, code);
+}
+
+// Safe mode promises that nothing is deleted from the window without a deliberate click: it is on
+// when the record says so, and by default.
+export function safeModeOn() {
+  const stored = readStoredSettings();
+  if (stored.status !== 'ok') return DEFAULT_SETTINGS.safeMode;
+  return stored.record.safeMode === true;
+}
+
+// Turning it off keeps every other field of the record as it is.
+export function turnOffSafeMode() {
+  const stored = readStoredSettings();
+  const record = stored.status === 'ok' ? stored.record : { ...DEFAULT_SETTINGS };
+  saveSettings({ ...record, safeMode: false });
 }

@@ -4,12 +4,13 @@ import { VirtualList } from './VirtualList.jsx';
 const ROW_HEIGHT = 36;
 
 // The files of one category: path cut with an ellipsis (whole path as tooltip) and size.
-export function FileList({ files }) {
+export function FileList({ files, label }) {
   return (
     <VirtualList
       items={files}
       rowHeight={ROW_HEIGHT}
       testId="details-list"
+      label={label}
       className="flex-1"
       renderRow={(file, index) => (
         <div

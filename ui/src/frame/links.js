@@ -10,5 +10,3 @@ export const LINKS = {
 
 export const MAKER = 'Brivantor Software';
 export const VERSION = '1.0.1';
-// The package's licence (its copyright file), in the about tab's language.
-export const LICENCE = 'Propriétaire, tous droits réservés';

@@ -5,7 +5,8 @@ import { visibleRange } from './virtualRange.js';
 const ASSUMED_VIEWPORT = 600;
 
 // A scrolling list of fixed-height rows that only mounts the rows in view.
-export function VirtualList({ items, rowHeight, renderRow, overscan = 10, className = '', testId }) {
+// It can take the focus, so the keyboard can scroll it.
+export function VirtualList({ items, rowHeight, renderRow, overscan = 10, className = '', testId, label }) {
   const viewport = useRef(null);
   const [scrollTop, setScrollTop] = useState(0);
   const [height, setHeight] = useState(ASSUMED_VIEWPORT);
@@ -31,6 +32,9 @@ export function VirtualList({ items, rowHeight, renderRow, overscan = 10, classN
     <div
       ref={viewport}
       data-testid={testId}
+      tabIndex={0}
+      role="region"
+      aria-label={label}
       className={'min-h-0 overflow-y-auto ' + className}
       onScroll={(event) => setScrollTop(event.currentTarget.scrollTop)}
     >
