@@ -72,7 +72,7 @@ export function Browser() {
           onClick={state.scan}
         >
           <Search className="h-4 w-4" />
-          {scanning ? t('browser.scanning') : t('browser.scan')}
+          {scanning ? t('cleaner.scanning') : t('browser.scan')}
         </button>
         {categories.length > 0 && (
           <button

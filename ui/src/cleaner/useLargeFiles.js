@@ -27,9 +27,10 @@ export function useLargeFiles(handedFiles = null) {
     setProgress(null);
     try {
       const answer = await invoke(COMMANDS.findLargeFiles, { limit: SEARCH_LIMIT });
-      if (!alive.current || id !== latestSearch.current) return;
+      if (!alive.current) return;
       setFiles(answer);
       setSearchedOnce(true);
+      setMessage((current) => (current === t('largeFiles.stopped') ? '' : current));
     } catch (failure) {
       // A failed search keeps the list; only the console hears of it.
       console.error('Error loading files:', failure);
@@ -38,9 +39,8 @@ export function useLargeFiles(handedFiles = null) {
     }
   }, [alive]);
 
-  // The search's answer is no longer awaited; the list shown stays, and says so.
+  // Ends the waiting view only, and says so; the search's answer still replaces the list.
   const stop = useCallback(() => {
-    latestSearch.current += 1;
     setSearching(false);
     setMessage(t('largeFiles.stopped'));
   }, []);

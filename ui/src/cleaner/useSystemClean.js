@@ -57,21 +57,25 @@ export function useSystemClean() {
     setError('');
     setReport(null);
     const outcomes = [];
+    let lastFailure = '';
     for (const category of tickedCategories(selection)) {
       // Each category starts afresh, so only a failure of the last one stays on screen.
+      lastFailure = '';
       if (alive.current) setError('');
       const command = CLEANERS[category];
       if (!command) continue;
       try {
         outcomes.push({ ...(await invoke(command)), category });
       } catch (failure) {
-        if (alive.current) setError(t('cleaner.failed', { text: errorText(failure) }));
+        lastFailure = t('cleaner.failed', { text: errorText(failure) });
+        if (alive.current) setError(lastFailure);
       }
     }
     if (!alive.current) return;
     if (outcomes.length > 0) setReport(runReport(outcomes));
     setCleaning(false);
     await scan();
+    if (alive.current && lastFailure) setError(lastFailure);
   }, [alive, selection, scan]);
 
   return {
