@@ -3,7 +3,7 @@ import { describe, expect, it } from 'vitest';
 import { act, render, screen } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
 import { Frame } from './Frame.jsx';
-import { SECTIONS } from './sections.js';
+import { SCREENS } from '../screens.js';
 import { listenerCount } from './bridge.js';
 import { useEvent } from './useEvent.js';
 
@@ -30,13 +30,12 @@ const Other = ({ onNavigate }) => (
   </button>
 );
 
-const screens = Object.fromEntries(SECTIONS.map((s) => [s.id, Other]));
-screens.dashboard = Watcher;
+const screens = SCREENS.map((s) => ({ ...s, Screen: s.id === 'dashboard' ? Watcher : Other }));
 
 describe('frame', () => {
   it('shows the two sidebar groups in order, in French by default, starting on the dashboard', () => {
     render(<Frame screens={screens} />);
-    const labels = SECTIONS.map((s) => screen.getByTestId(`nav-${s.id}`).textContent);
+    const labels = SCREENS.map((s) => screen.getByTestId(`nav-${s.id}`).textContent);
     expect(labels).toEqual([
       'Tableau de Bord',
       'Analyse Malware',

@@ -2,7 +2,21 @@ import { afterEach, describe, expect, it } from 'vitest';
 import { currentLanguage, t } from './i18n.js';
 import { texts } from './texts.js';
 
-const GROUPS = ['sidebar', 'dashboard', 'cleaner', 'optimizer', 'malware', 'browser', 'diskmap', 'help'];
+const GROUPS = [
+  'sidebar',
+  'dashboard',
+  'cleaner',
+  'optimizer',
+  'malware',
+  'browser',
+  'diskmap',
+  'help',
+  'confirm',
+  'common',
+  'categories',
+  'largeFiles',
+  'settings',
+];
 
 describe('text lookup', () => {
   afterEach(() => {

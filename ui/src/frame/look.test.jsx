@@ -35,7 +35,10 @@ describe('look rule', () => {
 });
 
 const Plain = () => <p>screen</p>;
-const screens = { dashboard: Plain, settings: Plain };
+const screens = [
+  { id: 'dashboard', group: 'main', labelKey: 'sidebar.dashboard', Icon: () => null, Screen: Plain },
+  { id: 'settings', group: 'foot', labelKey: 'sidebar.settings', Icon: () => null, Screen: Plain },
+];
 
 function frameIsDark() {
   const root = document.documentElement.classList.contains('dark');
