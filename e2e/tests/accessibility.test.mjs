@@ -40,9 +40,11 @@ async function violations(app) {
     `const done = arguments[arguments.length - 1];
      window.axe
        .run(document, { resultTypes: ['violations'] })
-       .then((result) => done(JSON.stringify(result.violations
-         .filter((v) => v.impact === 'serious' || v.impact === 'critical')
-         .map((v) => ({ id: v.id, nodes: v.nodes.length, where: v.nodes.slice(0, 3).map((n) => n.target.join(' ')) })))))
+       .then((result) => done(JSON.stringify(result.passes.length === 0
+         ? [{ id: 'axe-checked-nothing', where: [] }]
+         : result.violations
+           .filter((v) => v.impact === 'serious' || v.impact === 'critical')
+           .map((v) => ({ id: v.id, nodes: v.nodes.length, where: v.nodes.slice(0, 3).map((n) => n.target.join(' ')) })))))
        .catch((error) => done(JSON.stringify([{ id: 'axe-failed', where: [String(error)] }])));`,
   );
   return JSON.parse(text);
@@ -94,7 +96,10 @@ describe("accessibility in the window", () => {
 
   test("the first start speaks the system's language, and the document says which", async () => {
     assert.equal(await app.execute("return document.documentElement.lang;"), "en");
-    assert.equal(await app.execute(`return document.querySelector('${byTestId("nav-help")}').innerText;`), "Help");
+    assert.equal(
+      await app.execute(`return document.querySelector('${byTestId("nav-help")}').innerText.trim();`),
+      "Help",
+    );
   });
 
   test("no serious or critical violation and no text below 12 px, on every screen and dialog, in both looks", async () => {
