@@ -291,3 +291,44 @@ describe('cleaner tabs', () => {
     expect(screen.getByTestId('category-logs')).toHaveTextContent('Log files');
   });
 });
+
+describe('cleaning asks first', () => {
+  const cleaners = {
+    clean_temp_files_cmd: () => CLEANED(2, 3072),
+    clean_log_files_cmd: () => CLEANED(1, 512),
+    clean_app_cache_cmd: () => CLEANED(0, 0),
+  };
+
+  it('with safe mode on (the default), deletes nothing until safe mode is turned off by the click', async () => {
+    const bridge = await scanned(SCAN, cleaners);
+    await userEvent.click(screen.getByTestId('clean-all'));
+    expect(screen.getByTestId('clean-confirmation-sentence')).toHaveTextContent(
+      'Supprimer 3 fichiers (3.5 KB) ? Cette action est définitive.',
+    );
+    expect(screen.getByTestId('safe-mode-note')).toHaveTextContent('Le mode sûr est activé');
+    expect(screen.getByTestId('clean-confirm')).toHaveTextContent('Désactiver le mode sûr et supprimer');
+    expect(screen.getByTestId('clean-cancel')).toHaveFocus();
+    await userEvent.click(screen.getByTestId('clean-cancel'));
+    expect(commands(bridge)).toEqual(['scan_for_cleaning_cmd']);
+    expect(localStorage.getItem('appSettings')).toBeNull();
+
+    await userEvent.click(screen.getByTestId('clean-all'));
+    await userEvent.click(screen.getByTestId('clean-confirm'));
+    await screen.findByTestId('clean-report');
+    expect(JSON.parse(localStorage.getItem('appSettings'))).toMatchObject({ safeMode: false, theme: 'dark' });
+    expect(commands(bridge)).toContain('clean_temp_files_cmd');
+  });
+
+  it('with safe mode off, still asks, with the plain action', async () => {
+    localStorage.setItem('appSettings', JSON.stringify({ theme: 'light', safeMode: false, language: 'fr' }));
+    const bridge = await scanned(SCAN, cleaners);
+    await userEvent.click(screen.getByTestId('clean-all'));
+    expect(screen.queryByTestId('safe-mode-note')).toBeNull();
+    expect(screen.getByTestId('clean-confirm')).toHaveTextContent('Tout Nettoyer');
+    expect(commands(bridge)).toEqual(['scan_for_cleaning_cmd']);
+    await userEvent.keyboard('{Escape}');
+    expect(screen.queryByTestId('clean-confirmation')).toBeNull();
+    expect(screen.getByTestId('clean-all')).toHaveFocus();
+    expect(commands(bridge)).toEqual(['scan_for_cleaning_cmd']);
+  });
+});
