@@ -63,7 +63,7 @@ function smallTexts(app) {
     return small;`);
 }
 
-async function settle(app, ms = 700) {
+async function settle(app, ms = 1500) {
   await new Promise((resolve) => setTimeout(resolve, ms));
 }
 

@@ -55,6 +55,6 @@ export function Sidebar({ sections, current, onSelect }) {
       <div className="py-3">
         <SectionGroup sections={sections} group="foot" current={current} onSelect={onSelect} />
       </div>
-    </nav>
+    </aside>
   );
 }
