@@ -36,7 +36,7 @@ function SectionGroup({ sections, group, current, onSelect }) {
 
 export function Sidebar({ sections, current, onSelect }) {
   return (
-    <nav
+    <aside
       aria-label="Brivantor"
       className="flex h-full w-64 shrink-0 flex-col border-r border-slate-200 bg-white dark:border-slate-800 dark:bg-slate-900"
     >
