@@ -63,8 +63,16 @@ function smallTexts(app) {
     return small;`);
 }
 
-async function settle(app, ms = 1500) {
+// Waits until nothing is still fading in: colours are only judged at their final opacity.
+async function settle(app, ms = 500) {
   await new Promise((resolve) => setTimeout(resolve, ms));
+  await app.waitFor(
+    () =>
+      app.execute(
+        "return ![...document.querySelectorAll('[style*=opacity]')].some((e) => parseFloat(getComputedStyle(e).opacity) < 1);",
+      ),
+    { what: "the screen to finish fading in", timeoutMs: 15000 },
+  );
 }
 
 async function check(app, where, found) {
