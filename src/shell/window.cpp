@@ -90,9 +90,7 @@ GApplication* claim_single_window(bool automation, bool* already_open) {
   return app;
 }
 
-void present_window(GApplication*, gpointer window) {
-  gtk_window_present(GTK_WINDOW(window));
-}
+void present_window(GApplication*, gpointer window) { gtk_window_present(GTK_WINDOW(window)); }
 
 }  // namespace
 

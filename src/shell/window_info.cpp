@@ -47,9 +47,9 @@ void tell_page_system_language(WebKitWebView* view) {
       system_language(g_getenv("LC_ALL"), g_getenv("LC_MESSAGES"), g_getenv("LANG"));
   // The value is one of two fixed words, never text from outside.
   const std::string source = "window.__brivantorSystemLanguage = \"" + language + "\";";
-  WebKitUserScript* script = webkit_user_script_new(
-      source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-      WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+  WebKitUserScript* script =
+      webkit_user_script_new(source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                             WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
   webkit_user_content_manager_add_script(webkit_web_view_get_user_content_manager(view), script);
   webkit_user_script_unref(script);
 }
