@@ -23,7 +23,7 @@ std::optional<FileVersion> version_of(HANDLE file) {
   const auto facts = windows_side::facts_of(file);
   if (!facts) return std::nullopt;
   FileVersion version;
-  version.identity = FileIdentity{facts->volume, facts->index};
+  version.identity = FileIdentity{facts->volume, facts->index, facts->index_high};
   version.size = facts->size;
   const auto written =
       static_cast<std::int64_t>((static_cast<std::uint64_t>(facts->written.dwHighDateTime) << 32) |
@@ -62,7 +62,7 @@ bool OpenedFile::unchanged() const {
 }
 
 std::variant<OpenedFile, OpenRefusal> open_regular_file(const std::string& path) {
-  const auto wide = wide_of(path);
+  const auto wide = windows_side::wide_path_of(path);
   if (!wide || wide->empty()) return OpenRefusal::Missing;
   const DWORD attributes = GetFileAttributesW(wide->c_str());
   if (attributes == INVALID_FILE_ATTRIBUTES) return OpenRefusal::Missing;

@@ -14,7 +14,29 @@
 
 int main(int argc, char** argv);
 
+namespace {
+
+// The console belongs to the shell that started the program as well: its code pages are put
+// back when the process ends. The program ends with _Exit, which runs no atexit handlers, so
+// this runs as a thread-local-storage callback, which the loader calls at every process exit.
+UINT previous_output_page = 0;
+UINT previous_input_page = 0;
+
+void NTAPI restore_console_pages(PVOID, DWORD reason, PVOID) {
+  if (reason != DLL_PROCESS_DETACH) return;
+  if (previous_output_page != 0) SetConsoleOutputCP(previous_output_page);
+  if (previous_input_page != 0) SetConsoleCP(previous_input_page);
+}
+
+}  // namespace
+
+// Placed among the C runtime's callbacks (.CRT$XLA ... .CRT$XLZ), which the TLS directory lists.
+extern "C" __attribute__((section(".CRT$XLB"), used))
+const PIMAGE_TLS_CALLBACK brivantor_restore_console_pages = restore_console_pages;
+
 int wmain(int argc, wchar_t** wide_argv) {
+  previous_output_page = GetConsoleOutputCP();
+  previous_input_page = GetConsoleCP();
   SetConsoleOutputCP(CP_UTF8);
   SetConsoleCP(CP_UTF8);
   _setmode(_fileno(stdin), _O_BINARY);
@@ -23,8 +45,17 @@ int wmain(int argc, wchar_t** wide_argv) {
   std::vector<std::string> texts;
   texts.reserve(static_cast<std::size_t>(argc));
   for (int i = 0; i < argc; ++i) texts.push_back(brivantor::platform::utf8_of(wide_argv[i]));
+  // The Windows build has no window yet: started without arguments, it says so and shows how
+  // to use the command line instead of failing to load a window module.
+  if (argc <= 1) {
+    std::fputs(
+        "brivantor: this build of Brivantor is the command line; the window is not part of it.\n",
+        stderr);
+    texts.resize(1);
+    texts.push_back("--help");
+  }
   std::vector<char*> argv;
   for (std::string& text : texts) argv.push_back(text.data());
   argv.push_back(nullptr);
-  return main(argc, argv.data());
+  return main(static_cast<int>(texts.size()), argv.data());
 }
