@@ -42,6 +42,8 @@ endforeach()
 foreach(engine_part clamav_engine clamav_database clamav_updater scan_record)
   list(REMOVE_ITEM CORE_SOURCES ${CMAKE_SOURCE_DIR}/src/commands/clamav_scanner/${engine_part}.cpp)
 endforeach()
+# brivantor.exe's own entry; the test program has another.
+list(REMOVE_ITEM CORE_SOURCES ${CMAKE_SOURCE_DIR}/src/platform/windows/program_main.cpp)
 add_library(brivantor_core STATIC ${CORE_SOURCES} ${WINDOWS_COUNTERPARTS})
 target_include_directories(brivantor_core PUBLIC src)
 target_link_libraries(brivantor_core PUBLIC
@@ -60,7 +62,8 @@ set_source_files_properties(${WINDOWS_MANIFEST_RESOURCE} PROPERTIES
   INCLUDE_DIRECTORIES ${CMAKE_SOURCE_DIR}/cmake/windows
   OBJECT_DEPENDS ${CMAKE_SOURCE_DIR}/cmake/windows/brivantor.manifest)
 
-add_executable(brivantor src/main.cpp ${WINDOWS_MANIFEST_RESOURCE})
+add_executable(brivantor src/main.cpp src/platform/windows/program_main.cpp
+  ${WINDOWS_MANIFEST_RESOURCE})
 target_link_libraries(brivantor PRIVATE brivantor_cli)
 
 option(BUILD_TESTING "Build the Windows tests" ON)

@@ -15,9 +15,7 @@ namespace brivantor::platform {
 
 struct FileIdentityHash {
   std::size_t operator()(const FileIdentity& id) const noexcept {
-    return std::hash<std::uint64_t>{}((id.inode ^ id.inode_high * 0xC2B2AE3D27D4EB4FULL) *
-                                          0x9E3779B97F4A7C15ULL ^
-                                      id.device);
+    return std::hash<std::uint64_t>{}(id.inode * 0x9E3779B97F4A7C15ULL ^ id.device);
   }
 };
 

@@ -43,7 +43,6 @@ std::string volume_root(const std::string& path);
 struct FileIdentity {
   std::uint64_t device = 0;
   std::uint64_t inode = 0;
-  std::uint64_t inode_high = 0;  // the upper half of a 128-bit file id (Windows' ReFS); else 0
   bool operator==(const FileIdentity&) const = default;
 };
 

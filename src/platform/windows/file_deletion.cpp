@@ -57,7 +57,7 @@ PathDeletion delete_named_file(const std::string& path, const OpenFiles& in_use)
     case EntryKind::File:
       break;
   }
-  if (in_use.contains(FileIdentity{facts->volume, facts->index, facts->index_high})) {
+  if (in_use.contains(FileIdentity{facts->volume, facts->index})) {
     outcome.error = "the file is in use by another process";
     return outcome;
   }

@@ -39,7 +39,7 @@ FileFacts facts_from(const windows_side::HandleFacts& handle_facts) {
   const UnixTime written = unix_time_of(handle_facts.written);
   facts.modified_seconds = written.seconds;
   facts.modified_nanoseconds = written.nanoseconds;
-  facts.identity = FileIdentity{handle_facts.volume, handle_facts.index, handle_facts.index_high};
+  facts.identity = FileIdentity{handle_facts.volume, handle_facts.index};
   facts.owned_by_user = true;
   return facts;
 }

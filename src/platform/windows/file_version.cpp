@@ -23,7 +23,7 @@ std::optional<FileVersion> version_of(HANDLE file) {
   const auto facts = windows_side::facts_of(file);
   if (!facts) return std::nullopt;
   FileVersion version;
-  version.identity = FileIdentity{facts->volume, facts->index, facts->index_high};
+  version.identity = FileIdentity{facts->volume, facts->index};
   version.size = facts->size;
   const auto written =
       static_cast<std::int64_t>((static_cast<std::uint64_t>(facts->written.dwHighDateTime) << 32) |

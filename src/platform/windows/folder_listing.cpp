@@ -26,7 +26,7 @@ void fill(FolderEntry& entry, const windows_side::ListedEntry& listed, std::uint
   entry.modified_nanoseconds = written.nanoseconds;
   entry.accessed_seconds = unix_time_of(windows_side::file_time_of(listed.accessed)).seconds;
   entry.read_only = (listed.attributes & FILE_ATTRIBUTE_READONLY) != 0;
-  entry.identity = FileIdentity{volume, listed.index, listed.index_high};
+  entry.identity = FileIdentity{volume, listed.index};
   // The per-user folders are the user's own; shared folders are told apart by shared_by_all.
   entry.owned_by_user = true;
 }

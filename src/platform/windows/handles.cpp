@@ -77,13 +77,10 @@ std::optional<HandleFacts> facts_of(HANDLE handle) {
   facts.accessed = info.ftLastAccessTime;
   facts.volume = info.dwVolumeSerialNumber;
   facts.index = (static_cast<std::uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow;
-  // The full 128-bit id where the file system gives one (ReFS needs it); its low half is the
-  // 64-bit id on NTFS.
+  // The 128-bit id where the file system gives one (ReFS needs it; on NTFS it is the same id).
   FILE_ID_INFO id{};
   if (GetFileInformationByHandleEx(handle, FileIdInfo, &id, sizeof id)) {
-    const FileId split = file_id_of(id.FileId);
-    facts.index = split.low;
-    facts.index_high = split.high;
+    facts.index = file_index_of(id.FileId);
   }
   facts.links = info.nNumberOfLinks;
   FILE_ATTRIBUTE_TAG_INFO tag{};
@@ -152,19 +149,23 @@ ListedEntry listed_from_extended(const FILE_ID_EXTD_DIR_INFO& raw) {
   ListedEntry entry = listed_from(raw);
   entry.reparse_tag =
       (raw.FileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0 ? raw.ReparsePointTag : 0;
-  const FileId id = file_id_of(raw.FileId);
-  entry.index = id.low;
-  entry.index_high = id.high;
+  entry.index = file_index_of(raw.FileId);
   return entry;
 }
 
 }  // namespace
 
-FileId file_id_of(const FILE_ID_128& id) {
-  FileId split;
-  std::memcpy(&split.low, id.Identifier, sizeof split.low);
-  std::memcpy(&split.high, id.Identifier + sizeof split.low, sizeof split.high);
-  return split;
+std::uint64_t file_index_of(const FILE_ID_128& id) {
+  std::uint64_t low = 0;
+  std::uint64_t high = 0;
+  std::memcpy(&low, id.Identifier, sizeof low);
+  std::memcpy(&high, id.Identifier + sizeof low, sizeof high);
+  if (high == 0) return low;
+  // A 64-bit mix (splitmix64's finaliser) of both halves.
+  std::uint64_t mixed = low ^ (high * 0x9E3779B97F4A7C15ULL);
+  mixed = (mixed ^ (mixed >> 30)) * 0xBF58476D1CE4E5B9ULL;
+  mixed = (mixed ^ (mixed >> 27)) * 0x94D049BB133111EBULL;
+  return mixed ^ (mixed >> 31);
 }
 
 bool list_folder_entries(HANDLE folder, bool (*visit)(const ListedEntry&, void*), void* context) {
@@ -205,10 +206,7 @@ bool list_folder_entries(HANDLE folder, bool (*visit)(const ListedEntry&, void*)
               open_in_folder(folder, utf8_of(entry.name), FILE_READ_ATTRIBUTES, kShareAll,
                              FILE_OPEN, FILE_OPEN_FOR_BACKUP_INTENT, error);
           const auto facts = opened.valid() ? facts_of(opened.get()) : std::nullopt;
-          if (facts) {
-            entry.index = facts->index;
-            entry.index_high = facts->index_high;
-          }
+          if (facts) entry.index = facts->index;
         }
         if (!visit(entry, context)) return true;
       }
@@ -263,7 +261,7 @@ std::optional<FolderEntry> entry_at_path(const std::string& path, DWORD open_fla
   entry.modified_nanoseconds = written.nanoseconds;
   entry.accessed_seconds = unix_time_of(facts->accessed).seconds;
   entry.read_only = (facts->attributes & FILE_ATTRIBUTE_READONLY) != 0;
-  entry.identity = FileIdentity{facts->volume, facts->index, facts->index_high};
+  entry.identity = FileIdentity{facts->volume, facts->index};
   entry.owned_by_user = true;
   return entry;
 }

@@ -82,16 +82,13 @@ struct HandleFacts {
   FILETIME accessed{};
   std::int64_t changed = 0;  // 100 ns units since 1601
   std::uint64_t volume = 0;
-  std::uint64_t index = 0;
-  std::uint64_t index_high = 0;  // the upper half of a 128-bit file id (ReFS); 0 on NTFS
+  std::uint64_t index = 0;  // see file_index_of
   DWORD links = 1;
 };
 
-struct FileId {
-  std::uint64_t low = 0;
-  std::uint64_t high = 0;
-};
-FileId file_id_of(const FILE_ID_128& id);
+// A 128-bit file id as the 64-bit index of an identity: the id itself where its upper half is 0
+// (NTFS, whose 64-bit ids are unique), else both halves mixed (ReFS, whose 64-bit ids are not).
+std::uint64_t file_index_of(const FILE_ID_128& id);
 std::optional<HandleFacts> facts_of(HANDLE handle);
 
 // A name-surrogate reparse point (symbolic link, junction, mount point) is a link; any other
@@ -124,8 +121,7 @@ struct ListedEntry {
   std::uint64_t allocated = 0;
   LARGE_INTEGER written{};
   LARGE_INTEGER accessed{};
-  std::uint64_t index = 0;
-  std::uint64_t index_high = 0;
+  std::uint64_t index = 0;  // see file_index_of
 };
 template <typename Visit>
 bool list_folder(HANDLE folder, Visit visit);

@@ -1,6 +1,7 @@
-// The program's entry on Windows. The C runtime hands `main` its arguments in the ANSI code page,
-// which garbles any name outside it; the wide arguments are turned into UTF-8, the text every
-// other part of the program holds, and standard streams carry UTF-8 bytes unchanged.
+// The start of the programs on Windows (program_main.cpp for brivantor.exe, the test program's
+// own). The C runtime hands `main` its arguments in the ANSI code page, which garbles any name
+// outside it; the wide arguments are turned into UTF-8, the text every other part of the program
+// holds, and standard streams carry UTF-8 bytes unchanged.
 
 #include <fcntl.h>
 #include <io.h>
@@ -10,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/windows/wide_main.h"
 #include "platform/windows/wide_text.h"
 
 int main(int argc, char** argv);
@@ -34,7 +36,9 @@ void NTAPI restore_console_pages(PVOID, DWORD reason, PVOID) {
 extern "C" __attribute__((section(".CRT$XLB"), used))
 const PIMAGE_TLS_CALLBACK brivantor_restore_console_pages = restore_console_pages;
 
-int wmain(int argc, wchar_t** wide_argv) {
+namespace brivantor::platform::windows_side {
+
+int run_main(int argc, wchar_t** wide_argv, const char* empty_command_line) {
   previous_output_page = GetConsoleOutputCP();
   previous_input_page = GetConsoleCP();
   SetConsoleOutputCP(CP_UTF8);
@@ -45,17 +49,14 @@ int wmain(int argc, wchar_t** wide_argv) {
   std::vector<std::string> texts;
   texts.reserve(static_cast<std::size_t>(argc));
   for (int i = 0; i < argc; ++i) texts.push_back(brivantor::platform::utf8_of(wide_argv[i]));
-  // The Windows build has no window yet: started without arguments, it says so and shows how
-  // to use the command line instead of failing to load a window module.
-  if (argc <= 1) {
-    std::fputs(
-        "brivantor: this build of Brivantor is the command line; the window is not part of it.\n",
-        stderr);
+  if (argc <= 1 && empty_command_line != nullptr) {
     texts.resize(1);
-    texts.push_back("--help");
+    texts.push_back(empty_command_line);
   }
   std::vector<char*> argv;
   for (std::string& text : texts) argv.push_back(text.data());
   argv.push_back(nullptr);
   return main(static_cast<int>(texts.size()), argv.data());
 }
+
+}  // namespace brivantor::platform::windows_side
