@@ -241,7 +241,9 @@ TEST(AutostartFolders, AFileWithSpacesShowsWholeAndIsDisabledWhereWindowsLooks) 
   EXPECT_TRUE(fs::exists(folder / fs::u8path(file)));
   EXPECT_EQ(approval_mark(HKEY_CURRENT_USER, kApprovedFolder, file), BYTE{0x03});
   for (const auto& entry : platform::autostart_entries(folders)) {
-    if (entry.name == "tray caf\xC3\xA9") EXPECT_FALSE(entry.enabled);
+    if (entry.name == "tray caf\xC3\xA9") {
+      EXPECT_FALSE(entry.enabled);
+    }
   }
   remove_approval(HKEY_CURRENT_USER, kApprovedFolder, file);
   fs::remove_all(folder);
