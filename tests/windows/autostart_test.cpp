@@ -27,8 +27,8 @@ constexpr wchar_t kApprovedFolder[] =
 std::optional<BYTE> approval_mark(HKEY root, const wchar_t* list, const std::string& name) {
   BYTE data[64]{};
   DWORD size = sizeof data;
-  if (::RegGetValueW(root, list, platform::wide_of(name)->c_str(), RRF_RT_REG_BINARY, nullptr,
-                     data, &size) != ERROR_SUCCESS ||
+  if (::RegGetValueW(root, list, platform::wide_of(name)->c_str(), RRF_RT_REG_BINARY, nullptr, data,
+                     &size) != ERROR_SUCCESS ||
       size == 0) {
     return std::nullopt;
   }
@@ -144,8 +144,8 @@ TEST_F(RunKeyValues, EntriesSwitchedOffElsewhereShowAsDisabled) {
 
 TEST_F(RunKeyValues, MachineWideEntriesCanBeDisabledAsWell) {
   // The test's Wine prefix lets this process write the machine's keys, as an administrator may.
-  const std::string name = write("BrivantorTestMachine", R"(C:\Tool\machine.exe /quiet)",
-                                 REG_SZ, HKEY_LOCAL_MACHINE);
+  const std::string name =
+      write("BrivantorTestMachine", R"(C:\Tool\machine.exe /quiet)", REG_SZ, HKEY_LOCAL_MACHINE);
   ASSERT_TRUE(listed(name));
   EXPECT_TRUE(platform::hide_autostart_entry({}, name));
   EXPECT_TRUE(present(name, HKEY_LOCAL_MACHINE));

@@ -91,7 +91,8 @@ TEST(WindowsFolder, RemovesFilesReadOnlyOnesTooButNotFoldersOrFilesInUse) {
   EXPECT_FALSE(windows_testing::exists(temp.at("read-only.tmp")));
 
   // Whatever sharing the holder allows, even deletion, a file held open is in use.
-  for (const DWORD share : {DWORD{FILE_SHARE_READ}, DWORD{FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE}}) {
+  for (const DWORD share :
+       {DWORD{FILE_SHARE_READ}, DWORD{FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE}}) {
     windows_testing::HeldOpen held(held_path, share);
     ASSERT_TRUE(held.held());
     EXPECT_FALSE(folder->remove_entry("held.tmp")) << share;

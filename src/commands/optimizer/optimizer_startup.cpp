@@ -13,8 +13,8 @@ Json to_json(const StartupProgram& program) {
 Answer get_startup_programs(const platform::AutostartFolders& folders) {
   Json list = Json::array();
   for (const platform::AutostartEntry& entry : platform::autostart_entries(folders)) {
-    list.push_back(
-        to_json(StartupProgram{entry.name, platform::command_program(entry.command), entry.enabled}));
+    list.push_back(to_json(
+        StartupProgram{entry.name, platform::command_program(entry.command), entry.enabled}));
   }
   console::info("✓ Found " + std::to_string(list.size()) + " startup programs");
   return Answer::ok(std::move(list));

@@ -39,8 +39,8 @@ class OpenKey {
   // `view` picks the 64-bit or the 32-bit programs' copy of a machine key.
   OpenKey(HKEY root, const std::wstring& path, REGSAM access, REGSAM view = KEY_WOW64_64KEY,
           bool create = false) {
-    status_ = create ? ::RegCreateKeyExW(root, path.c_str(), 0, nullptr, 0, access | view,
-                                         nullptr, &key_, nullptr)
+    status_ = create ? ::RegCreateKeyExW(root, path.c_str(), 0, nullptr, 0, access | view, nullptr,
+                                         &key_, nullptr)
                      : ::RegOpenKeyExW(root, path.c_str(), 0, access | view, &key_);
   }
   OpenKey(const OpenKey&) = delete;
@@ -132,9 +132,9 @@ void gather_run_key(HKEY root, REGSAM view, const char* key_name, const wchar_t*
     if (read != ERROR_SUCCESS) break;
     if (name_length == 0 || (type != REG_SZ && type != REG_EXPAND_SZ)) continue;
     const std::wstring value_name(name.data(), name_length);
-    Listed listed{AutostartEntry{utf8_of(value_name), utf8_of(value_text(data, data_size)),
-                                 key_name},
-                  Approval{root, approval_list, value_name}};
+    Listed listed{
+        AutostartEntry{utf8_of(value_name), utf8_of(value_text(data, data_size)), key_name},
+        Approval{root, approval_list, value_name}};
     listed.entry.enabled = approved(listed.approval);
     entries.push_back(std::move(listed));
   }
@@ -216,7 +216,8 @@ Status hide_autostart_entry(const AutostartFolders& folders, const std::string& 
     found = true;
     // Entries of the whole machine need an administrator: the system's refusal is the answer.
     const LSTATUS written = disable(listed.approval);
-    if (written != ERROR_SUCCESS) return Status::failure(system_message(static_cast<DWORD>(written)));
+    if (written != ERROR_SUCCESS)
+      return Status::failure(system_message(static_cast<DWORD>(written)));
   }
   if (!found) return Status::failure(system_message(ERROR_FILE_NOT_FOUND));
   return {};
@@ -229,8 +230,8 @@ std::string command_program(const std::string& command) {
   if (first == std::string::npos) return {};
   if (command[first] == '"') {
     const auto close = command.find('"', first + 1);
-    return command.substr(first + 1, close == std::string::npos ? std::string::npos
-                                                                : close - first - 1);
+    return command.substr(first + 1,
+                          close == std::string::npos ? std::string::npos : close - first - 1);
   }
   const auto end = command.find_first_of(" \t", first);
   return command.substr(first, end == std::string::npos ? std::string::npos : end - first);

@@ -67,23 +67,24 @@ class HeldLock {
     }
     std::promise<DWORD> taken;
     auto outcome = taken.get_future();
-    lock->holder_ = std::thread([name, release = lock->release_.get(), taken = std::move(taken)]() mutable {
-      UniqueHandle mutex(CreateMutexW(nullptr, FALSE, name.c_str()));
-      if (!mutex.valid()) {
-        taken.set_value(GetLastError());
-        return;
-      }
-      // Giving up (the release event set before the mutex came) ends the wait as well.
-      const HANDLE waits[2]{mutex.get(), release};
-      const DWORD waited = WaitForMultipleObjects(2, waits, FALSE, INFINITE);
-      if (waited != WAIT_OBJECT_0 && waited != WAIT_ABANDONED_0) {
-        taken.set_value(waited == WAIT_OBJECT_0 + 1 ? WAIT_TIMEOUT : GetLastError());
-        return;
-      }
-      taken.set_value(ERROR_SUCCESS);
-      WaitForSingleObject(release, INFINITE);
-      ReleaseMutex(mutex.get());
-    });
+    lock->holder_ =
+        std::thread([name, release = lock->release_.get(), taken = std::move(taken)]() mutable {
+          UniqueHandle mutex(CreateMutexW(nullptr, FALSE, name.c_str()));
+          if (!mutex.valid()) {
+            taken.set_value(GetLastError());
+            return;
+          }
+          // Giving up (the release event set before the mutex came) ends the wait as well.
+          const HANDLE waits[2]{mutex.get(), release};
+          const DWORD waited = WaitForMultipleObjects(2, waits, FALSE, INFINITE);
+          if (waited != WAIT_OBJECT_0 && waited != WAIT_ABANDONED_0) {
+            taken.set_value(waited == WAIT_OBJECT_0 + 1 ? WAIT_TIMEOUT : GetLastError());
+            return;
+          }
+          taken.set_value(ERROR_SUCCESS);
+          WaitForSingleObject(release, INFINITE);
+          ReleaseMutex(mutex.get());
+        });
     if (outcome.wait_for(std::chrono::milliseconds(patience)) == std::future_status::timeout) {
       // The destructor tells the holder to give up (or to let go, had it just got the mutex).
       error = WAIT_TIMEOUT;
@@ -252,9 +253,9 @@ OpenFolder::~OpenFolder() {
 
 Expected<OpenFile> OpenFolder::open_file(const std::string& name) const {
   DWORD error = 0;
-  UniqueHandle file = windows_side::open_in_folder(
-      handle_of(handle_), name, FILE_READ_DATA | FILE_READ_ATTRIBUTES, windows_side::kShareAll,
-      FILE_OPEN, FILE_SEQUENTIAL_ONLY, error);
+  UniqueHandle file =
+      windows_side::open_in_folder(handle_of(handle_), name, FILE_READ_DATA | FILE_READ_ATTRIBUTES,
+                                   windows_side::kShareAll, FILE_OPEN, FILE_SEQUENTIAL_ONLY, error);
   if (!file.valid()) return system_failure<OpenFile>(error);
   const auto facts = windows_side::facts_of(file.get());
   if (!facts) return system_failure<OpenFile>(GetLastError());

@@ -153,12 +153,13 @@ Expected<HttpReply> upload_file(const UploadRequest& request, NamedFile& file) {
   // HTTPS goes the way the user's proxy settings say (automatic configuration included), as the
   // browser does; before Windows 8.1, which lacks that access type, by WinHTTP's own settings.
   const auto open_session = [](DWORD access) {
-    return ::WinHttpOpen(L"Brivantor/1.0.1", access, WINHTTP_NO_PROXY_NAME,
-                         WINHTTP_NO_PROXY_BYPASS, 0);
+    return ::WinHttpOpen(L"Brivantor/1.0.1", access, WINHTTP_NO_PROXY_NAME, WINHTTP_NO_PROXY_BYPASS,
+                         0);
   };
   HINTERNET opened = open_session(address->secure ? WINHTTP_ACCESS_TYPE_AUTOMATIC_PROXY
                                                   : WINHTTP_ACCESS_TYPE_NO_PROXY);
-  if (opened == nullptr && address->secure) opened = open_session(WINHTTP_ACCESS_TYPE_DEFAULT_PROXY);
+  if (opened == nullptr && address->secure)
+    opened = open_session(WINHTTP_ACCESS_TYPE_DEFAULT_PROXY);
   const Internet session(opened);
   if (!session) return last_error();
   constexpr int kConnectMs = static_cast<int>(kConnectSeconds * 1000);

@@ -3,6 +3,8 @@
 // outside it; the wide arguments are turned into UTF-8, the text every other part of the program
 // holds, and standard streams carry UTF-8 bytes unchanged.
 
+#include "platform/windows/wide_main.h"
+
 #include <fcntl.h>
 #include <io.h>
 #include <windows.h>
@@ -11,7 +13,6 @@
 #include <string>
 #include <vector>
 
-#include "platform/windows/wide_main.h"
 #include "platform/windows/wide_text.h"
 
 int main(int argc, char** argv);

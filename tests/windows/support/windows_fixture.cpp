@@ -96,8 +96,8 @@ bool set_read_only(const std::string& path) {
 }
 
 HeldOpen::HeldOpen(const std::string& path, DWORD share)
-    : handle_(CreateFileW(wide_of(path)->c_str(), GENERIC_READ, share, nullptr,
-                          OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr)) {}
+    : handle_(CreateFileW(wide_of(path)->c_str(), GENERIC_READ, share, nullptr, OPEN_EXISTING,
+                          FILE_ATTRIBUTE_NORMAL, nullptr)) {}
 
 HeldOpen::~HeldOpen() {
   if (handle_ != INVALID_HANDLE_VALUE) CloseHandle(handle_);
