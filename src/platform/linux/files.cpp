@@ -1,3 +1,5 @@
+#include "platform/files.h"
+
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -6,7 +8,6 @@
 #include <cerrno>
 #include <system_error>
 
-#include "platform/files.h"
 #include "platform/linux/path_without_links.h"
 #include "platform/linux/stat_entry.h"
 

@@ -1,3 +1,5 @@
+#include "platform/processes.h"
+
 #include <windows.h>
 
 #include <algorithm>
@@ -6,7 +8,6 @@
 #include <memory>
 #include <vector>
 
-#include "platform/processes.h"
 #include "platform/windows/command_line.h"
 #include "platform/windows/handles.h"
 #include "platform/windows/wide_text.h"
