@@ -103,7 +103,7 @@ TEST_F(FolderScan, InfectedFilesAreReportedAtOnceAndListedInSelectionOrder) {
   selection.insert(selection.begin() + 10, (files.path() / "gone.exe").string());
 
   tbb::global_control many_workers(tbb::global_control::max_allowed_parallelism, 8);
-  const auto results = scan_selected_files(state, cancel, as_selection(selection), events, 8);
+  const auto results = scan_selected_files(state, cancel, as_selection(selection), events, 8).kept;
 
   std::vector<std::string> listed;
   for (const auto& result : results) listed.push_back(result.path);
@@ -135,9 +135,10 @@ TEST_F(FolderScan, CancellingHalfWayKeepsTheRecordsFoundSoFar) {
   const auto selection = select_files({(files.path() / "many").string(), true, 1000, false});
   ASSERT_TRUE(selection);
   const auto position = [&](const Json& record) {
-    return std::find_if(selection->begin(), selection->end(),
+    const auto& chosen = selection->files;
+    return std::find_if(chosen.begin(), chosen.end(),
                         [&](const SelectedFile& file) { return file.path == record["path"]; }) -
-           selection->begin();
+           chosen.begin();
   };
   events.on_event = [&](const RecordedEvent& event) {
     if (event.name == "clamav-scan-progress" && event.payload["files_scanned"] == 100) {
@@ -156,10 +157,12 @@ TEST_F(FolderScan, CancellingHalfWayKeepsTheRecordsFoundSoFar) {
     EXPECT_LT(position(results[i - 1]), position(results[i]));
   }
   const auto all = events.events();
-  ASSERT_GE(all.size(), 2u);
-  EXPECT_EQ(all.back().name, "clamav-scan-cancelled");
-  EXPECT_EQ(json_text(all.back().payload), R"({"cancelled":true})");
-  const Json& last_progress = all[all.size() - 2].payload;
+  ASSERT_GE(all.size(), 3u);
+  EXPECT_EQ(all.back().name, "clamav-scan-summary");
+  EXPECT_EQ(all.back().payload["outcome"], "cancelled");
+  EXPECT_EQ(all[all.size() - 2].name, "clamav-scan-cancelled");
+  EXPECT_EQ(json_text(all[all.size() - 2].payload), R"({"cancelled":true})");
+  const Json& last_progress = all[all.size() - 3].payload;
   EXPECT_EQ(last_progress["current_file"], "Scan annulé");
   EXPECT_LT(last_progress["percentage"].get<double>(), 100.0);
   EXPECT_GE(last_progress["files_scanned"].get<int>(), 100);
@@ -172,7 +175,7 @@ TEST_F(FolderScan, ACancelBeforeTheScanHasNoEffect) {
   EXPECT_EQ(cancel_clamav_scan(cancel).value(), true);
 
   const auto results =
-      scan_selected_files(state, cancel, as_selection(write_files("few", 30)), events);
+      scan_selected_files(state, cancel, as_selection(write_files("few", 30)), events).kept;
 
   EXPECT_TRUE(results.empty());
   EXPECT_EQ(progress_events().back().payload["current_file"], "Scan terminé");
@@ -230,7 +233,7 @@ TEST_F(FolderScan, AnEngineEmptiedDuringTheScanTurnsTheRestIntoErrors) {
       unload_engine(state);
     }
   };
-  const auto results = scan_selected_files(state, cancel, as_selection(paths), events, 1);
+  const auto results = scan_selected_files(state, cancel, as_selection(paths), events, 1).kept;
   ASSERT_EQ(results.size(), 150u);
   EXPECT_EQ(results.front().error, "Moteur ClamAV non initialisé");
 }
