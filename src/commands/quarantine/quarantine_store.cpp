@@ -83,6 +83,8 @@ bool QuarantineStore::has(const std::string& id, EntryPart part) const {
 
 bool QuarantineStore::owned(const std::string& id) const {
   return std::all_of(kSuffixes.begin(), kSuffixes.end(), [&](const PartSuffix& part) {
+    // The original renamed in keeps its owner, who may be another user when root quarantined it.
+    if (part.part == EntryPart::Moving) return true;
     const auto facts = folder_.entry_facts(id + part.suffix);
     return !facts || facts->owned_by_user;
   });

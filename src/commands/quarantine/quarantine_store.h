@@ -41,8 +41,9 @@ class QuarantineStore {
 
   const platform::OpenFolder& folder() const { return folder_; }
   bool has(const std::string& id, EntryPart part) const;
-  // Whether every file of the entry is the user's own. Another user may have put files here
-  // while the folder was open to them; such an entry is never read, listed or restored.
+  // Whether every file the store wrote for the entry is the user's own. Another user may have
+  // put files here while the folder was open to them; such an entry is never read, listed or
+  // restored.
   bool owned(const std::string& id) const;
 
   // Replaces the entry's record as a whole: a reader sees the old record or the new one.
