@@ -207,7 +207,8 @@ class RecordedScan : public ::testing::Test {
     const std::uint64_t before = files_handed_to_library();
     Outcome outcome;
     for (const auto& result :
-         scan_selected_files(state, cancel, selection(folder), events, 2, record_file.string()).kept) {
+         scan_selected_files(state, cancel, selection(folder), events, 2, record_file.string())
+             .kept) {
       outcome.infected += result.is_infected;
       outcome.failed += result.error.has_value();
     }

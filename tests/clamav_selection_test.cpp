@@ -119,7 +119,7 @@ TEST_F(SelectionTree, CountsTheFoldersLeftForDepthAndAllLevelsLeavesNone) {
   const Case cases[] = {
       {{home.str(), true, 1000, false}, 1, false},  // d17 holds full18.bin
       {{home.str(), true, 1000, false, true}, 0, true},
-      {{home.str(), true, 1000, true}, 1, false},   // Downloads/d1/../d5 holds deep6.zip
+      {{home.str(), true, 1000, true}, 1, false},  // Downloads/d1/../d5 holds deep6.zip
       {{home.str(), false, 1000, false}, 0, false},
   };
   for (const auto& c : cases) {

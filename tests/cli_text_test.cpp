@@ -43,7 +43,9 @@ TEST(CliText, ControlCharactersNeverReachTheTerminal) {
                       "c"),
             "a?b?[2J?c");
   // C1 controls too: U+009B is a terminal's one-byte ESC [.
-  EXPECT_EQ(printable("x\xc2\x9b" "2J\xc2\x80\xc2\x9f|\xc2\xa0é"), "x?2J??|\xc2\xa0é");
+  EXPECT_EQ(printable("x\xc2\x9b"
+                      "2J\xc2\x80\xc2\x9f|\xc2\xa0é"),
+            "x?2J??|\xc2\xa0é");
 }
 
 TEST(ScanReport, RecordsAreCountedByOutcome) {
@@ -84,8 +86,8 @@ TEST(ScanReport, ExitCodeTellsWhatWasFoundAndWhetherTheScanWasStopped) {
     int code;
   };
   const Case cases[] = {
-      {{3, 1, 1, 0}, false, 1}, {{3, 0, 1, 0}, false, 2}, {{3, 0, 0, 2}, false, 0},
-      {{3, 1, 0, 0}, true, 1},  {{3, 0, 0, 0}, true, 130}, {{3, 0, 1, 0}, true, 130},
+      {{3, 1, 1, 0}, false, 1},  {{3, 0, 1, 0}, false, 2},  {{3, 0, 0, 2}, false, 0},
+      {{3, 1, 0, 0}, true, 1},   {{3, 0, 0, 0}, true, 130}, {{3, 0, 1, 0}, true, 130},
       {{0, 0, 0, 0}, true, 130},
   };
   for (const auto& c : cases) {

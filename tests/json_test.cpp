@@ -7,8 +7,8 @@
 #include <functional>
 #include <limits>
 #include <set>
-#include <utility>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/answer.h"
@@ -53,9 +53,9 @@ TEST(PathText, EscapesWhatIsNotUtf8SoThatEveryNameReadsBack) {
       {"invoice\xff.com", "invoice\uFFFDff.com"},
       {"invoice\uFFFD.com", "invoice\uFFFDef\uFFFDbf\uFFFDbd.com"},
       {"invoice\uFFFDff.com", "invoice\uFFFDef\uFFFDbf\uFFFDbdff.com"},
-      {"a\xe2\x82/b", "a\uFFFDe2\uFFFD82/b"},   // a sequence cut short
+      {"a\xe2\x82/b", "a\uFFFDe2\uFFFD82/b"},        // a sequence cut short
       {"\xed\xa0\x80", "\uFFFDed\uFFFDa0\uFFFD80"},  // a lone surrogate
-      {"\xc0\xaf", "\uFFFDc0\uFFFDaf"},             // an overlong slash
+      {"\xc0\xaf", "\uFFFDc0\uFFFDaf"},              // an overlong slash
       {"", ""},
   };
   std::set<std::string> texts;
@@ -68,7 +68,9 @@ TEST(PathText, EscapesWhatIsNotUtf8SoThatEveryNameReadsBack) {
   // Text typed by hand: a U+FFFD without two hex digits after it is just itself.
   EXPECT_EQ(unescape_path("a\uFFFD.txt"), "a\uFFFD.txt");
   EXPECT_EQ(unescape_path("a\uFFFDF"), "a\uFFFDF");
-  EXPECT_EQ(unescape_path("a\uFFFDFFb"), "a\xff" "b");
+  EXPECT_EQ(unescape_path("a\uFFFDFFb"),
+            "a\xff"
+            "b");
 }
 
 TEST(Rfc3339Utc, UsesTheFewestFractionDigitsThatAreExact) {

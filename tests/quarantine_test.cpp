@@ -353,8 +353,7 @@ TEST(RestoreRights, SetIdBitsComeBackOnlyToTheirOwner) {
       {"root, its own setuid program", 0, 04755, 0, 04755, 0, true},
       {"a user, their own setuid program", 1000, 06755, 1000, 06755, std::nullopt, true},
       {"a user, someone else's setuid program", 1001, 04755, 1000, 0755, std::nullopt, false},
-      {"a record from before owners were kept", std::nullopt, 04755, 0, 0755, std::nullopt,
-       false},
+      {"a record from before owners were kept", std::nullopt, 04755, 0, 0755, std::nullopt, false},
       {"root, another user's plain file", 1000, 0640, 0, 0640, 1000, true},
       {"the sticky bit is no set-id bit", 1000, 01755, 0, 01755, 1000, true},
   };
@@ -452,19 +451,17 @@ TEST_P(QuarantineGrowth, LeavesAFileThatGrewDuringTheMoveInPlace) {
   std::ofstream(file, std::ios::binary) << kEicar;
   auto store = QuarantineStore::open_default();
   ASSERT_TRUE(store) << store.error();
-  const auto moved = quarantine_file(*store, file.string(), std::nullopt, platform::OpenFiles{},
-                                     [&](MoveStep step) {
-                                       if (step != MoveStep::InertWritten) return false;
-                                       // Where the original now is: in place, or renamed in.
-                                       fs::path now = file;
-                                       for (const auto& entry :
-                                            fs::directory_iterator(store_folder())) {
-                                         if (entry.path().extension() == ".moving") now = entry;
-                                       }
-                                       std::ofstream(now, std::ios::binary | std::ios::app)
-                                           << "tail";
-                                       return false;
-                                     });
+  const auto moved = quarantine_file(
+      *store, file.string(), std::nullopt, platform::OpenFiles{}, [&](MoveStep step) {
+        if (step != MoveStep::InertWritten) return false;
+        // Where the original now is: in place, or renamed in.
+        fs::path now = file;
+        for (const auto& entry : fs::directory_iterator(store_folder())) {
+          if (entry.path().extension() == ".moving") now = entry;
+        }
+        std::ofstream(now, std::ios::binary | std::ios::app) << "tail";
+        return false;
+      });
   ASSERT_FALSE(moved);
   EXPECT_EQ(moved.error(), "the file changed while it was being moved");
   EXPECT_EQ(content_of(file), kEicar + "tail");

@@ -98,9 +98,8 @@ Json summary_json(const FolderScan& scan, std::uint64_t folders_too_deep) {
 }
 
 FolderScan scan_selected_files(EngineState& state, CancelFlag& cancel,
-                                                const std::vector<SelectedFile>& files,
-                                                EventSink& window, std::size_t workers,
-                                                const std::optional<std::string>& record_file) {
+                               const std::vector<SelectedFile>& files, EventSink& window,
+                               std::size_t workers, const std::optional<std::string>& record_file) {
   std::optional<ScanRecord> verdicts = record_for_engine(state, record_file);
   ScanRecord* record = verdicts ? &*verdicts : nullptr;
   const auto total = static_cast<std::uint32_t>(files.size());

@@ -63,10 +63,10 @@ Json summary_json(const FolderScan& scan, std::uint64_t folders_too_deep);
 // Scans `files` on a parallel pool of `workers` threads (0: one per logical processor), with
 // events through `window`. With a `record_file`, files it knows clean for these signatures are
 // not read again, and the clean verdicts are saved to it at the end, cancelled or not.
-FolderScan scan_selected_files(
-    EngineState& state, CancelFlag& cancel, const std::vector<SelectedFile>& files,
-    EventSink& window, std::size_t workers = 0,
-    const std::optional<std::string>& record_file = std::nullopt);
+FolderScan scan_selected_files(EngineState& state, CancelFlag& cancel,
+                               const std::vector<SelectedFile>& files, EventSink& window,
+                               std::size_t workers = 0,
+                               const std::optional<std::string>& record_file = std::nullopt);
 
 // The command bodies, on an explicit engine state and cancel flag.
 Answer initialize_clamav(EngineState& state, const std::optional<std::string>& database_path,

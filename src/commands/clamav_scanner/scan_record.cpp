@@ -130,8 +130,8 @@ ScanRecord::ScanRecord(std::string fingerprint, std::size_t capacity, std::uint3
       now_minute_(now_minute),
       volatile_device_(platform::on_removable_or_loop_device) {}
 
-ScanRecord ScanRecord::parse(std::string_view bytes, std::string fingerprint,
-                             std::size_t capacity, std::uint32_t now_minute) {
+ScanRecord ScanRecord::parse(std::string_view bytes, std::string fingerprint, std::size_t capacity,
+                             std::uint32_t now_minute) {
   ScanRecord record(std::move(fingerprint), capacity, now_minute);
   if (bytes.size() < kMagic.size() + sizeof(std::uint64_t)) return record;
   std::string_view rest = bytes;

@@ -43,7 +43,7 @@ struct RecordedFile {
   std::uint64_t size = 0;
   std::int64_t modified_ns = 0;
   std::int64_t changed_ns = 0;
-  std::uint32_t age = 0;             // the save at which the file was last met
+  std::uint32_t age = 0;              // the save at which the file was last met
   std::uint32_t recorded_minute = 0;  // minutes since the epoch when it was read and found clean
 };
 

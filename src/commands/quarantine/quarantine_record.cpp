@@ -51,7 +51,9 @@ template <typename T>
 bool read_optional_number(const Json& object, const char* key, std::optional<T>& value) {
   const auto found = object.find(key);
   if (found == object.end() || found->is_null()) return true;
-  if (!found->is_number_unsigned() || found->get<std::uint64_t>() > std::numeric_limits<std::uint32_t>::max()) return false;
+  if (!found->is_number_unsigned() ||
+      found->get<std::uint64_t>() > std::numeric_limits<std::uint32_t>::max())
+    return false;
   value = found->get<T>();
   return true;
 }
@@ -80,21 +82,21 @@ bool is_entry_id(std::string_view text) {
 }
 
 std::string stored_record_text(const QuarantineRecord& record) {
-  const Json stored{{"id", record.id},
-                    {"original_path", escape_path(record.original_path)},
-                    {"original_path_bytes", hex_of(record.original_path)},
-                    {"size", record.size},
-                    {"mode", record.mode},
-                    {"owner", optional_number(record.owner)},
-                    {"group", optional_number(record.group)},
-                    {"modified_seconds", record.modified_seconds},
-                    {"modified_nanoseconds", record.modified_nanoseconds},
-                    {"sha256", optional_text(record.sha256)},
-                    {"reason", optional_text(record.reason)},
-                    {"quarantined_seconds", record.quarantined_seconds},
-                    {"quarantined_nanoseconds", record.quarantined_nanoseconds},
-                    {"restoring_bytes", record.restoring ? Json(hex_of(*record.restoring))
-                                                         : Json(nullptr)}};
+  const Json stored{
+      {"id", record.id},
+      {"original_path", escape_path(record.original_path)},
+      {"original_path_bytes", hex_of(record.original_path)},
+      {"size", record.size},
+      {"mode", record.mode},
+      {"owner", optional_number(record.owner)},
+      {"group", optional_number(record.group)},
+      {"modified_seconds", record.modified_seconds},
+      {"modified_nanoseconds", record.modified_nanoseconds},
+      {"sha256", optional_text(record.sha256)},
+      {"reason", optional_text(record.reason)},
+      {"quarantined_seconds", record.quarantined_seconds},
+      {"quarantined_nanoseconds", record.quarantined_nanoseconds},
+      {"restoring_bytes", record.restoring ? Json(hex_of(*record.restoring)) : Json(nullptr)}};
   return json_text(stored) + "\n";
 }
 

@@ -38,8 +38,8 @@ FileFacts facts_from(const windows_side::HandleFacts& handle_facts) {
   // 100 ns units since 1601 to the Unix epoch.
   const std::int64_t changed = handle_facts.changed - 116'444'736'000'000'000LL;
   facts.changed_seconds = changed / 10'000'000;
-  facts.changed_nanoseconds = static_cast<std::uint32_t>((changed % 10'000'000 + 10'000'000) %
-                                                         10'000'000 * 100);
+  facts.changed_nanoseconds =
+      static_cast<std::uint32_t>((changed % 10'000'000 + 10'000'000) % 10'000'000 * 100);
   facts.identity = FileIdentity{handle_facts.volume, handle_facts.index};
   facts.owned_by_user = true;
   return facts;
