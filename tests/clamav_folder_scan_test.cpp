@@ -94,7 +94,12 @@ TEST_F(FolderScan, ProgressEveryFiftyFilesAndOnTheLastThenFinished) {
   EXPECT_EQ(json_text(progress[3].payload),
             R"({"current_file":"Scan terminé","files_scanned":120,"files_total":120,)"
             R"("threats_found":0,"percentage":100.0})");
-  EXPECT_EQ(events.events().size(), 4u);
+  // Then the summary, for callers that act on how the scan ended.
+  ASSERT_EQ(events.events().size(), 5u);
+  EXPECT_EQ(events.events()[4].name, "clamav-scan-summary");
+  EXPECT_EQ(json_text(events.events()[4].payload),
+            R"({"outcome":"completed","files_scanned":120,"threats_found":0,)"
+            R"("folders_too_deep":0})");
 }
 
 TEST_F(FolderScan, InfectedFilesAreReportedAtOnceAndListedInSelectionOrder) {
@@ -188,10 +193,11 @@ TEST_F(FolderScan, NothingSelectedGivesOneFinishedEventAndAnEmptyList) {
       state, cancel, {(files.path() / "home").string(), true, 20000, true}, events);
   ASSERT_TRUE(answer.is_ok());
   EXPECT_EQ(answer.value(), Json::array());
-  ASSERT_EQ(events.events().size(), 1u);
+  ASSERT_EQ(events.events().size(), 2u);
   EXPECT_EQ(json_text(events.events()[0].payload),
             R"({"current_file":"Scan terminé","files_scanned":0,"files_total":0,)"
             R"("threats_found":0,"percentage":100.0})");
+  EXPECT_EQ(events.events()[1].name, "clamav-scan-summary");
 }
 
 TEST_F(FolderScan, QuickSmartScanOfAHomeFindsTheTestFile) {
