@@ -5,10 +5,10 @@
 #include <string>
 
 #include "commands/analyzer/large_files.h"
-#include "commands/walk/folder_walk.h"
 #include "core/answer.h"
 #include "core/expected.h"
 #include "core/json.h"
+#include "fs/folder_walk.h"
 
 namespace brivantor {
 

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <filesystem>
 
-#include "commands/walk/folder_walk.h"
 #include "core/text.h"
+#include "fs/folder_walk.h"
 #include "platform/platform.h"
 
 namespace brivantor {

@@ -5,7 +5,7 @@
 #include <unordered_set>
 
 #include "commands/disk_map/walk_tasks.h"
-#include "commands/walk/folder_walk.h"
+#include "fs/folder_walk.h"
 #include "platform/files.h"
 #include "platform/folder_space.h"
 

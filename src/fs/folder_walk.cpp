@@ -1,4 +1,4 @@
-#include "commands/walk/folder_walk.h"
+#include "fs/folder_walk.h"
 
 #include <optional>
 #include <vector>
