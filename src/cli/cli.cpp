@@ -49,6 +49,10 @@ std::string_view type_name(ArgType type) {
       return "boolean";
     case ArgType::TextList:
       return "list of texts";
+    case ArgType::Path:
+      return "path";
+    case ArgType::PathList:
+      return "list of paths";
   }
   return "?";
 }

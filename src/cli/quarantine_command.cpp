@@ -83,7 +83,7 @@ int run_quarantine_list(const CommandSurface& surface, const PeopleOutput& out) 
 int run_quarantine_restore(const CommandSurface& surface, const std::string& id,
                            const std::optional<std::string>& target, const PeopleOutput& out) {
   Json args{{"id", id}};
-  if (target) args["targetPath"] = *target;
+  if (target) args["targetPath"] = escape_path(*target);  // the shell gives raw bytes
   return print_answer(call_and_wait(surface, "restore_quarantined_cmd", std::move(args)), out,
                       [](const Json& restored) {
                         write_line(stdout, text_of(field(restored, "id")) + ": restored to " +

@@ -19,6 +19,8 @@
 namespace brivantor::cli {
 namespace {
 
+// A folder named on the command line is scanned through every level; the quick scan keeps the
+// window's depth.
 // The quick scan of the window: the risky files of the home's usual download and desktop folders.
 constexpr std::uint32_t kQuickScanFiles = 20000;
 
@@ -30,18 +32,23 @@ std::atomic<bool> interrupted{false};
 class LatestProgress final : public EventSink {
  public:
   void send(std::string_view name, const Json& payload) override {
-    if (name != "clamav-scan-progress") return;
     std::lock_guard lock(mutex_);
-    latest_ = payload;
+    if (name == "clamav-scan-progress") latest_ = payload;
+    if (name == "clamav-scan-summary") summary_ = payload;
   }
   std::optional<Json> latest() const {
     std::lock_guard lock(mutex_);
     return latest_;
   }
+  std::optional<Json> summary() const {
+    std::lock_guard lock(mutex_);
+    return summary_;
+  }
 
  private:
   mutable std::mutex mutex_;
   std::optional<Json> latest_;
+  std::optional<Json> summary_;
 };
 
 class ProgressLine {
@@ -87,15 +94,17 @@ class Scan {
     line_.clear();
     const Answer result = answer.get();
     if (!result.is_ok()) return failed(result.error());
-    if (auto last = progress.latest()) {
-      tally_.handled += last->value("files_scanned", std::uint64_t{0});
-      if (last->value("current_file", std::string()) == "Scan annulé") cancelled_ = true;
+    if (auto summary = progress.summary()) {
+      tally_.handled += count_in(field(*summary, "files_scanned"));
+      folders_too_deep_ += count_in(field(*summary, "folders_too_deep"));
+      if (field(*summary, "outcome") == "cancelled") cancelled_ = true;
     }
     for (const Json& record : result.value()) report(record);
   }
 
   void file(const std::string& path) {
-    const Answer result = call_and_wait(surface_, "clamav_scan_file_cmd", Json{{"path", path}});
+    const Answer result =
+        call_and_wait(surface_, "clamav_scan_file_cmd", Json{{"path", escape_path(path)}});
     if (!result.is_ok()) return failed(result.error());
     ++tally_.handled;
     const Json& record = result.value();
@@ -109,12 +118,12 @@ class Scan {
   void refuse(const std::string& path, const std::string& reason) {
     ++tally_.errors;
     ++tally_.handled;
-    records_.push_back(Json{{"path", path},
+    records_.push_back(Json{{"path", escape_path(path)},
                             {"is_infected", false},
                             {"virus_name", nullptr},
                             {"scan_time_ms", 0},
                             {"error", reason}});
-    if (!out_.json) write_line(stderr, printable(path) + ": " + reason + " ERROR");
+    if (!out_.json) write_line(stderr, printable(escape_path(path)) + ": " + reason + " ERROR");
   }
 
   // Sets the infected files aside and says so per file; a file that could not be moved counts as
@@ -140,6 +149,7 @@ class Scan {
   bool stopped() const { return cancelled_ || interrupted.load(); }
   const ScanTally& tally() const { return tally_; }
   bool cancelled() const { return cancelled_; }
+  std::uint64_t folders_too_deep() const { return folders_too_deep_; }
   const Json& records() const { return records_; }
 
  private:
@@ -160,8 +170,10 @@ class Scan {
   ScanTally tally_;
   Json records_ = Json::array();
   bool cancelled_ = false;
+  std::uint64_t folders_too_deep_ = 0;
 };
 
+// `root` as path text (what answers give and path arguments take).
 Json folder_args(const std::string& root, bool quick) {
   if (quick) {
     return Json{{"rootPath", root},
@@ -172,7 +184,8 @@ Json folder_args(const std::string& root, bool quick) {
   return Json{{"rootPath", root},
               {"recursive", true},
               {"maxFiles", std::numeric_limits<std::uint32_t>::max()},
-              {"smartScan", false}};
+              {"smartScan", false},
+              {"allLevels", true}};
 }
 
 }  // namespace
@@ -204,7 +217,7 @@ int run_scan(const CommandSurface& surface, const std::vector<std::string>& path
     if (!info) {
       scan.refuse(path, errno != 0 ? std::strerror(errno) : "Cannot read");
     } else if (info->kind == platform::EntryKind::Folder) {
-      scan.folder(folder_args(path, false));
+      scan.folder(folder_args(escape_path(path), false));
     } else if (info->kind == platform::EntryKind::File) {
       scan.file(path);
     } else {
@@ -220,6 +233,7 @@ int run_scan(const CommandSurface& surface, const std::vector<std::string>& path
     ScanSummary summary;
     summary.tally = scan.tally();
     summary.cancelled = scan.stopped();
+    summary.folders_too_deep = scan.folders_too_deep();
     summary.seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     const Answer info = call_and_wait(surface, "get_clamav_info_cmd");
@@ -230,7 +244,7 @@ int run_scan(const CommandSurface& surface, const std::vector<std::string>& path
     print_lines({""});
     print_lines(summary_lines(summary));
   }
-  return scan_exit_code(scan.tally());
+  return scan_exit_code(scan.tally(), scan.stopped());
 }
 
 }  // namespace brivantor::cli

@@ -69,12 +69,16 @@ std::vector<std::string> summary_lines(const ScanSummary& summary) {
   if (summary.tally.skipped > 0) {
     lines.push_back("Skipped (too large): " + std::to_string(summary.tally.skipped));
   }
+  if (summary.folders_too_deep > 0) {
+    lines.push_back("Folders not entered (too deep): " + std::to_string(summary.folders_too_deep));
+  }
   lines.emplace_back(time);
   return lines;
 }
 
-int scan_exit_code(const ScanTally& tally) {
+int scan_exit_code(const ScanTally& tally, bool cancelled) {
   if (tally.infected > 0) return 1;
+  if (cancelled) return 130;
   return tally.errors > 0 ? 2 : 0;
 }
 

@@ -30,6 +30,7 @@ struct ScanSummary {
   std::string engine_version;
   double seconds = 0;
   bool cancelled = false;
+  std::uint64_t folders_too_deep = 0;
 };
 
 // "files done/total, per cent, current file" from a progress payload, within `width` columns.
@@ -46,7 +47,8 @@ std::vector<RecordLine> record_lines(const Json& record, ScanTally& tally);
 
 std::vector<std::string> summary_lines(const ScanSummary& summary);
 
-// 0 nothing found, 1 something found, 2 an error and nothing found.
-int scan_exit_code(const ScanTally& tally);
+// 0 nothing found, 1 something found, 2 an error and nothing found; a cancelled scan never
+// passes for clean: 1 when it found something, else 130 (as a shell reports an interrupt).
+int scan_exit_code(const ScanTally& tally, bool cancelled);
 
 }  // namespace brivantor::cli

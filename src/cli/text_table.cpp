@@ -36,11 +36,23 @@ std::string human_size(std::uint64_t bytes) {
   return number + " " + kUnits[unit];
 }
 
+// C0 controls, DEL, and the C1 controls U+0080 to U+009F (which UTF-8 writes as C2 80 to C2 9F):
+// a terminal acts on them all, U+009B for one starts a control sequence like ESC [.
 std::string printable(std::string_view text) {
-  std::string out(text);
-  for (char& c : out) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (byte < 0x20 || byte == 0x7F) c = '?';
+  std::string out;
+  out.reserve(text.size());
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const auto byte = static_cast<unsigned char>(text[i]);
+    if (byte < 0x20 || byte == 0x7F) {
+      out.push_back('?');
+    } else if (byte == 0xC2 && i + 1 < text.size() &&
+               static_cast<unsigned char>(text[i + 1]) <= 0x9F &&
+               static_cast<unsigned char>(text[i + 1]) >= 0x80) {
+      out.push_back('?');
+      ++i;
+    } else {
+      out.push_back(text[i]);
+    }
   }
   return out;
 }

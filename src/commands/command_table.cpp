@@ -25,20 +25,20 @@ std::vector<Command> command_table() {
          return find_large_files(args.u32("limit"), &window);
        }},
       {"delete_files_cmd",
-       {{"paths", ArgType::TextList}},
+       {{"paths", ArgType::PathList}},
        [](const Args& args, EventSink&) {
          return Answer::ok(to_json(delete_files(args.texts("paths"))));
        }},
       {"get_home_dir_cmd", {}, [](const Args&, EventSink&) { return get_home_dir(); }},
       {"scan_for_malware_cmd",
-       {{"rootPath", ArgType::Text}, {"limit", ArgType::U32}},
+       {{"rootPath", ArgType::Path}, {"limit", ArgType::U32}},
        [](const Args& args, EventSink&) {
          NoEvents quiet;
          return Answer::ok(to_json(
              scan_for_malware(args.text("rootPath"), args.u32("limit"), kQuietMalwareScan, quiet)));
        }},
       {"scan_for_malware_with_progress_cmd",
-       {{"rootPath", ArgType::Text}, {"limit", ArgType::U32}},
+       {{"rootPath", ArgType::Path}, {"limit", ArgType::U32}},
        [](const Args& args, EventSink& window) {
          return Answer::ok(to_json(scan_for_malware(args.text("rootPath"), args.u32("limit"),
                                                     kMalwareScanWithProgress, window)));
@@ -49,12 +49,12 @@ std::vector<Command> command_table() {
          return Answer::ok(to_json(scan_autostart_entries(startup_folders())));
        }},
       {"analyze_disk_advanced_cmd",
-       {{"rootPath", ArgType::Text}},
+       {{"rootPath", ArgType::Path}},
        [](const Args& args, EventSink& window) {
          return analyze_disk_advanced(args.text("rootPath"), window);
        }},
       {"scan_for_junk_cmd",
-       {{"rootPath", ArgType::Text}},
+       {{"rootPath", ArgType::Path}},
        [](const Args& args, EventSink& window) {
          const std::string root = args.text("rootPath");
          return Answer::ok(scan_for_junk(junk_places(root, trash_files_folder()), window));
@@ -90,41 +90,43 @@ std::vector<Command> command_table() {
        {},
        [](const Args&, EventSink&) { return get_system_performance(); }},
       {"scan_file_with_cloudmersive_cmd",
-       {{"filePath", ArgType::Text}},
+       {{"filePath", ArgType::Path}},
        [](const Args& args, EventSink&) {
          return scan_file_with_cloudmersive(args.text("filePath"));
        }},
       {"initialize_clamav_cmd",
-       {{"databasePath", ArgType::Text, false}},
+       {{"databasePath", ArgType::Path, false}},
        [](const Args& args, EventSink&) {
          return initialize_clamav(process_engine_state(), args.optional_text("databasePath"),
                                   packaged_database_folder());
        }},
       {"clamav_scan_file_cmd",
-       {{"path", ArgType::Text}},
+       {{"path", ArgType::Path}},
        [](const Args& args, EventSink&) {
          return clamav_scan_file(process_engine_state(), args.text("path"));
        }},
       {"clamav_scan_directory_cmd",
-       {{"rootPath", ArgType::Text},
+       {{"rootPath", ArgType::Path},
         {"recursive", ArgType::Boolean},
         {"maxFiles", ArgType::U32},
-        {"smartScan", ArgType::Boolean, false}},
+        {"smartScan", ArgType::Boolean, false},
+        {"allLevels", ArgType::Boolean, false}},
        [](const Args& args, EventSink& window) {
          const SelectionRequest request{args.text("rootPath"), args.boolean("recursive"),
                                         args.u32("maxFiles"),
-                                        args.optional_boolean("smartScan").value_or(false)};
+                                        args.optional_boolean("smartScan").value_or(false),
+                                        args.optional_boolean("allLevels").value_or(false)};
          return clamav_scan_directory(process_engine_state(), process_cancel_flag(), request,
                                       window);
        }},
       {"quarantine_files_cmd",
-       {{"paths", ArgType::TextList}, {"reasons", ArgType::TextList, false}},
+       {{"paths", ArgType::PathList}, {"reasons", ArgType::TextList, false}},
        [](const Args& args, EventSink&) {
          return quarantine_files(args.texts("paths"), args.optional_texts("reasons"));
        }},
       {"list_quarantine_cmd", {}, [](const Args&, EventSink&) { return list_quarantine(); }},
       {"restore_quarantined_cmd",
-       {{"id", ArgType::Text}, {"targetPath", ArgType::Text, false}},
+       {{"id", ArgType::Text}, {"targetPath", ArgType::Path, false}},
        [](const Args& args, EventSink&) {
          return restore_quarantined(args.text("id"), args.optional_text("targetPath"));
        }},
@@ -143,7 +145,7 @@ std::vector<Command> command_table() {
        [](const Args&, EventSink&) { return cancel_clamav_scan(process_cancel_flag()); },
        true},
       {"disk_map_cmd",
-       {{"rootPath", ArgType::Text, false},
+       {{"rootPath", ArgType::Path, false},
         {"depth", ArgType::U32, false},
         {"children", ArgType::U32, false}},
        [](const Args& args, EventSink& window) {
@@ -154,7 +156,7 @@ std::vector<Command> command_table() {
        [](const Args&, EventSink&) { return cancel_disk_map(process_map_cancel()); },
        true},
       {"show_in_file_manager_cmd",
-       {{"path", ArgType::Text}},
+       {{"path", ArgType::Path}},
        [](const Args& args, EventSink&) { return show_in_file_manager(args.text("path")); }},
   };
 }

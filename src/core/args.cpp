@@ -84,8 +84,29 @@ struct Decoded {
   std::string reason;
 };
 
+// A path's escapes can spell a NUL byte too, so the check follows the decoding.
+Decoded decode_path(const Json& value) {
+  if (!value.is_string()) return {std::nullopt, invalid_type(value, "a string")};
+  std::string bytes = unescape_path(value.get_ref<const std::string&>());
+  if (bytes.find('\0') != std::string::npos) return {std::nullopt, nul_reason(value)};
+  return {std::move(bytes), {}};
+}
+
 Decoded decode_value(ArgType type, const Json& value) {
   switch (type) {
+    case ArgType::Path:
+      return decode_path(value);
+    case ArgType::PathList: {
+      if (!value.is_array()) return {std::nullopt, invalid_type(value, "a sequence")};
+      std::vector<std::string> paths;
+      paths.reserve(value.size());
+      for (const Json& element : value) {
+        Decoded path = decode_path(element);
+        if (!path.value) return path;
+        paths.push_back(std::get<std::string>(std::move(*path.value)));
+      }
+      return {std::move(paths), {}};
+    }
     case ArgType::Text:
       if (!value.is_string()) return {std::nullopt, invalid_type(value, "a string")};
       if (auto text = text_without_nul(value)) return {std::move(*text), {}};

@@ -11,7 +11,8 @@
 
 namespace brivantor {
 
-enum class ArgType { Text, U32, Boolean, TextList };
+// A path is text as answers write it (`escape_path`), decoded back to the file's own bytes.
+enum class ArgType { Text, U32, Boolean, TextList, Path, PathList };
 
 struct ArgSpec {
   std::string key;

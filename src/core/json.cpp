@@ -70,6 +70,71 @@ std::string utf8_lossy(std::string_view bytes) {
 
 namespace {
 
+constexpr char kHexDigits[] = "0123456789abcdef";
+
+void append_escaped(std::string& out, std::string_view bytes) {
+  for (const char c : bytes) {
+    const auto byte = static_cast<unsigned char>(c);
+    out.append(kReplacement);
+    out.push_back(kHexDigits[byte >> 4]);
+    out.push_back(kHexDigits[byte & 0xF]);
+  }
+}
+
+int hex_value(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+}  // namespace
+
+std::string escape_path(std::string_view bytes) {
+  std::string out;
+  out.reserve(bytes.size());
+  std::size_t at = 0;
+  while (at < bytes.size()) {
+    const SequenceCheck check = check_sequence(bytes, at);
+    if (check.valid_length == 0) {
+      append_escaped(out, bytes.substr(at, 1));
+      ++at;
+      continue;
+    }
+    const std::string_view sequence = bytes.substr(at, check.valid_length);
+    if (sequence == kReplacement) {
+      append_escaped(out, sequence);
+    } else {
+      out.append(sequence);
+    }
+    at += check.valid_length;
+  }
+  return out;
+}
+
+std::string unescape_path(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  std::size_t at = 0;
+  while (at < text.size()) {
+    if (text.substr(at, kReplacement.size()) == kReplacement &&
+        at + kReplacement.size() + 2 <= text.size()) {
+      const int high = hex_value(text[at + kReplacement.size()]);
+      const int low = hex_value(text[at + kReplacement.size() + 1]);
+      if (high >= 0 && low >= 0) {
+        out.push_back(static_cast<char>(high * 16 + low));
+        at += kReplacement.size() + 2;
+        continue;
+      }
+    }
+    out.push_back(text[at]);
+    ++at;
+  }
+  return out;
+}
+
+namespace {
+
 // Days since 1970-01-01 to a civil date (proleptic Gregorian), after Howard Hinnant's algorithm.
 void civil_from_days(std::int64_t days, std::int64_t& year, unsigned& month, unsigned& day) {
   days += 719468;

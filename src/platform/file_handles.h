@@ -24,9 +24,17 @@ struct FileFacts {
   std::uint32_t mode = 0;  // permission bits only (including set-id and sticky bits)
   std::int64_t modified_seconds = 0;
   std::uint32_t modified_nanoseconds = 0;
+  // The last change of content or metadata; no program can set it back.
+  std::int64_t changed_seconds = 0;
+  std::uint32_t changed_nanoseconds = 0;
   FileIdentity identity;
   bool owned_by_user = false;
+  std::uint32_t owner = 0;  // user and group ids (0 where the system has none)
+  std::uint32_t group = 0;
 };
+
+// The id of the user the program acts as (0, the administrator, where the system has none).
+std::uint32_t acting_user();
 
 // An open regular file.
 class OpenFile {
@@ -43,6 +51,9 @@ class OpenFile {
   Expected<Done> sync();
   Expected<Done> set_mode(std::uint32_t mode);
   Expected<Done> set_modified(std::int64_t seconds, std::uint32_t nanoseconds);
+  // Gives the file to `owner` and `group` (either left as it is when absent). Changing the owner
+  // clears the set-id bits, so the mode is set afterwards.
+  Expected<Done> set_owner(std::optional<std::uint32_t> owner, std::optional<std::uint32_t> group);
   Expected<FileFacts> facts() const;
 
  private:

@@ -3,6 +3,7 @@
 // One multipart upload of a file over HTTP(S): the only code that speaks to the network.
 
 #include <cstddef>
+#include <optional>
 #include <string>
 
 #include "core/expected.h"
@@ -21,6 +22,8 @@ struct HttpReply {
   std::string status;  // the code and, when the server gives one, its reason phrase
   std::string body;
   bool body_complete = true;  // false when the body outgrew what is kept of it
+  // Set when the answer's status line came but its body broke off: the client's description.
+  std::optional<std::string> body_error;
 };
 
 // A scan result is a few hundred bytes; an answer beyond this is no scan result.

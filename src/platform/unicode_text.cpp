@@ -6,6 +6,9 @@
 namespace brivantor {
 namespace {
 
+constexpr char32_t kCapitalIWithDot = 0x130;
+constexpr std::string_view kSmallIWithDot = "i\xCC\x87";  // i, U+0307 COMBINING DOT ABOVE
+
 bool is_continuation(unsigned char byte) { return (byte & 0xC0) == 0x80; }
 
 // Decodes the character at `at`; nothing when the bytes there are not valid UTF-8.
@@ -64,6 +67,11 @@ std::optional<std::string> lower_utf8(std::string_view text) {
   while (at < text.size()) {
     const auto value = decode(text, at);
     if (!value) return std::nullopt;
+    // Unicode's one unconditional lower case longer than a character: U+0130 keeps its dot.
+    if (*value == kCapitalIWithDot) {
+      out += kSmallIWithDot;
+      continue;
+    }
     encode(platform::character_lower(*value), out);
   }
   return out;

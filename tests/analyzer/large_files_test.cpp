@@ -105,7 +105,7 @@ TEST(LargeFiles, WrittenAnswerIsTheTreesTextForAwkwardNames) {
     struct timespec times[2] = {{0, UTIME_OMIT}, {1709284542, 5'000'000}};
     ASSERT_EQ(utimensat(AT_FDCWD, file.c_str(), times, 0), 0);
     // The former answer, value by value.
-    expected.push_back(Json{{"path", utf8_lossy(file.string())},
+    expected.push_back(Json{{"path", escape_path(file.string())},
                             {"size", size},
                             {"size_mb", static_cast<double>(size) / 1'048'576.0},
                             {"modified", "2024-03-01T09:15:42Z"}});
@@ -120,7 +120,7 @@ TEST(LargeFiles, WrittenAnswerIsTheTreesTextForAwkwardNames) {
   const std::string expected_text = json_text(expected);
   EXPECT_EQ(answer.text(), expected_text);
   EXPECT_EQ(json_text(records->to_json()), expected_text);
-  EXPECT_NE(expected_text.find("/d/bad\xEF\xBF\xBD\xEF\xBF\xBD.iso\",\"size\":100000002,"
+  EXPECT_NE(expected_text.find("/d/bad\xEF\xBF\xBD" "ff\xEF\xBF\xBD" "fe.iso\",\"size\":100000002,"
                                "\"size_mb\":95.36743354797363,"),
             std::string::npos);
   EXPECT_NE(expected_text.find(R"(/d/ctl\u0001\u001f)"

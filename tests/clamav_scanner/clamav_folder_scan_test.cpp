@@ -94,7 +94,12 @@ TEST_F(FolderScan, ProgressEveryFiftyFilesAndOnTheLastThenFinished) {
   EXPECT_EQ(json_text(progress[3].payload),
             R"({"current_file":"Scan terminé","files_scanned":120,"files_total":120,)"
             R"("threats_found":0,"percentage":100.0})");
-  EXPECT_EQ(events.events().size(), 4u);
+  // Then the summary, for callers that act on how the scan ended.
+  ASSERT_EQ(events.events().size(), 5u);
+  EXPECT_EQ(events.events()[4].name, "clamav-scan-summary");
+  EXPECT_EQ(json_text(events.events()[4].payload),
+            R"({"outcome":"completed","files_scanned":120,"threats_found":0,)"
+            R"("folders_too_deep":0})");
 }
 
 TEST_F(FolderScan, InfectedFilesAreReportedAtOnceAndListedInSelectionOrder) {
@@ -103,7 +108,7 @@ TEST_F(FolderScan, InfectedFilesAreReportedAtOnceAndListedInSelectionOrder) {
   selection.insert(selection.begin() + 10, (files.path() / "gone.exe").string());
 
   tbb::global_control many_workers(tbb::global_control::max_allowed_parallelism, 8);
-  const auto results = scan_selected_files(state, cancel, as_selection(selection), events, 8);
+  const auto results = scan_selected_files(state, cancel, as_selection(selection), events, 8).kept;
 
   std::vector<std::string> listed;
   for (const auto& result : results) listed.push_back(result.path);
@@ -135,9 +140,10 @@ TEST_F(FolderScan, CancellingHalfWayKeepsTheRecordsFoundSoFar) {
   const auto selection = select_files({(files.path() / "many").string(), true, 1000, false});
   ASSERT_TRUE(selection);
   const auto position = [&](const Json& record) {
-    return std::find_if(selection->begin(), selection->end(),
+    const auto& chosen = selection->files;
+    return std::find_if(chosen.begin(), chosen.end(),
                         [&](const SelectedFile& file) { return file.path == record["path"]; }) -
-           selection->begin();
+           chosen.begin();
   };
   events.on_event = [&](const RecordedEvent& event) {
     if (event.name == "clamav-scan-progress" && event.payload["files_scanned"] == 100) {
@@ -156,10 +162,12 @@ TEST_F(FolderScan, CancellingHalfWayKeepsTheRecordsFoundSoFar) {
     EXPECT_LT(position(results[i - 1]), position(results[i]));
   }
   const auto all = events.events();
-  ASSERT_GE(all.size(), 2u);
-  EXPECT_EQ(all.back().name, "clamav-scan-cancelled");
-  EXPECT_EQ(json_text(all.back().payload), R"({"cancelled":true})");
-  const Json& last_progress = all[all.size() - 2].payload;
+  ASSERT_GE(all.size(), 3u);
+  EXPECT_EQ(all.back().name, "clamav-scan-summary");
+  EXPECT_EQ(all.back().payload["outcome"], "cancelled");
+  EXPECT_EQ(all[all.size() - 2].name, "clamav-scan-cancelled");
+  EXPECT_EQ(json_text(all[all.size() - 2].payload), R"({"cancelled":true})");
+  const Json& last_progress = all[all.size() - 3].payload;
   EXPECT_EQ(last_progress["current_file"], "Scan annulé");
   EXPECT_LT(last_progress["percentage"].get<double>(), 100.0);
   EXPECT_GE(last_progress["files_scanned"].get<int>(), 100);
@@ -172,7 +180,7 @@ TEST_F(FolderScan, ACancelBeforeTheScanHasNoEffect) {
   EXPECT_EQ(cancel_clamav_scan(cancel).value(), true);
 
   const auto results =
-      scan_selected_files(state, cancel, as_selection(write_files("few", 30)), events);
+      scan_selected_files(state, cancel, as_selection(write_files("few", 30)), events).kept;
 
   EXPECT_TRUE(results.empty());
   EXPECT_EQ(progress_events().back().payload["current_file"], "Scan terminé");
@@ -185,10 +193,11 @@ TEST_F(FolderScan, NothingSelectedGivesOneFinishedEventAndAnEmptyList) {
       state, cancel, {(files.path() / "home").string(), true, 20000, true}, events);
   ASSERT_TRUE(answer.is_ok());
   EXPECT_EQ(answer.value(), Json::array());
-  ASSERT_EQ(events.events().size(), 1u);
+  ASSERT_EQ(events.events().size(), 2u);
   EXPECT_EQ(json_text(events.events()[0].payload),
             R"({"current_file":"Scan terminé","files_scanned":0,"files_total":0,)"
             R"("threats_found":0,"percentage":100.0})");
+  EXPECT_EQ(events.events()[1].name, "clamav-scan-summary");
 }
 
 TEST_F(FolderScan, QuickSmartScanOfAHomeFindsTheTestFile) {
@@ -230,7 +239,7 @@ TEST_F(FolderScan, AnEngineEmptiedDuringTheScanTurnsTheRestIntoErrors) {
       unload_engine(state);
     }
   };
-  const auto results = scan_selected_files(state, cancel, as_selection(paths), events, 1);
+  const auto results = scan_selected_files(state, cancel, as_selection(paths), events, 1).kept;
   ASSERT_EQ(results.size(), 150u);
   EXPECT_EQ(results.front().error, "Moteur ClamAV non initialisé");
 }

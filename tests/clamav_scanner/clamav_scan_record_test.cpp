@@ -1,14 +1,18 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 
 #include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <thread>
+#include <utility>
+#include <vector>
 
 #include "commands/clamav_scanner/clamav_scanner.h"
 #include "commands/clamav_scanner/scan_record.h"
+#include "platform/platform.h"
 #include "support/clamav_fixture.h"
 #include "support/temp_folder.h"
 
@@ -53,6 +57,65 @@ TEST(ScanRecordText, KeepsVerdictsOnlyForTheSameFileVersionAndSignatures) {
   EXPECT_FALSE(again.known_clean("/home/u/c.exe", version(3)));
 
   EXPECT_EQ(ScanRecord::parse(saved, "signatures B").loaded_entries(), 0u);
+}
+
+// What a record cannot see (a write through an already dirty shared mapping, a disk image changed
+// while unmounted) is bounded in time: a verdict older than a week is read again.
+TEST(ScanRecordText, VerdictsExpireAfterAWeek) {
+  constexpr std::uint32_t kRecorded = 29'000'000;  // minutes since the epoch, in 2025
+  ScanRecord first("signatures A", kRecordCapacity, kRecorded);
+  first.add_clean("/home/u/a.exe", version(1), kLongAfter);
+  const std::string saved = first.serialize();
+  const std::pair<std::uint32_t, bool> cases[] = {
+      {kRecorded, true},
+      {kRecorded + kRecordLifetimeMinutes - 1, true},
+      {kRecorded + kRecordLifetimeMinutes, false},
+      {kRecorded - 1, false},  // the clock was set back: no longer trusted either
+  };
+  for (const auto& [now, known] : cases) {
+    const ScanRecord later = ScanRecord::parse(saved, "signatures A", kRecordCapacity, now);
+    EXPECT_EQ(later.known_clean("/home/u/a.exe", version(1)), known) << now;
+    EXPECT_EQ(later.loaded_entries(), known ? 1u : 0u) << now;
+  }
+  // Meeting a file again does not make its verdict younger.
+  const ScanRecord met = ScanRecord::parse(saved, "signatures A", kRecordCapacity, kRecorded + 60);
+  ASSERT_TRUE(met.known_clean("/home/u/a.exe", version(1)));
+  const ScanRecord week_on = ScanRecord::parse(met.serialize(), "signatures A", kRecordCapacity,
+                                               kRecorded + kRecordLifetimeMinutes);
+  EXPECT_FALSE(week_on.known_clean("/home/u/a.exe", version(1)));
+}
+
+TEST(ScanRecordText, FilesOnRemovableOrLoopDevicesAreNeverRecorded) {
+  ScanRecord first("signatures A");
+  std::vector<std::uint64_t> asked;
+  first.set_volatile_device([&](const std::string&, std::uint64_t device) {
+    asked.push_back(device);
+    return device == 42;
+  });
+  platform::FileVersion on_stick = version(1);
+  on_stick.identity.device = 42;
+  first.add_clean("/media/stick/a.exe", on_stick, kLongAfter);
+  first.add_clean("/media/stick/b.exe", on_stick, kLongAfter);
+  first.add_clean("/home/u/a.exe", version(2), kLongAfter);
+  const ScanRecord again = ScanRecord::parse(first.serialize(), "signatures A");
+  EXPECT_EQ(again.loaded_entries(), 1u);
+  EXPECT_FALSE(again.known_clean("/media/stick/a.exe", on_stick));
+  EXPECT_TRUE(again.known_clean("/home/u/a.exe", version(2)));
+  EXPECT_EQ(asked, (std::vector<std::uint64_t>{42, 7}));  // once per device
+}
+
+TEST(RemovableDevices, LoopDevicesAreRemovableAndThisDiskIsNot) {
+  EXPECT_TRUE(platform::on_removable_or_loop_device("/x", makedev(7, 3)));
+  struct stat info {};
+  ASSERT_EQ(stat(BRIVANTOR_TEST_SUPPORT, &info), 0);
+  // The disk holding the sources is fixed here unless it is itself a disk image.
+  const std::string disk = "/sys/dev/block/" + std::to_string(major(info.st_dev)) + ":" +
+                           std::to_string(minor(info.st_dev));
+  if (major(info.st_dev) != 0 && fs::exists(disk + "/removable") &&
+      read_bytes(disk + "/removable") == "0\n" && major(info.st_dev) != 7) {
+    EXPECT_FALSE(platform::on_removable_or_loop_device(BRIVANTOR_TEST_SUPPORT, info.st_dev));
+  }
+  EXPECT_FALSE(platform::on_removable_or_loop_device("/x", makedev(0, 33)));  // tmpfs and such
 }
 
 TEST(ScanRecordText, DamagedRecordsAreDiscardedWhole) {
@@ -144,7 +207,8 @@ class RecordedScan : public ::testing::Test {
     const std::uint64_t before = files_handed_to_library();
     Outcome outcome;
     for (const auto& result :
-         scan_selected_files(state, cancel, selection(folder), events, 2, record_file.string())) {
+         scan_selected_files(state, cancel, selection(folder), events, 2, record_file.string())
+             .kept) {
       outcome.infected += result.is_infected;
       outcome.failed += result.error.has_value();
     }

@@ -29,7 +29,7 @@ std::vector<std::string> relative_to(const TempFolder& root,
 std::vector<std::string> selected(const TempFolder& root, SelectionRequest request) {
   const auto files = select_files(request);
   EXPECT_TRUE(files) << files.error();
-  return files ? relative_to(root, *files) : std::vector<std::string>{};
+  return files ? relative_to(root, files->files) : std::vector<std::string>{};
 }
 
 std::string nested(int depth, const std::string& name) {
@@ -109,6 +109,29 @@ TEST_F(SelectionTree, RecursiveSelectsEveryRegularFileToDepthSeventeen) {
   EXPECT_EQ(std::find(files.begin(), files.end(), "Desktop/link.exe"), files.end());
 }
 
+// The bounded modes say how many folders they did not enter; every level leaves none.
+TEST_F(SelectionTree, CountsTheFoldersLeftForDepthAndAllLevelsLeavesNone) {
+  struct Case {
+    SelectionRequest request;
+    std::uint64_t too_deep;
+    bool finds_full18;
+  };
+  const Case cases[] = {
+      {{home.str(), true, 1000, false}, 1, false},  // d17 holds full18.bin
+      {{home.str(), true, 1000, false, true}, 0, true},
+      {{home.str(), true, 1000, true}, 1, false},  // Downloads/d1/../d5 holds deep6.zip
+      {{home.str(), false, 1000, false}, 0, false},
+  };
+  for (const auto& c : cases) {
+    const auto selection = select_files(c.request);
+    ASSERT_TRUE(selection);
+    EXPECT_EQ(selection->folders_too_deep, c.too_deep) << c.request.all_levels;
+    const auto files = relative_to(home, selection->files);
+    EXPECT_EQ(std::find(files.begin(), files.end(), nested(18, "full18.bin")) != files.end(),
+              c.finds_full18);
+  }
+}
+
 TEST_F(SelectionTree, TopLevelTakesThePlainFilesOfTheRootOnly) {
   EXPECT_EQ(selected(home, {home.str(), false, 100, false}),
             (std::vector<std::string>{"top.exe", "top.txt"}));
@@ -127,8 +150,8 @@ TEST(Selection, MaxFilesKeepsTheFirstFilesInWalkOrder) {
   const auto all = select_files({root.str(), true, 5000, false});
   const auto first = select_files({root.str(), true, 100, false});
   ASSERT_TRUE(all && first);
-  ASSERT_EQ(first->size(), 100u);
-  EXPECT_TRUE(std::equal(first->begin(), first->end(), all->begin(),
+  ASSERT_EQ(first->files.size(), 100u);
+  EXPECT_TRUE(std::equal(first->files.begin(), first->files.end(), all->files.begin(),
                          [](const auto& a, const auto& b) { return a.path == b.path; }));
 }
 
@@ -139,7 +162,7 @@ TEST(Selection, AnUnlistableRootFailsOnlyWithoutRecursion) {
   for (bool smart : {false, true}) {
     const auto walked = select_files({"/no/such/root", true, 10, smart});
     ASSERT_TRUE(walked);
-    EXPECT_TRUE(walked->empty());
+    EXPECT_TRUE(walked->files.empty());
   }
 }
 
@@ -148,7 +171,7 @@ TEST(Selection, AHomeWithoutSmartFoldersSelectsNothing) {
   home.write("Music/setup.exe");
   const auto files = select_files({home.str(), true, 100, true});
   ASSERT_TRUE(files);
-  EXPECT_TRUE(files->empty());
+  EXPECT_TRUE(files->files.empty());
 }
 
 }  // namespace

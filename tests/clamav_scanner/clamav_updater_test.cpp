@@ -163,7 +163,7 @@ TEST_F(UpdateJob, AReloadDuringAFolderScanWaitsForTheWorkersBetweenFiles) {
   std::thread updates([&] {
     for (int i = 0; i < 5; ++i) ASSERT_TRUE(run_update_job(state, setup));
   });
-  const auto results = scan_selected_files(state, cancel, paths, events, 4);
+  const auto results = scan_selected_files(state, cancel, paths, events, 4).kept;
   updates.join();
 
   EXPECT_EQ(results.size(), 58u);  // every seventh file, and none failed

@@ -239,7 +239,7 @@ TEST(CleaningScan, WrittenAnswerIsTheTreesTextForAwkwardNames) {
   scan.write_json([&](std::string_view piece) { streamed.append(piece); });
   EXPECT_EQ(streamed, tree_text);
   EXPECT_NE(tree_text.find("{\"path\":\"" + h.str() +
-                           "/AppData/Local/Temp/bad\xEF\xBF\xBD\xEF\xBF\xBD.tmp\",\"size\":2,"
+                           "/AppData/Local/Temp/bad\xEF\xBF\xBD" "ff\xEF\xBF\xBD" "fe.tmp\",\"size\":2,"
                            "\"category\":\"temp\",\"modified\":\"2024-03-01T09:15:42.005Z\"}"),
             std::string::npos);
   EXPECT_NE(tree_text.find("/ctl\\u0001\\u001f\x7f\\t\\n.tmp\""), std::string::npos);

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "cli/map_command.h"
 #include "cli/quarantine_command.h"
 #include "cli/scan_report.h"
@@ -40,6 +42,10 @@ TEST(CliText, ControlCharactersNeverReachTheTerminal) {
   EXPECT_EQ(printable("a\nb\x1b[2J\x7f"
                       "c"),
             "a?b?[2J?c");
+  // C1 controls too: U+009B is a terminal's one-byte ESC [.
+  EXPECT_EQ(printable("x\xc2\x9b"
+                      "2J\xc2\x80\xc2\x9f|\xc2\xa0é"),
+            "x?2J??|\xc2\xa0é");
 }
 
 TEST(ScanReport, RecordsAreCountedByOutcome) {
@@ -70,9 +76,36 @@ TEST(ScanReport, RecordsAreCountedByOutcome) {
   EXPECT_EQ(tally.errors, 1u);
   EXPECT_EQ(tally.skipped, 1u);
   EXPECT_EQ(tally.scanned(), 3u);
-  EXPECT_EQ(scan_exit_code(tally), 1);
-  EXPECT_EQ(scan_exit_code(ScanTally{3, 0, 1, 0}), 2);
-  EXPECT_EQ(scan_exit_code(ScanTally{3, 0, 0, 2}), 0);
+}
+
+// A stopped scan never says "clean": 1 when it found something, 130 (interrupted) otherwise.
+TEST(ScanReport, ExitCodeTellsWhatWasFoundAndWhetherTheScanWasStopped) {
+  struct Case {
+    ScanTally tally;
+    bool cancelled;
+    int code;
+  };
+  const Case cases[] = {
+      {{3, 1, 1, 0}, false, 1},  {{3, 0, 1, 0}, false, 2},  {{3, 0, 0, 2}, false, 0},
+      {{3, 1, 0, 0}, true, 1},   {{3, 0, 0, 0}, true, 130}, {{3, 0, 1, 0}, true, 130},
+      {{0, 0, 0, 0}, true, 130},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(scan_exit_code(c.tally, c.cancelled), c.code)
+        << c.tally.infected << " " << c.tally.errors << " " << c.cancelled;
+  }
+}
+
+TEST(ScanReport, SummaryCountsTheFoldersLeftForDepth) {
+  ScanSummary summary;
+  summary.tally.handled = 2;
+  const auto plain = summary_lines(summary);
+  EXPECT_EQ(std::count_if(plain.begin(), plain.end(),
+                          [](const std::string& line) { return line.starts_with("Folders"); }),
+            0);
+  summary.folders_too_deep = 3;
+  const auto deep = summary_lines(summary);
+  EXPECT_NE(std::find(deep.begin(), deep.end(), "Folders not entered (too deep): 3"), deep.end());
 }
 
 TEST(ScanReport, ProgressLineFitsTheWidth) {

@@ -40,6 +40,14 @@ std::vector<Command> test_table() {
       {"text_cmd",
        {{"rootPath", ArgType::Text}},
        [](const Args& args, EventSink&) { return Answer::ok(args.text("rootPath")); }},
+      // Answers the bytes a path argument decoded to, as numbers (they need not be UTF-8).
+      {"path_cmd",
+       {{"path", ArgType::Path}, {"more", ArgType::PathList, false}},
+       [](const Args& args, EventSink&) {
+         Json bytes = Json::array();
+         for (const char c : args.text("path")) bytes.push_back(static_cast<unsigned char>(c));
+         return Answer::ok(bytes);
+       }},
       {"fail_cmd",
        {},
        [](const Args&, EventSink&) { return Answer::fail("Moteur ClamAV non initialisé"); }},
@@ -81,6 +89,13 @@ TEST(CommandSurface, DecodesArgumentsOrFailsWithTheFixedTexts) {
       {"text_cmd", Json{{"rootPath", std::string("/x\0/y", 5)}}, false,
        "invalid args `rootPath` for command `text_cmd`: invalid value: string "},
       {"text_cmd", Json{{"rootPath", "/x/y"}}, true, R"("/x/y")"},
+      // A path reads back the bytes its text stands for; an escaped NUL is refused like a NUL.
+      {"path_cmd", Json{{"path", "a\uFFFDff"}}, true, "[97,255]"},
+      {"path_cmd", Json{{"path", "a\uFFFDef\uFFFDbf\uFFFDbd"}}, true, "[97,239,191,189]"},
+      {"path_cmd", Json{{"path", "/x\uFFFD00y"}}, false,
+       "invalid args `path` for command `path_cmd`: invalid value: string "},
+      {"path_cmd", Json{{"path", "a"}, {"more", Json{"b", "\uFFFD00"}}}, false,
+       "invalid args `more` for command `path_cmd`: invalid value: string "},
       {"echo_cmd", Json::array(), false, "invalid args for command `echo_cmd`: "},
       {"fail_cmd", Json(5), false, "invalid args for command `fail_cmd`: "},
       {"echo_cmd", Json{{"limit", 4294967295ULL}, {"paths", Json{"a", "b"}}, {"extra", true}}, true,

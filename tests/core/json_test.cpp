@@ -6,7 +6,9 @@
 #include <ctime>
 #include <functional>
 #include <limits>
+#include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/answer.h"
@@ -41,6 +43,34 @@ TEST(Utf8Lossy, ReplacesEachInvalidSequence) {
   };
   for (const auto& c : cases) EXPECT_EQ(utf8_lossy(c.input), c.expected) << c.input;
   EXPECT_EQ(json_text(Json(utf8_lossy("a\xFF"))), "\"a\xEF\xBF\xBD\"");
+}
+
+// Each name with its text: valid UTF-8 unchanged, stray bytes and U+FFFD itself escaped byte by
+// byte, so two names never share a text (the two invoices) and every text reads back.
+TEST(PathText, EscapesWhatIsNotUtf8SoThatEveryNameReadsBack) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"/home/u/été.txt", "/home/u/été.txt"},
+      {"invoice\xff.com", "invoice\uFFFDff.com"},
+      {"invoice\uFFFD.com", "invoice\uFFFDef\uFFFDbf\uFFFDbd.com"},
+      {"invoice\uFFFDff.com", "invoice\uFFFDef\uFFFDbf\uFFFDbdff.com"},
+      {"a\xe2\x82/b", "a\uFFFDe2\uFFFD82/b"},        // a sequence cut short
+      {"\xed\xa0\x80", "\uFFFDed\uFFFDa0\uFFFD80"},  // a lone surrogate
+      {"\xc0\xaf", "\uFFFDc0\uFFFDaf"},              // an overlong slash
+      {"", ""},
+  };
+  std::set<std::string> texts;
+  for (const auto& [name, text] : cases) {
+    EXPECT_EQ(escape_path(name), text) << name;
+    EXPECT_EQ(unescape_path(text), name) << text;
+    EXPECT_TRUE(texts.insert(text).second) << text;
+    EXPECT_EQ(json_text(Json(text)), Json(text).dump());  // valid UTF-8, nothing replaced
+  }
+  // Text typed by hand: a U+FFFD without two hex digits after it is just itself.
+  EXPECT_EQ(unescape_path("a\uFFFD.txt"), "a\uFFFD.txt");
+  EXPECT_EQ(unescape_path("a\uFFFDF"), "a\uFFFDF");
+  EXPECT_EQ(unescape_path("a\uFFFDFFb"),
+            "a\xff"
+            "b");
 }
 
 TEST(Rfc3339Utc, UsesTheFewestFractionDigitsThatAreExact) {

@@ -220,7 +220,7 @@ TEST(DiskAnalysis, WrittenAnswerIsTheTreesTextForAwkwardNames) {
   EXPECT_NE(text.find(R"("c\u0001\t":{)"), std::string::npos);
   EXPECT_NE(text.find("\"\xEF\xBF\xBD\":{\"extension\":\"\xEF\xBF\xBD\",\"count\":7,"),
             std::string::npos);  // e.\xFF and every small.\xC3
-  EXPECT_NE(text.find("/bad\xEF\xBF\xBD\xEF\xBF\xBD\",\"size\":"), std::string::npos);
+  EXPECT_NE(text.find("/bad\xEF\xBF\xBD" "ff\xEF\xBF\xBD" "fe\",\"size\":"), std::string::npos);
   EXPECT_NE(text.find(R"(/ctl\u0001\u001f)"
                       "\x7f"
                       R"(\t\n",)"),

@@ -100,7 +100,7 @@ TEST_F(WholeDriveWalks, SignatureScanSelectsNothingUnderTheKernelFolders) {
     const auto files = select_files({root_.str(), true, 1000, c.smart});
     ASSERT_TRUE(files);
     std::vector<std::string> paths;
-    for (const SelectedFile& file : *files) paths.push_back(file.path);
+    for (const SelectedFile& file : files->files) paths.push_back(file.path);
     std::sort(paths.begin(), paths.end());
     EXPECT_EQ(paths, c.expected);
   }

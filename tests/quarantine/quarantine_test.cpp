@@ -7,9 +7,11 @@
 
 #include <fstream>
 #include <iterator>
+#include <optional>
 
 #include "commands/quarantine/quarantine_move.h"
 #include "commands/quarantine/quarantine_store.h"
+#include "commands/quarantine/restore_rights.h"
 #include "support/console_capture.h"
 #include "support/temp_folder.h"
 
@@ -331,6 +333,203 @@ TEST_F(Quarantine, MakesAnExistingQuarantineFolderOwnerOnly) {
   fs::permissions(store_folder(), fs::perms::all);
   EXPECT_TRUE(list_quarantine().is_ok());
   EXPECT_EQ(stat_of(store_folder()).st_mode & 07777, 0700u);
+}
+
+// Who gets the file back and with which bits: the set-id bits only ever go back to the one who
+// restores their own file, so root restoring another user's setuid program never makes it root's.
+TEST(RestoreRights, SetIdBitsComeBackOnlyToTheirOwner) {
+  struct Case {
+    const char* name;
+    std::optional<std::uint32_t> owner;  // recorded
+    std::uint32_t recorded_mode;
+    std::uint32_t restorer;
+    std::uint32_t mode;
+    std::optional<std::uint32_t> chown_to;
+    bool sets_group;
+  };
+  const Case cases[] = {
+      {"root, another user's setuid program", 1000, 04755, 0, 0755, 1000, true},
+      {"root, another user's setgid program", 1000, 02755, 0, 0755, 1000, true},
+      {"root, its own setuid program", 0, 04755, 0, 04755, 0, true},
+      {"a user, their own setuid program", 1000, 06755, 1000, 06755, std::nullopt, true},
+      {"a user, someone else's setuid program", 1001, 04755, 1000, 0755, std::nullopt, false},
+      {"a record from before owners were kept", std::nullopt, 04755, 0, 0755, std::nullopt, false},
+      {"root, another user's plain file", 1000, 0640, 0, 0640, 1000, true},
+      {"the sticky bit is no set-id bit", 1000, 01755, 0, 01755, 1000, true},
+  };
+  for (const auto& c : cases) {
+    QuarantineRecord record;
+    record.owner = c.owner;
+    if (c.owner) record.group = *c.owner + 5;
+    record.mode = c.recorded_mode;
+    const RestoreRights rights = restore_rights(record, c.restorer);
+    EXPECT_EQ(rights.mode, c.mode) << c.name;
+    EXPECT_EQ(rights.owner, c.chown_to) << c.name;
+    EXPECT_EQ(rights.group.has_value(), c.sets_group) << c.name;
+    if (c.sets_group) EXPECT_EQ(rights.group, record.group) << c.name;
+  }
+  EXPECT_EQ(mode_after_failed_chown(06755, true), 0755u);
+  EXPECT_EQ(mode_after_failed_chown(06755, false), 04755u);
+}
+
+TEST_F(Quarantine, RootGivesAnotherUsersFileBackToThemWithoutItsSetuidBit) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root to own another user's file";
+  const fs::path file = home.write("tool", kEicar);
+  ASSERT_EQ(chown(file.c_str(), 65534, 65534), 0);
+  ASSERT_EQ(chmod(file.c_str(), 04755), 0);
+  const Answer moved = quarantine_files({file.string()}, std::nullopt);
+  ASSERT_EQ(moved.value()["quarantined"].size(), 1u) << moved.value().dump();
+  const Answer restored = restore_quarantined(moved.value()["quarantined"][0]["id"], std::nullopt);
+  ASSERT_TRUE(restored.is_ok()) << restored.error();
+  const struct stat info = stat_of(file);
+  EXPECT_EQ(info.st_uid, 65534u);
+  EXPECT_EQ(info.st_gid, 65534u);
+  EXPECT_EQ(info.st_mode & 07777, 0755u);
+  EXPECT_EQ(content_of(file), kEicar);
+}
+
+// Another user's pair of files, planted while the folder was open to all: listed as refused,
+// never restored, and the user can still delete it.
+TEST_F(Quarantine, RefusesEntriesThatAreNotTheUsersOwn) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root to make files of another user";
+  const fs::path file = home.write("evil-bin", "planted");
+  ASSERT_EQ(chmod(file.c_str(), 04755), 0);
+  const std::string id =
+      quarantine_files({file.string()}, std::nullopt).value()["quarantined"][0]["id"];
+  for (const char* suffix : {".json", ".data"}) {
+    ASSERT_EQ(chown((store_folder() / (id + suffix)).c_str(), 65534, 65534), 0);
+  }
+  ConsoleCapture console;
+  const Json rows = listing();
+  ASSERT_EQ(rows.size(), 1u);
+  EXPECT_EQ(rows[0]["original_path"], nullptr);
+  EXPECT_EQ(rows[0]["error"], foreign_entry_error(id));
+  const Answer restored = restore_quarantined(id, std::nullopt);
+  EXPECT_EQ(restored.error(), foreign_entry_error(id));
+  EXPECT_FALSE(fs::exists(file));
+  EXPECT_EQ(delete_quarantined({id}).value()["deleted"], Json::array({id}));
+  EXPECT_TRUE(fs::is_empty(store_folder()));
+}
+
+// Naming one entry's part as the target of another's restore would overwrite or delete it.
+TEST_F(Quarantine, NeverRestoresIntoTheQuarantineFolder) {
+  const fs::path a = home.write("a.com", "first");
+  const fs::path b = home.write("b.com", "second");
+  const Json rows = quarantine_files({a.string(), b.string()}, std::nullopt).value()["quarantined"];
+  const std::string first = rows[0]["id"];
+  const std::string second = rows[1]["id"];
+  for (const char* suffix : {".moving", ".partial", ".data", "-new"}) {
+    const fs::path target = store_folder() / (second + suffix);
+    const Answer restored = restore_quarantined(first, target.string());
+    EXPECT_FALSE(restored.is_ok()) << suffix;
+  }
+  EXPECT_EQ(listing().size(), 2u);
+  ASSERT_TRUE(restore_quarantined(second, std::nullopt).is_ok());
+  EXPECT_EQ(content_of(b), "second");
+  ASSERT_TRUE(restore_quarantined(first, std::nullopt).is_ok());
+  EXPECT_EQ(content_of(a), "first");
+}
+
+// A writer that appends between the copy and the removal of the original (never "in use" when
+// checked) must not lose what it wrote: the move is given up and the file stays whole.
+class QuarantineGrowth : public Quarantine, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(QuarantineGrowth, LeavesAFileThatGrewDuringTheMoveInPlace) {
+  const bool across = GetParam();
+  std::optional<TempFolder> shm_home;
+  fs::path folder = home.path();
+  if (across) {
+    if (!fs::is_directory("/dev/shm") ||
+        stat_of("/dev/shm").st_dev == stat_of(data.path()).st_dev) {
+      GTEST_SKIP() << "needs /dev/shm on a file system of its own";
+    }
+    ScopedEnv tmp("TMPDIR", "/dev/shm");
+    shm_home.emplace();
+    folder = shm_home->path();
+  }
+  const fs::path file = folder / "growing.log";
+  std::ofstream(file, std::ios::binary) << kEicar;
+  auto store = QuarantineStore::open_default();
+  ASSERT_TRUE(store) << store.error();
+  const auto moved = quarantine_file(
+      *store, file.string(), std::nullopt, platform::OpenFiles{}, [&](MoveStep step) {
+        if (step != MoveStep::InertWritten) return false;
+        // Where the original now is: in place, or renamed in.
+        fs::path now = file;
+        for (const auto& entry : fs::directory_iterator(store_folder())) {
+          if (entry.path().extension() == ".moving") now = entry;
+        }
+        std::ofstream(now, std::ios::binary | std::ios::app) << "tail";
+        return false;
+      });
+  ASSERT_FALSE(moved);
+  EXPECT_EQ(moved.error(), "the file changed while it was being moved");
+  EXPECT_EQ(content_of(file), kEicar + "tail");
+  EXPECT_TRUE(store->listing().empty());
+  EXPECT_TRUE(fs::is_empty(store_folder()));
+}
+
+INSTANTIATE_TEST_SUITE_P(BothWays, QuarantineGrowth, ::testing::Values(false, true),
+                         [](const auto& info) {
+                           return std::string(info.param ? "Across" : "SameFileSystem");
+                         });
+
+// A restore killed while writing: the name of its temporary file is in the record, so the next
+// opening removes the plain content and the entry stays whole.
+TEST_F(Quarantine, RemovesWhatAKilledRestoreLeftBehind) {
+  const fs::path file = home.write("eicar.com", kEicar);
+  const std::string id =
+      quarantine_files({file.string()}, std::nullopt).value()["quarantined"][0]["id"];
+  const fs::path leftover = home.path() / ".brivantor-restore-0b1f0a56-4f55-4bfb-9c51-1f0c5d1b2a33";
+  const fs::path stranger = home.path() / "not-ours.txt";
+  std::ofstream(leftover, std::ios::binary) << kEicar.substr(0, 20);
+  std::ofstream(stranger) << "keep";
+  for (const fs::path& noted : {leftover, stranger}) {
+    {
+      auto store = QuarantineStore::open_default();
+      ASSERT_TRUE(store) << store.error();
+      auto record = store->read_record(id);
+      ASSERT_TRUE(record) << record.error();
+      record->restoring = noted.string();
+      ASSERT_TRUE(store->write_record(*record));
+    }
+    const Json rows = listing();  // opens the store again
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0]["error"], nullptr);
+  }
+  EXPECT_FALSE(fs::exists(leftover));
+  EXPECT_EQ(content_of(stranger), "keep");  // only a restore's own name is ever removed
+  ASSERT_TRUE(restore_quarantined(id, std::nullopt).is_ok());
+  EXPECT_EQ(content_of(file), kEicar);
+}
+
+TEST_F(Quarantine, RefusesContentWhoseSizeDiffersFromTheRecord) {
+  const fs::path file = home.write("eicar.com", kEicar);
+  const std::string id =
+      quarantine_files({file.string()}, std::nullopt).value()["quarantined"][0]["id"];
+  {
+    auto store = QuarantineStore::open_default();
+    auto record = store->read_record(id);
+    ASSERT_TRUE(record);
+    record->size += 1;
+    ASSERT_TRUE(store->write_record(*record));
+  }
+  const Answer restored = restore_quarantined(id, std::nullopt);
+  EXPECT_EQ(restored.error(), "Le contenu en quarantaine ne correspond plus à son empreinte");
+  EXPECT_FALSE(fs::exists(file));
+  for (const auto& entry : fs::directory_iterator(home.path())) {
+    ADD_FAILURE() << "left behind: " << entry.path();
+  }
+}
+
+TEST_F(Quarantine, RecoveryLeavesNoPartialBesideAMovingLink) {
+  const fs::path file = home.write("x.exe", "x");
+  const std::string id =
+      quarantine_files({file.string()}, std::nullopt).value()["quarantined"][0]["id"];
+  fs::remove(store_folder() / (id + ".data"));
+  fs::create_symlink(home.path() / "x.exe", store_folder() / (id + ".moving"));
+  listing();
+  EXPECT_FALSE(fs::exists(store_folder() / (id + ".partial")));
 }
 
 TEST_F(Quarantine, ReasonsMustMatchThePaths) {

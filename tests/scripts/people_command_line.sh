@@ -90,7 +90,8 @@ kill -INT "$scanner"
 set +e; wait "$scanner"; code=$?; set -e
 scanner=""
 out=$(cat "$root/interrupted")
-[ $code -eq 0 ] || fail "interrupted scan exit $code: $out"
+# A stopped scan that found nothing is no clean scan: 130, as a shell reports an interrupt.
+[ $code -eq 130 ] || fail "interrupted scan exit $code: $out"
 grep -qx 'Scan cancelled.' <<<"$out" || fail "no cancel line: $out"
 scanned=$(sed -n 's/^Scanned files: //p' <<<"$out")
 [ -n "$scanned" ] && [ "$scanned" -lt 20000 ] || fail "scanned $scanned of 20000 after Ctrl-C"

@@ -45,8 +45,8 @@ SignatureFixture::SignatureFixture() : database(root.folder("database")) {
 void load_for_test(EngineState& state, const std::string& folder) {
   auto lock = lock_for_writing(state);
   ASSERT_TRUE(lock);
-  const auto failure = load_engine(state, folder);
-  ASSERT_FALSE(failure) << *failure;
+  const Status loaded = load_engine(state, folder);
+  ASSERT_TRUE(loaded) << loaded.error();
 }
 
 void RecordingEvents::send(std::string_view name, const Json& payload) {

@@ -59,9 +59,14 @@ class Handler(http.server.BaseHTTPRequestHandler):
         if os.path.exists(os.path.join(FOLDER, "status")):
             with open(os.path.join(FOLDER, "status")) as source:
                 status = int(source.read())
+        # FOLDER/cut_short: the answer promises more bytes than it sends, then the line closes.
+        promised = len(answer)
+        if os.path.exists(os.path.join(FOLDER, "cut_short")):
+            promised += 100
+            self.close_connection = True
         self.send_response(status)
         self.send_header("Content-Type", "application/json")
-        self.send_header("Content-Length", str(len(answer)))
+        self.send_header("Content-Length", str(promised))
         self.end_headers()
         self.wfile.write(answer)
 

@@ -223,6 +223,20 @@ TEST_F(CloudScan, FailsOnAnAnswerThatIsNoScanResult) {
       console.errors().back().starts_with("❌ [VIRUS_SCANNER] Failed to parse API response: "));
 }
 
+TEST_F(CloudScan, AnAnswerCutShortIsAParseFailureAfterItsStatus) {
+  const std::string path = files_.write("sample.exe", "MZ").string();
+  answer(R"({"CleanResult":true,"FoundViruses":null})");
+  service_.write("cut_short", "");
+  ConsoleCapture console;
+  const Answer answered = scan_file_with_cloudmersive(path);
+  ASSERT_FALSE(answered.is_ok());
+  EXPECT_TRUE(answered.error().starts_with("Failed to parse API response: ")) << answered.error();
+  std::string trace;
+  for (const std::string& line : console.lines()) trace += line + "\n";
+  EXPECT_NE(trace.find("📥 [VIRUS_SCANNER] API Response Status: 200 OK\n"), std::string::npos)
+      << trace;
+}
+
 TEST_F(CloudScan, FailsBeforeAnyRequestWhenItCannotScan) {
   const std::string path = files_.write("sample.exe", "MZ").string();
   const std::string fifo = (files_.path() / "queue.exe").string();

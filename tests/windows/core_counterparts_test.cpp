@@ -78,6 +78,7 @@ TEST(WindowsCharacterClass, LowersAndClassifiesBeyondAscii) {
   EXPECT_TRUE(platform::character_alphanumeric(U'日'));
   EXPECT_FALSE(platform::character_alphanumeric(U'—'));
   EXPECT_FALSE(platform::character_alphanumeric(U' '));
+  EXPECT_TRUE(platform::character_alphanumeric(U'²'));  // category No, numeric for Unicode
 }
 
 TEST(WindowsWideText, RoundTripsAndRefusesWhatNoNameHolds) {

@@ -76,7 +76,7 @@ Answer analyze_disk() {
 Answer get_home_dir() {
   const auto home = home_folder_lookup();
   if (!home) return Answer::fail("Cannot get home directory");
-  return Answer::ok(utf8_lossy(*home));
+  return Answer::ok(escape_path(*home));
 }
 
 }  // namespace brivantor

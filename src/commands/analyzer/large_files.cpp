@@ -53,7 +53,7 @@ std::optional<LargeFileRecords> find_large_file_records(std::uint32_t limit, Eve
           std::chrono::duration_cast<std::chrono::nanoseconds>(now - now_seconds);
       const ShownTime shown = large_file_modified(item.entry.modified_seconds, now_seconds.count(),
                                                   static_cast<std::uint32_t>(now_nanos.count()));
-      found.add(utf8_lossy(item.path), item.entry.size, shown.seconds, shown.nanoseconds);
+      found.add(escape_path(item.path), item.entry.size, shown.seconds, shown.nanoseconds);
     }
     return found.size() >= limit ? WalkControl::Stop : WalkControl::Continue;
   });

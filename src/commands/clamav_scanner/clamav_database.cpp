@@ -67,24 +67,24 @@ bool is_signature_file_name(const std::string& name) {
   return false;
 }
 
-std::optional<std::string> prepare_database_folder(const DatabaseLocations& where) {
+Status prepare_database_folder(const DatabaseLocations& where) {
   const std::string_view create_failure = "Impossible de créer le dossier base signatures: ";
   if (auto nul = nul_character_description(where.database_folder)) {
-    return std::string(create_failure) + *nul;
+    return Status::failure(std::string(create_failure) + *nul);
   }
   std::error_code ec;
   fs::create_directories(where.database_folder, ec);
-  if (ec) return std::string(create_failure) + ec.message();
-  if (!folder_is_empty_or_unlistable(where.database_folder)) return std::nullopt;
+  if (ec) return Status::failure(std::string(create_failure) + ec.message());
+  if (!folder_is_empty_or_unlistable(where.database_folder)) return {};
 
   if (!fs::exists(where.packaged_folder, ec)) {
-    return std::string("Base ClamAV packagée introuvable (clamav/database)");
+    return Status::failure("Base ClamAV packagée introuvable (clamav/database)");
   }
   fs::directory_iterator it(where.packaged_folder, ec);
-  if (ec) return "Erreur lecture base packagée: " + ec.message();
+  if (ec) return Status::failure("Erreur lecture base packagée: " + ec.message());
   for (const fs::directory_iterator end; it != end;) {
     const fs::file_status status = it->symlink_status(ec);
-    if (ec) return "Erreur lecture entrée base packagée: " + ec.message();
+    if (ec) return Status::failure("Erreur lecture entrée base packagée: " + ec.message());
     if (fs::is_regular_file(status)) {
       // A file that cannot be copied is left out; the others may still make a usable database.
       std::error_code copy_failure;
@@ -92,19 +92,19 @@ std::optional<std::string> prepare_database_folder(const DatabaseLocations& wher
                     fs::copy_options::overwrite_existing, copy_failure);
     }
     it.increment(ec);
-    if (ec) return "Erreur lecture entrée base packagée: " + ec.message();
+    if (ec) return Status::failure("Erreur lecture entrée base packagée: " + ec.message());
   }
-  return std::nullopt;
+  return {};
 }
 
 Expected<std::uint32_t> initialize_engine(EngineState& state, const DatabaseLocations& where) {
   auto lock = lock_for_writing(state);
   if (!lock) return Expected<std::uint32_t>::failure(lock.error());
-  if (auto failure = prepare_database_folder(where)) {
-    return Expected<std::uint32_t>::failure(*failure);
+  if (auto prepared = prepare_database_folder(where); !prepared) {
+    return Expected<std::uint32_t>::failure(prepared.error());
   }
-  if (auto failure = load_engine(state, where.database_folder)) {
-    return Expected<std::uint32_t>::failure(*failure);
+  if (auto loaded = load_engine(state, where.database_folder); !loaded) {
+    return Expected<std::uint32_t>::failure(loaded.error());
   }
   return state.signatures_loaded;
 }

@@ -35,8 +35,8 @@ DatabaseLocations default_database_locations();
 bool is_signature_file_name(const std::string& name);
 
 // Creates the database folder and seeds it from the packaged database while it is empty.
-// Returns the error text of the first failing step.
-std::optional<std::string> prepare_database_folder(const DatabaseLocations& where);
+// Fails with the error text of the first failing step.
+Status prepare_database_folder(const DatabaseLocations& where);
 
 // Takes the engine's lock for writing, prepares the database folder and loads the engine unless
 // it is ready already (a second call only prepares the folder). The value is the signature count.

@@ -95,34 +95,34 @@ std::optional<std::string> nul_character_description(const std::string& text) {
   return "nul byte found in provided data at position: " + std::to_string(position);
 }
 
-std::optional<std::string> load_engine(EngineState& state, const std::string& database_folder) {
-  if (state.ready) return std::nullopt;
+Status load_engine(EngineState& state, const std::string& database_folder) {
+  if (state.ready) return {};
 
   cl_set_clcb_msg(drop_library_message);
   if (const int code = cl_init(CL_INIT_DEFAULT); code != CL_SUCCESS) {
-    return "Échec cl_init: " + library_code_text(code);
+    return Status::failure("Échec cl_init: " + library_code_text(code));
   }
   state.engine = cl_engine_new();
-  if (state.engine == nullptr) return std::string("Échec de création du moteur ClamAV");
+  if (state.engine == nullptr) return Status::failure("Échec de création du moteur ClamAV");
 
   if (auto nul = nul_character_description(database_folder)) {
     free_engine(state);
-    return "Chemin invalide: " + *nul;
+    return Status::failure("Chemin invalide: " + *nul);
   }
   unsigned int count = 0;
   if (const int code = cl_load(database_folder.c_str(), state.engine, &count, CL_DB_STDOPT);
       code != CL_SUCCESS) {
     free_engine(state);
-    return "Échec chargement signatures: " + library_code_text(code);
+    return Status::failure("Échec chargement signatures: " + library_code_text(code));
   }
   state.signatures_loaded = count;
   if (const int code = cl_engine_compile(state.engine); code != CL_SUCCESS) {
     free_engine(state);
-    return "Échec compilation moteur: " + library_code_text(code);
+    return Status::failure("Échec compilation moteur: " + library_code_text(code));
   }
   state.fingerprint = signature_fingerprint(database_folder, state.engine, count);
   state.ready = true;
-  return std::nullopt;
+  return {};
 }
 
 void unload_engine(EngineState& state) {
@@ -134,7 +134,7 @@ ClamScanResult scan_one_file(const EngineState& state, const std::string& path,
                              const ScanSettings& settings, ScanRecord* verdicts) {
   const auto started = std::chrono::steady_clock::now();
   ClamScanResult result;
-  result.path = utf8_lossy(path);
+  result.path = escape_path(path);
   const auto finish = [&]() -> ClamScanResult {
     result.scan_time_ms =
         static_cast<std::uint64_t>(std::chrono::duration_cast<std::chrono::milliseconds>(

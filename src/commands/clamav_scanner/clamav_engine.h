@@ -79,8 +79,8 @@ std::string library_code_text(int code);
 std::optional<std::string> nul_character_description(const std::string& text);
 
 // Loads and compiles the signatures of `database_folder` unless the engine is ready already. The
-// caller holds the lock for writing. Returns the error text of the first failing step.
-std::optional<std::string> load_engine(EngineState& state, const std::string& database_folder);
+// caller holds the lock for writing. Fails with the error text of the first failing step.
+Status load_engine(EngineState& state, const std::string& database_folder);
 
 // Frees the engine and leaves the state empty. The caller holds the lock for writing.
 void unload_engine(EngineState& state);

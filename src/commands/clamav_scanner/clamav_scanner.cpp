@@ -35,7 +35,7 @@ ClamScanResult scan_under_read_lock(EngineState& state, const std::string& path,
   auto lock = lock_for_reading(state);
   if (!lock) {
     ClamScanResult failed;
-    failed.path = utf8_lossy(path);
+    failed.path = escape_path(path);
     failed.error = lock.error();
     return failed;
   }
@@ -90,10 +90,16 @@ float progress_percentage(std::uint32_t scanned, std::uint32_t total) {
   return static_cast<float>(scanned) / static_cast<float>(total) * 100.0f;
 }
 
-std::vector<ClamScanResult> scan_selected_files(EngineState& state, CancelFlag& cancel,
-                                                const std::vector<SelectedFile>& files,
-                                                EventSink& window, std::size_t workers,
-                                                const std::optional<std::string>& record_file) {
+Json summary_json(const FolderScan& scan, std::uint64_t folders_too_deep) {
+  return Json{{"outcome", scan.outcome == ScanOutcome::Cancelled ? "cancelled" : "completed"},
+              {"files_scanned", scan.files_scanned},
+              {"threats_found", scan.threats_found},
+              {"folders_too_deep", folders_too_deep}};
+}
+
+FolderScan scan_selected_files(EngineState& state, CancelFlag& cancel,
+                               const std::vector<SelectedFile>& files, EventSink& window,
+                               std::size_t workers, const std::optional<std::string>& record_file) {
   std::optional<ScanRecord> verdicts = record_for_engine(state, record_file);
   ScanRecord* record = verdicts ? &*verdicts : nullptr;
   const auto total = static_cast<std::uint32_t>(files.size());
@@ -136,7 +142,11 @@ std::vector<ClamScanResult> scan_selected_files(EngineState& state, CancelFlag& 
         tbb::simple_partitioner());
   });
 
+  FolderScan scan;
+  scan.files_scanned = scanned.load();
+  scan.threats_found = threats.load();
   if (cancel.load()) {
+    scan.outcome = ScanOutcome::Cancelled;
     const std::uint32_t done = scanned.load();
     const float percentage =
         static_cast<float>(done) / static_cast<float>(total) * 100.0f;  // NaN (null) when empty
@@ -152,10 +162,9 @@ std::vector<ClamScanResult> scan_selected_files(EngineState& state, CancelFlag& 
 
   std::sort(kept.begin(), kept.end(),
             [](const auto& a, const auto& b) { return a.first < b.first; });
-  std::vector<ClamScanResult> results;
-  results.reserve(kept.size());
-  for (auto& [index, record] : kept) results.push_back(std::move(record));
-  return results;
+  scan.kept.reserve(kept.size());
+  for (auto& [index, record] : kept) scan.kept.push_back(std::move(record));
+  return scan;
 }
 
 Answer initialize_clamav(EngineState& state, const std::optional<std::string>& database_path,
@@ -194,13 +203,13 @@ Answer clamav_scan_directory(EngineState& state, CancelFlag& cancel,
     if (!lock) return Answer::fail(lock.error());
     if (!state.usable()) return Answer::fail("Moteur ClamAV non initialisé");
   }
-  const auto files = select_files(request);
-  if (!files) return Answer::fail(files.error());
+  const auto selection = select_files(request);
+  if (!selection) return Answer::fail(selection.error());
+  const FolderScan scan = scan_selected_files(state, cancel, selection->files, window, workers,
+                                              default_scan_record_file());
+  emit(window, "clamav-scan-summary", summary_json(scan, selection->folders_too_deep));
   Json results = Json::array();
-  for (const auto& record :
-       scan_selected_files(state, cancel, *files, window, workers, default_scan_record_file())) {
-    results.push_back(to_json(record));
-  }
+  for (const auto& record : scan.kept) results.push_back(to_json(record));
   return Answer::ok(std::move(results));
 }
 

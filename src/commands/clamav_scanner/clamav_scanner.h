@@ -44,14 +44,29 @@ Json to_json(const ClamScanProgress& progress);
 // n / total × 100 in single precision; 100 for an empty scan.
 float progress_percentage(std::uint32_t scanned, std::uint32_t total);
 
+// How a folder scan ended, for callers that act on it (the command line's exit code): never
+// read from the display texts of the events.
+enum class ScanOutcome { Completed, Cancelled };
+
+struct FolderScan {
+  std::vector<ClamScanResult> kept;  // infected and failed records, in the order of the files
+  ScanOutcome outcome = ScanOutcome::Completed;
+  std::uint32_t files_scanned = 0;
+  std::uint32_t threats_found = 0;
+};
+
+// The machine-readable end of a folder scan, sent after the last progress event as the payload
+// of "clamav-scan-summary": `outcome` ("completed" or "cancelled"), `files_scanned`,
+// `threats_found` and `folders_too_deep` (folders the depth bound kept the selection out of).
+Json summary_json(const FolderScan& scan, std::uint64_t folders_too_deep);
+
 // Scans `files` on a parallel pool of `workers` threads (0: one per logical processor), with
-// events through `window`. Returns the infected and failed records in the order of `files`.
-// With a `record_file`, files it knows clean for these signatures are not read again, and the
-// clean verdicts are saved to it at the end, cancelled or not.
-std::vector<ClamScanResult> scan_selected_files(
-    EngineState& state, CancelFlag& cancel, const std::vector<SelectedFile>& files,
-    EventSink& window, std::size_t workers = 0,
-    const std::optional<std::string>& record_file = std::nullopt);
+// events through `window`. With a `record_file`, files it knows clean for these signatures are
+// not read again, and the clean verdicts are saved to it at the end, cancelled or not.
+FolderScan scan_selected_files(EngineState& state, CancelFlag& cancel,
+                               const std::vector<SelectedFile>& files, EventSink& window,
+                               std::size_t workers = 0,
+                               const std::optional<std::string>& record_file = std::nullopt);
 
 // The command bodies, on an explicit engine state and cancel flag.
 Answer initialize_clamav(EngineState& state, const std::optional<std::string>& database_path,

@@ -10,11 +10,16 @@
 namespace brivantor {
 namespace {
 
-// Appends the regular files met by the walk until `files` holds `max_files`.
+// Appends the regular files met by the walk until the selection holds `max_files`, counting the
+// folders the depth bound keeps the walk out of.
 void collect(const std::string& root, const WalkOptions& options, bool smart_only,
-             std::uint32_t max_files, std::vector<SelectedFile>& files) {
+             std::uint32_t max_files, Selection& selection) {
+  auto& files = selection.files;
   if (files.size() >= max_files) return;
   walk_tree(root, options, [&](const WalkEntry& item) {
+    if (item.entry.kind == platform::EntryKind::Folder && item.depth >= options.max_depth) {
+      ++selection.folders_too_deep;
+    }
     if (item.entry.kind == platform::EntryKind::File &&
         (!smart_only || has_smart_extension(item.entry.name))) {
       files.push_back({item.path, item.entry.size});
@@ -24,7 +29,9 @@ void collect(const std::string& root, const WalkOptions& options, bool smart_onl
   });
 }
 
-WalkOptions walk_options(int depth) { return WalkOptions{.max_depth = depth}; }
+WalkOptions walk_options(int depth, const SelectionRequest& request) {
+  return WalkOptions{.max_depth = request.all_levels ? kAllLevelsDepth : depth};
+}
 
 }  // namespace
 
@@ -50,33 +57,32 @@ bool has_smart_extension(std::string_view file_name) {
   });
 }
 
-Expected<std::vector<SelectedFile>> select_files(const SelectionRequest& request) {
-  std::vector<SelectedFile> files;
+Expected<Selection> select_files(const SelectionRequest& request) {
+  Selection selection;
+  const std::uint32_t most = request.max_files;
   switch (selection_mode(request)) {
     case SelectionMode::SmartDrive:
-      collect(request.root, walk_options(kFullWalkDepth), true, request.max_files, files);
+      collect(request.root, walk_options(kFullWalkDepth, request), true, most, selection);
       break;
     case SelectionMode::SmartFolders:
       for (const auto folder : kSmartFolders) {
         const std::string path = join_path(request.root, std::string(folder));
-        collect(path, walk_options(kSmartFolderDepth), true, request.max_files, files);
+        collect(path, walk_options(kSmartFolderDepth, request), true, most, selection);
       }
       break;
     case SelectionMode::Recursive:
-      collect(request.root, walk_options(kFullWalkDepth), false, request.max_files, files);
+      collect(request.root, walk_options(kFullWalkDepth, request), false, most, selection);
       break;
     case SelectionMode::TopLevel: {
       std::error_code ec;
       std::filesystem::directory_iterator listing(request.root, ec);
-      if (ec) {
-        return Expected<std::vector<SelectedFile>>::failure("Erreur lecture répertoire: " +
-                                                            ec.message());
-      }
-      collect(request.root, walk_options(1), false, request.max_files, files);
+      if (ec) return Expected<Selection>::failure("Erreur lecture répertoire: " + ec.message());
+      collect(request.root, WalkOptions{.max_depth = 1}, false, most, selection);
+      selection.folders_too_deep = 0;
       break;
     }
   }
-  return files;
+  return selection;
 }
 
 }  // namespace brivantor

@@ -23,6 +23,9 @@ constexpr std::array<std::string_view, 5> kSmartFolders = {
 
 constexpr int kSmartFolderDepth = 5;
 constexpr int kFullWalkDepth = 17;
+// "Every level" for the command line: far past any real tree, and still a bound on how deep a
+// planted tree can drive the walk. Folders past it are counted like any other left for depth.
+constexpr int kAllLevelsDepth = 2048;
 
 struct SelectedFile {
   std::string path;
@@ -34,6 +37,14 @@ struct SelectionRequest {
   bool recursive = true;
   std::uint32_t max_files = 0;
   bool smart = false;
+  // The walking modes go down every level instead of stopping at their depth.
+  bool all_levels = false;
+};
+
+struct Selection {
+  std::vector<SelectedFile> files;
+  // Folders met at the depth bound and not entered, so none of their files were selected.
+  std::uint64_t folders_too_deep = 0;
 };
 
 enum class SelectionMode { SmartDrive, SmartFolders, Recursive, TopLevel };
@@ -46,7 +57,8 @@ bool is_drive_root(const std::string& root);
 bool has_smart_extension(std::string_view file_name);
 
 // The selected files in walk order, at most `max_files`. Fails only in the top-level mode, on a
-// root that cannot be listed ("Erreur lecture répertoire: ...").
-Expected<std::vector<SelectedFile>> select_files(const SelectionRequest& request);
+// root that cannot be listed ("Erreur lecture répertoire: ..."). The top-level mode leaves no
+// folder for depth: it is asked for the root's own files only.
+Expected<Selection> select_files(const SelectionRequest& request);
 
 }  // namespace brivantor

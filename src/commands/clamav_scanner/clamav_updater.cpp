@@ -16,13 +16,15 @@ namespace {
 
 constexpr std::string_view kUpdaterName = "freshclam";
 
-std::optional<std::string> write_configuration(const fs::path& file,
-                                               const std::string& database_folder) {
+Status write_configuration(const fs::path& file, const std::string& database_folder) {
   std::ofstream out(file, std::ios::binary | std::ios::trunc);
   out << updater_configuration(database_folder);
   out.close();
-  if (!out) return "Impossible d'écrire freshclam.conf: " + std::string(std::strerror(errno));
-  return std::nullopt;
+  if (!out) {
+    return Status::failure("Impossible d'écrire freshclam.conf: " +
+                           std::string(std::strerror(errno)));
+  }
+  return {};
 }
 
 }  // namespace
@@ -46,14 +48,16 @@ UpdateSetup default_update_setup() {
 
 Expected<bool> run_update_job(EngineState& state, const UpdateSetup& setup) {
   const auto& where = setup.locations;
-  if (auto failure = prepare_database_folder(where)) return Expected<bool>::failure(*failure);
+  if (auto prepared = prepare_database_folder(where); !prepared) {
+    return Expected<bool>::failure(prepared.error());
+  }
 
   const fs::path database_folder(where.database_folder);
   const fs::path config_folder = database_folder.parent_path();
   if (config_folder.empty()) return Expected<bool>::failure("Chemin base invalide");
   const fs::path config_file = config_folder / "freshclam.conf";
-  if (auto failure = write_configuration(config_file, where.database_folder)) {
-    return Expected<bool>::failure(*failure);
+  if (auto written = write_configuration(config_file, where.database_folder); !written) {
+    return Expected<bool>::failure(written.error());
   }
 
   const auto updater = find_updater(setup.program_folder, setup.search_path);
@@ -71,8 +75,8 @@ Expected<bool> run_update_job(EngineState& state, const UpdateSetup& setup) {
   auto lock = lock_for_writing(state);
   if (!lock) return Expected<bool>::failure(lock.error());
   unload_engine(state);
-  if (auto failure = load_engine(state, where.database_folder)) {
-    return Expected<bool>::failure(*failure);
+  if (auto loaded = load_engine(state, where.database_folder); !loaded) {
+    return Expected<bool>::failure(loaded.error());
   }
   return true;
 }

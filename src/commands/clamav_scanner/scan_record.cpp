@@ -3,6 +3,7 @@
 #include <clamav.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <map>
@@ -118,12 +119,20 @@ std::string signature_fingerprint(const std::string& database_path, const cl_eng
   return text;
 }
 
-ScanRecord::ScanRecord(std::string fingerprint, std::size_t capacity)
-    : fingerprint_(std::move(fingerprint)), capacity_(capacity) {}
+std::uint32_t current_minute() {
+  const auto now = std::chrono::system_clock::now().time_since_epoch();
+  return static_cast<std::uint32_t>(std::chrono::duration_cast<std::chrono::minutes>(now).count());
+}
 
-ScanRecord ScanRecord::parse(std::string_view bytes, std::string fingerprint,
-                             std::size_t capacity) {
-  ScanRecord record(std::move(fingerprint), capacity);
+ScanRecord::ScanRecord(std::string fingerprint, std::size_t capacity, std::uint32_t now_minute)
+    : fingerprint_(std::move(fingerprint)),
+      capacity_(capacity),
+      now_minute_(now_minute),
+      volatile_device_(platform::on_removable_or_loop_device) {}
+
+ScanRecord ScanRecord::parse(std::string_view bytes, std::string fingerprint, std::size_t capacity,
+                             std::uint32_t now_minute) {
+  ScanRecord record(std::move(fingerprint), capacity, now_minute);
   if (bytes.size() < kMagic.size() + sizeof(std::uint64_t)) return record;
   std::string_view rest = bytes;
   if (!rest.starts_with(kMagic)) return record;
@@ -156,6 +165,8 @@ ScanRecord ScanRecord::parse(std::string_view bytes, std::string fingerprint,
                                           }) == entries.end();
   if (!ordered) return record;
 
+  // Expired entries go, so that lookups and saves never meet them.
+  std::erase_if(entries, [&](const RecordedFile& entry) { return !record.in_force(entry); });
   record.entries_ = std::move(entries);
   record.met_ = std::make_unique<std::atomic<bool>[]>(record.entries_.size());
   record.age_ = age + 1;
@@ -170,14 +181,34 @@ bool ScanRecord::known_clean(const std::string& path, const platform::FileVersio
   return true;
 }
 
+bool ScanRecord::in_force(const RecordedFile& entry) const {
+  // A time ahead of now (a clock set back) is no more trusted than an old one.
+  return entry.recorded_minute <= now_minute_ &&
+         now_minute_ - entry.recorded_minute < kRecordLifetimeMinutes;
+}
+
+bool ScanRecord::on_volatile_device(const std::string& path, std::uint64_t device) const {
+  {
+    std::lock_guard hold(*devices_lock_);
+    const auto known = devices_->find(device);
+    if (known != devices_->end()) return known->second;
+  }
+  const bool answer = !volatile_device_ || volatile_device_(path, device);
+  std::lock_guard hold(*devices_lock_);
+  devices_->emplace(device, answer);
+  return answer;
+}
+
 void ScanRecord::add_clean(const std::string& path, const platform::FileVersion& version,
                            std::int64_t opened_at_ns) {
   if (version.changed_ns > opened_at_ns - kSettledNanoseconds ||
       version.modified_ns > opened_at_ns - kSettledNanoseconds) {
     return;
   }
+  if (on_volatile_device(path, version.identity.device)) return;
   RecordedFile entry = entry_for(path, version);
   entry.age = age_;
+  entry.recorded_minute = now_minute_;
   std::lock_guard hold(*fresh_lock_);
   fresh_.push_back(entry);
 }

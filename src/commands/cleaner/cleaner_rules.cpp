@@ -110,7 +110,7 @@ std::string_view name_text(std::string_view raw_name) {
 
 std::string path_text(std::string_view raw_path) {
   if (is_ascii(raw_path)) return std::string(raw_path);
-  return utf8_lossy(raw_path);
+  return escape_path(raw_path);
 }
 
 }  // namespace brivantor::cleaning

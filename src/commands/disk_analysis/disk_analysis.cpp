@@ -66,7 +66,7 @@ class TreeAnalysis {
   void close_innermost() {
     OpenFolder& folder = open_.back();
     if (folder.tally.size > bounds_.large_folder_bytes) {
-      folder.tally.path = utf8_lossy(folder.path);
+      folder.tally.path = escape_path(folder.path);
       keep_largest_folder(result_.largest_folders, std::move(folder.tally),
                           bounds_.largest_folders_length);
     }

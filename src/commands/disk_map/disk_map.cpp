@@ -15,7 +15,7 @@ constexpr auto kProgressInterval = std::chrono::milliseconds(100);
 Json progress_payload(const std::string& folder_path, const MapWalkFigures& figures) {
   return Json{{"entries", figures.entries.load()},
               {"bytes", figures.bytes.load()},
-              {"currentFolder", utf8_lossy(folder_path)}};
+              {"currentFolder", escape_path(folder_path)}};
 }
 
 }  // namespace
@@ -74,7 +74,7 @@ Answer disk_map(const DiskMapRequest& request, MapCancel& cancel, EventSink& win
   if (!walked) return Answer::fail("Impossible d'ouvrir le dossier " + utf8_lossy(root));
   if (walked->cancelled) return Answer::fail("Carte du disque annulée");
   drop_unseen_children(walked->tree);
-  return Answer::ok(Json{{"root_path", utf8_lossy(root)},
+  return Answer::ok(Json{{"root_path", escape_path(root)},
                          {"unreadable", walked->unreadable},
                          {"tree", to_json(walked->tree)}});
 }

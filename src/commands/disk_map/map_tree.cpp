@@ -98,7 +98,7 @@ Json to_json(const MapNode& node) {
     children = Json::array();
     for (const MapNode& child : *node.children) children.push_back(to_json(child));
   }
-  return Json{{"name", utf8_lossy(node.name)},
+  return Json{{"name", escape_path(node.name)},
               {"kind", kind_text(node.kind)},
               {"size", node.size},
               {"apparent_size", node.apparent_size},

@@ -68,7 +68,7 @@ class JunkSearch {
   }
 
   void judge(const WalkEntry& item, Pass pass) {
-    const std::string path = utf8_lossy(item.path);
+    const std::string path = escape_path(item.path);
     const std::string name = utf8_lossy(item.entry.name);
     const junk::Matches matches = junk::matching_rules(pass, path, name);
     for (std::size_t i = 0; i < matches.count; ++i) add(path, item.entry.size, *matches.rules[i]);

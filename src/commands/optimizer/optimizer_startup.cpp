@@ -5,7 +5,7 @@ namespace brivantor {
 
 Json to_json(const StartupProgram& program) {
   return Json{{"name", utf8_lossy(program.name)},
-              {"path", utf8_lossy(program.path)},
+              {"path", escape_path(program.path)},
               {"enabled", program.enabled},
               {"size", program.size}};
 }

@@ -10,8 +10,8 @@
 namespace brivantor {
 namespace {
 
-Json failure_row(const char* key, const std::string& name, const std::string& error) {
-  return Json{{key, utf8_lossy(name)}, {"error", error}};
+Json failure_row(const char* key, const std::string& text, const std::string& error) {
+  return Json{{key, text}, {"error", error}};
 }
 
 }  // namespace
@@ -30,12 +30,12 @@ Answer quarantine_files(const std::vector<std::string>& paths,
     const auto reason = reasons ? std::optional<std::string>((*reasons)[i]) : std::nullopt;
     auto moved = quarantine_file(*store, paths[i], reason, in_use);
     if (moved) {
-      console::info("✓ Quarantined: " + utf8_lossy(paths[i]));
+      console::info("✓ Quarantined: " + escape_path(paths[i]));
       quarantined.push_back(listing_json(*moved));
     } else {
-      console::error("✗ Erreur lors de la mise en quarantaine de " + utf8_lossy(paths[i]) + ": " +
+      console::error("✗ Erreur lors de la mise en quarantaine de " + escape_path(paths[i]) + ": " +
                      moved.error());
-      failed.push_back(failure_row("path", paths[i], moved.error()));
+      failed.push_back(failure_row("path", escape_path(paths[i]), moved.error()));
     }
   }
   return Answer::ok(Json{{"quarantined", std::move(quarantined)}, {"failed", std::move(failed)}});
@@ -52,8 +52,8 @@ Answer restore_quarantined(const std::string& id, const std::optional<std::strin
   if (!store) return Answer::fail(store.error());
   auto restored = restore_entry(*store, id, target_path);
   if (!restored) return Answer::fail(restored.error());
-  console::info("✓ Restored: " + utf8_lossy(*restored));
-  return Answer::ok(Json{{"id", id}, {"path", utf8_lossy(*restored)}});
+  console::info("✓ Restored: " + escape_path(*restored));
+  return Answer::ok(Json{{"id", id}, {"path", escape_path(*restored)}});
 }
 
 Answer delete_quarantined(const std::vector<std::string>& ids) {
@@ -68,7 +68,7 @@ Answer delete_quarantined(const std::vector<std::string>& ids) {
     if (removed) {
       deleted.push_back(id);
     } else {
-      failed.push_back(failure_row("id", id, removed.error()));
+      failed.push_back(failure_row("id", utf8_lossy(id), removed.error()));
     }
   }
   return Answer::ok(Json{{"deleted", std::move(deleted)}, {"failed", std::move(failed)}});

@@ -52,6 +52,8 @@ QuarantineRecord fresh_record(const std::string& path, const platform::FileFacts
   record.original_path = path;
   record.size = facts.size;
   record.mode = facts.mode;
+  record.owner = facts.owner;
+  record.group = facts.group;
   record.modified_seconds = facts.modified_seconds;
   record.modified_nanoseconds = facts.modified_nanoseconds;
   record.reason = reason;
@@ -81,6 +83,19 @@ Expected<ContentDigest> store_inert(const QuarantineStore& store, const std::str
   return digest;
 }
 
+// A writer that opens, appends and closes is never seen as using the file, yet it changes what
+// was copied: the size or either time then differs from before the copy.
+bool changed_during_copy(const platform::FileFacts& before, OpenFile& file) {
+  const auto after = file.facts();
+  return !after || after->size != before.size ||
+         after->modified_seconds != before.modified_seconds ||
+         after->modified_nanoseconds != before.modified_nanoseconds ||
+         after->changed_seconds != before.changed_seconds ||
+         after->changed_nanoseconds != before.changed_nanoseconds;
+}
+
+constexpr const char* kChangedWhileMoving = "the file changed while it was being moved";
+
 // Undoes a move that failed before the content was safe, so the original is back at its place.
 Moved give_back(const QuarantineStore& store, Source& source, const std::string& id,
                 const std::string& error) {
@@ -98,12 +113,15 @@ Moved move_by_rename(const QuarantineStore& store, Source& source, QuarantineRec
   if (!renamed) return give_back(store, source, record.id, renamed.error());
   const auto facts = renamed->facts();
   if (!facts || facts->identity != source.facts.identity) {
-    return give_back(store, source, record.id, "the file changed while it was being moved");
+    return give_back(store, source, record.id, kChangedWhileMoving);
   }
   if (stop_after && stop_after(MoveStep::RenamedIn)) return Moved::failure("interrupted");
   auto digest = store_inert(store, record.id, *renamed);
   if (!digest) return give_back(store, source, record.id, digest.error());
   if (stop_after && stop_after(MoveStep::InertWritten)) return Moved::failure("interrupted");
+  if (digest->size != facts->size || changed_during_copy(*facts, *renamed)) {
+    return give_back(store, source, record.id, kChangedWhileMoving);
+  }
   record.sha256 = digest->sha256;
   record.size = digest->size;
   // Without the hash in the record the store still completes it from the inert content.
@@ -123,6 +141,10 @@ Moved move_by_copy(const QuarantineStore& store, Source& source, QuarantineRecor
     return Moved::failure(digest.error());
   }
   if (stop_after && stop_after(MoveStep::InertWritten)) return Moved::failure("interrupted");
+  if (digest->size != source.facts.size || changed_during_copy(source.facts, source.file)) {
+    store.remove_entry(record.id);
+    return Moved::failure(kChangedWhileMoving);
+  }
   record.sha256 = digest->sha256;
   record.size = digest->size;
   store.write_record(record);

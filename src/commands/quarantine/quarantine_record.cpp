@@ -1,5 +1,7 @@
 #include "commands/quarantine/quarantine_record.h"
 
+#include <limits>
+
 namespace brivantor {
 namespace {
 
@@ -45,6 +47,21 @@ bool read_number(const Json& object, const char* key, T& value) {
   return true;
 }
 
+template <typename T>
+bool read_optional_number(const Json& object, const char* key, std::optional<T>& value) {
+  const auto found = object.find(key);
+  if (found == object.end() || found->is_null()) return true;
+  if (!found->is_number_unsigned() ||
+      found->get<std::uint64_t>() > std::numeric_limits<std::uint32_t>::max())
+    return false;
+  value = found->get<T>();
+  return true;
+}
+
+Json optional_number(const std::optional<std::uint32_t>& number) {
+  return number ? Json(*number) : Json(nullptr);
+}
+
 bool read_optional_text(const Json& object, const char* key, std::optional<std::string>& value) {
   const auto found = object.find(key);
   if (found == object.end() || found->is_null()) return true;
@@ -65,17 +82,21 @@ bool is_entry_id(std::string_view text) {
 }
 
 std::string stored_record_text(const QuarantineRecord& record) {
-  const Json stored{{"id", record.id},
-                    {"original_path", utf8_lossy(record.original_path)},
-                    {"original_path_bytes", hex_of(record.original_path)},
-                    {"size", record.size},
-                    {"mode", record.mode},
-                    {"modified_seconds", record.modified_seconds},
-                    {"modified_nanoseconds", record.modified_nanoseconds},
-                    {"sha256", optional_text(record.sha256)},
-                    {"reason", optional_text(record.reason)},
-                    {"quarantined_seconds", record.quarantined_seconds},
-                    {"quarantined_nanoseconds", record.quarantined_nanoseconds}};
+  const Json stored{
+      {"id", record.id},
+      {"original_path", escape_path(record.original_path)},
+      {"original_path_bytes", hex_of(record.original_path)},
+      {"size", record.size},
+      {"mode", record.mode},
+      {"owner", optional_number(record.owner)},
+      {"group", optional_number(record.group)},
+      {"modified_seconds", record.modified_seconds},
+      {"modified_nanoseconds", record.modified_nanoseconds},
+      {"sha256", optional_text(record.sha256)},
+      {"reason", optional_text(record.reason)},
+      {"quarantined_seconds", record.quarantined_seconds},
+      {"quarantined_nanoseconds", record.quarantined_nanoseconds},
+      {"restoring_bytes", record.restoring ? Json(hex_of(*record.restoring)) : Json(nullptr)}};
   return json_text(stored) + "\n";
 }
 
@@ -99,7 +120,15 @@ Expected<QuarantineRecord> parse_stored_record(std::string_view text, const std:
       read_number(stored, "quarantined_seconds", record.quarantined_seconds) &&
       read_number(stored, "quarantined_nanoseconds", record.quarantined_nanoseconds) &&
       read_optional_text(stored, "sha256", record.sha256) &&
-      read_optional_text(stored, "reason", record.reason);
+      read_optional_text(stored, "reason", record.reason) &&
+      read_optional_number(stored, "owner", record.owner) &&
+      read_optional_number(stored, "group", record.group);
+  std::optional<std::string> restoring;
+  if (!read_optional_text(stored, "restoring_bytes", restoring)) return failure();
+  if (restoring) {
+    record.restoring = bytes_of_hex(*restoring);
+    if (!record.restoring || record.restoring->empty()) return failure();
+  }
   if (!complete || record.modified_nanoseconds > 999'999'999 ||
       record.quarantined_nanoseconds > 999'999'999 || record.mode > 07777) {
     return failure();
@@ -110,7 +139,7 @@ Expected<QuarantineRecord> parse_stored_record(std::string_view text, const std:
 Json listing_json(const QuarantineRecord& record) {
   return Json{
       {"id", record.id},
-      {"original_path", utf8_lossy(record.original_path)},
+      {"original_path", escape_path(record.original_path)},
       {"size", record.size},
       {"mode", record.mode},
       {"modified", rfc3339_utc(record.modified_seconds, record.modified_nanoseconds)},

@@ -18,12 +18,18 @@ struct QuarantineRecord {
   std::string original_path;  // raw bytes, which need not be UTF-8
   std::uint64_t size = 0;
   std::uint32_t mode = 0;
+  // Whose file it was; absent in records written before owners were kept.
+  std::optional<std::uint32_t> owner;
+  std::optional<std::uint32_t> group;
   std::int64_t modified_seconds = 0;
   std::uint32_t modified_nanoseconds = 0;
   std::optional<std::string> sha256;  // absent until the inert copy is complete
   std::optional<std::string> reason;
   std::int64_t quarantined_seconds = 0;
   std::uint32_t quarantined_nanoseconds = 0;
+  // The temporary file a restore is writing (full path, raw bytes), recorded before it is made so
+  // that a restore killed half-way leaves no plain copy behind once the store is opened again.
+  std::optional<std::string> restoring;
 };
 
 // Entry ids are random UUIDs; anything else (a path, "..") never names an entry.

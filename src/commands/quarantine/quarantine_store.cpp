@@ -54,6 +54,10 @@ std::string entry_file_name(const std::string& id, EntryPart part) {
   return id;
 }
 
+std::string foreign_entry_error(const std::string& id) {
+  return "Entrée de quarantaine d'un autre utilisateur, refusée: " + id;
+}
+
 Expected<QuarantineStore> QuarantineStore::open_default() {
   const auto data_folder = platform::local_app_data_folder();
   if (!data_folder) {
@@ -75,6 +79,15 @@ Expected<QuarantineStore> QuarantineStore::open(const std::string& data_folder) 
 
 bool QuarantineStore::has(const std::string& id, EntryPart part) const {
   return folder_.entry_facts(entry_file_name(id, part)).has_value();
+}
+
+bool QuarantineStore::owned(const std::string& id) const {
+  return std::all_of(kSuffixes.begin(), kSuffixes.end(), [&](const PartSuffix& part) {
+    // The original renamed in keeps its owner, who may be another user when root quarantined it.
+    if (part.part == EntryPart::Moving) return true;
+    const auto facts = folder_.entry_facts(id + part.suffix);
+    return !facts || facts->owned_by_user;
+  });
 }
 
 std::vector<std::string> QuarantineStore::entry_ids() const {
@@ -113,6 +126,10 @@ Expected<Done> QuarantineStore::write_record(const QuarantineRecord& record) con
 Expected<QuarantineRecord> QuarantineStore::read_record(const std::string& id) const {
   auto file = folder_.open_file(entry_file_name(id, EntryPart::Record));
   if (!file) return Expected<QuarantineRecord>::failure("Enregistrement de quarantaine illisible");
+  const auto facts = file->facts();
+  if (!facts || !facts->owned_by_user) {
+    return Expected<QuarantineRecord>::failure(foreign_entry_error(id));
+  }
   auto text = read_small_file(*file);
   if (!text) return Expected<QuarantineRecord>::failure("Enregistrement de quarantaine illisible");
   return parse_stored_record(*text, id);
@@ -121,15 +138,18 @@ Expected<QuarantineRecord> QuarantineStore::read_record(const std::string& id) c
 // The move writes the record first and removes it last, so the files present tell exactly how
 // far an interrupted move, restore or deletion got.
 void QuarantineStore::recover(const std::string& id) const {
+  if (!owned(id)) return;  // listed as refused; nothing of it is touched
   folder_.remove(entry_file_name(id, EntryPart::Partial));
   folder_.remove(entry_file_name(id, EntryPart::RecordPartial));
   auto record = read_record(id);
+  if (record && record->restoring) remove_restore_leftover(*record);
   if (has(id, EntryPart::Moving)) {
     // The original was renamed in but not yet made inert: finish the job.
     const std::string partial = entry_file_name(id, EntryPart::Partial);
     auto raw = folder_.open_file(entry_file_name(id, EntryPart::Moving));
+    if (!raw) return;
     auto inert = folder_.create_file(partial);
-    if (!raw || !inert) return;
+    if (!inert) return;
     auto digest = write_inert(*raw, *inert);
     if (!digest || !inert->sync()) {
       folder_.remove(partial);
@@ -166,10 +186,30 @@ void QuarantineStore::recover(const std::string& id) const {
   }
 }
 
+// Only a file of the user's own, under the name the restore gave it, is removed.
+void QuarantineStore::remove_restore_leftover(QuarantineRecord& record) const {
+  std::string name;
+  auto folder = platform::open_parent_folder(*record.restoring, name);
+  if (folder && name.starts_with(kRestorePrefix)) {
+    const auto facts = folder->entry_facts(name);
+    if (facts && facts->kind == platform::EntryKind::File && facts->owned_by_user &&
+        folder->remove(name)) {
+      folder->sync();
+    }
+  }
+  record.restoring.reset();
+  write_record(record);
+}
+
 Json QuarantineStore::listing() const {
   std::vector<QuarantineRecord> records;
   Json damaged = Json::array();
   for (const std::string& id : entry_ids()) {
+    if (!owned(id)) {
+      console::error("✗ " + foreign_entry_error(id));
+      damaged.push_back(damaged_listing_json(id, foreign_entry_error(id)));
+      continue;
+    }
     if (!has(id, EntryPart::Data)) {
       damaged.push_back(damaged_listing_json(id, "Mise en quarantaine inachevée"));
       continue;

@@ -6,6 +6,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "commands/quarantine/quarantine_record.h"
@@ -25,6 +26,12 @@ enum class EntryPart {
 
 std::string entry_file_name(const std::string& id, EntryPart part);
 
+// What a restore's temporary file is called, beside its final name, before its uuid.
+inline constexpr std::string_view kRestorePrefix = ".brivantor-restore-";
+
+// Why an entry with a file that is not the user's own is refused.
+std::string foreign_entry_error(const std::string& id);
+
 class QuarantineStore {
  public:
   // The quarantine below the user's local application data folder.
@@ -34,6 +41,10 @@ class QuarantineStore {
 
   const platform::OpenFolder& folder() const { return folder_; }
   bool has(const std::string& id, EntryPart part) const;
+  // Whether every file the store wrote for the entry is the user's own. Another user may have
+  // put files here while the folder was open to them; such an entry is never read, listed or
+  // restored.
+  bool owned(const std::string& id) const;
 
   // Replaces the entry's record as a whole: a reader sees the old record or the new one.
   Expected<platform::Done> write_record(const QuarantineRecord& record) const;
@@ -49,6 +60,7 @@ class QuarantineStore {
   explicit QuarantineStore(platform::OpenFolder folder) : folder_(std::move(folder)) {}
   std::vector<std::string> entry_ids() const;
   void recover(const std::string& id) const;
+  void remove_restore_leftover(QuarantineRecord& record) const;
   platform::OpenFolder folder_;
 };
 

@@ -61,6 +61,7 @@ ScanResult cloud_scan_file(const std::string& path) {
   if (!reply) return fail_with("API request failed: ", reply.error());
 
   console::info("📥 [VIRUS_SCANNER] API Response Status: " + reply->status);
+  if (reply->body_error) return fail_with("Failed to parse API response: ", *reply->body_error);
   if (!reply->body_complete) return fail_with("Failed to parse API response: ", "answer too large");
   auto result = cloud_scan::parse_scan_result(reply->body);
   if (!result) return fail_with("Failed to parse API response: ", result.error());

@@ -3,6 +3,8 @@
 #include <locale.h>
 #include <wctype.h>
 
+#include "platform/other_numbers.h"
+
 namespace brivantor::platform {
 namespace {
 
@@ -27,7 +29,8 @@ bool character_alphanumeric(char32_t value) {
            (value >= '0' && value <= '9');
   }
   const locale_t locale = unicode_locale();
-  return locale != locale_t{} && iswalnum_l(static_cast<wint_t>(value), locale) != 0;
+  return is_other_number(value) ||
+         (locale != locale_t{} && iswalnum_l(static_cast<wint_t>(value), locale) != 0);
 }
 
 }  // namespace brivantor::platform

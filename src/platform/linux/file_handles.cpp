@@ -40,7 +40,11 @@ FileFacts facts_of(const struct stat& info) {
   facts.modified_nanoseconds = static_cast<std::uint32_t>(info.st_mtim.tv_nsec);
   facts.identity = {static_cast<std::uint64_t>(info.st_dev),
                     static_cast<std::uint64_t>(info.st_ino)};
+  facts.changed_seconds = info.st_ctim.tv_sec;
+  facts.changed_nanoseconds = static_cast<std::uint32_t>(info.st_ctim.tv_nsec);
   facts.owned_by_user = info.st_uid == geteuid();
+  facts.owner = info.st_uid;
+  facts.group = info.st_gid;
   return facts;
 }
 
@@ -106,6 +110,14 @@ Expected<Done> OpenFile::set_mode(std::uint32_t mode) {
 Expected<Done> OpenFile::set_modified(std::int64_t seconds, std::uint32_t nanoseconds) {
   const timespec times[2] = {{0, UTIME_OMIT}, {static_cast<time_t>(seconds), nanoseconds}};
   if (futimens(handle_, times) != 0) return system_failure<Done>(errno);
+  return Done{};
+}
+
+Expected<Done> OpenFile::set_owner(std::optional<std::uint32_t> owner,
+                                   std::optional<std::uint32_t> group) {
+  const auto user = owner ? static_cast<uid_t>(*owner) : static_cast<uid_t>(-1);
+  const auto team = group ? static_cast<gid_t>(*group) : static_cast<gid_t>(-1);
+  if (fchown(handle_, user, team) != 0) return system_failure<Done>(errno);
   return Done{};
 }
 
@@ -299,6 +311,8 @@ Expected<OpenFolder> open_private_folder(const std::string& base,
   }
   return folder;
 }
+
+std::uint32_t acting_user() { return geteuid(); }
 
 Expected<std::string> random_bytes(std::size_t count) {
   std::string bytes(count, '\0');

@@ -98,7 +98,13 @@ Expected<HttpReply> upload_file(const UploadRequest& request, NamedFile& file) {
   const CURLcode code = curl_easy_perform(handle);
   if (code != CURLE_OK) {
     std::string text = error_text[0] != '\0' ? error_text : curl_easy_strerror(code);
-    return Expected<HttpReply>::failure(std::move(text));
+    // A final answer's head arrived (not an interim 100): the body is what failed.
+    long answered = 0;
+    curl_easy_getinfo(handle, CURLINFO_RESPONSE_CODE, &answered);
+    if (answered < 200 || reply.status.empty()) {
+      return Expected<HttpReply>::failure(std::move(text));
+    }
+    reply.body_error = std::move(text);
   }
   return reply;
 }

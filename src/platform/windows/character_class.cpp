@@ -5,6 +5,8 @@
 
 #include <windows.h>
 
+#include "platform/other_numbers.h"
+
 namespace brivantor::platform {
 namespace {
 
@@ -44,6 +46,7 @@ bool character_alphanumeric(char32_t value) {
   wchar_t units[2];
   const int length = utf16_units(value, units);
   WORD types[2] = {};
+  if (is_other_number(value)) return true;
   if (!GetStringTypeW(CT_CTYPE1, units, length, types)) return false;
   return (types[0] & (C1_ALPHA | C1_DIGIT)) != 0;
 }

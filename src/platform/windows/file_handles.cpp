@@ -39,6 +39,11 @@ FileFacts facts_from(const windows_side::HandleFacts& handle_facts) {
   const UnixTime written = unix_time_of(handle_facts.written);
   facts.modified_seconds = written.seconds;
   facts.modified_nanoseconds = written.nanoseconds;
+  // 100 ns units since 1601 to the Unix epoch.
+  const std::int64_t changed = handle_facts.changed - 116'444'736'000'000'000LL;
+  facts.changed_seconds = changed / 10'000'000;
+  facts.changed_nanoseconds =
+      static_cast<std::uint32_t>((changed % 10'000'000 + 10'000'000) % 10'000'000 * 100);
   facts.identity = FileIdentity{handle_facts.volume, handle_facts.index};
   facts.owned_by_user = true;
   return facts;
@@ -223,6 +228,13 @@ Expected<Done> OpenFile::set_modified(std::int64_t seconds, std::uint32_t nanose
   }
   return Done{};
 }
+
+// Files belong to whoever makes them and keep no set-id bits: there is nothing to give back.
+Expected<Done> OpenFile::set_owner(std::optional<std::uint32_t>, std::optional<std::uint32_t>) {
+  return Done{};
+}
+
+std::uint32_t acting_user() { return 0; }
 
 Expected<FileFacts> OpenFile::facts() const {
   const auto facts = windows_side::facts_of(handle_of(handle_));

@@ -218,7 +218,7 @@ Expected<HttpReply> upload_file(const UploadRequest& request, NamedFile& file) {
   if (!::WinHttpReceiveResponse(http.get(), nullptr)) return last_error();
   HttpReply reply;
   reply.status = status_line(http.get());
-  if (const Status read = read_body(http.get(), reply); !read) return Reply::failure(read.error());
+  if (const Status read = read_body(http.get(), reply); !read) reply.body_error = read.error();
   return reply;
 }
 

@@ -23,4 +23,11 @@ std::string volume_root(const std::string& path) {
   return utf8_of(root);
 }
 
+bool on_removable_or_loop_device(const std::string& path, std::uint64_t /*device*/) {
+  const auto root = wide_of(volume_root(path));
+  if (!root) return false;
+  const UINT type = GetDriveTypeW(root->c_str());
+  return type == DRIVE_REMOVABLE || type == DRIVE_CDROM;
+}
+
 }  // namespace brivantor::platform
