@@ -9,10 +9,10 @@
 
 #include "commands/cleaner/cleaner.h"
 #include "commands/cleaner/cleaner_folders.h"
-#include "commands/walk/folder_walk.h"
 #include "core/console.h"
 #include "core/events.h"
 #include "core/json.h"
+#include "fs/folder_walk.h"
 
 int main() {
   using Clock = std::chrono::steady_clock;

@@ -26,6 +26,7 @@ target_include_directories(host_headers SYSTEM INTERFACE ${HOST_HEADERS})
 file(GLOB CORE_SOURCES CONFIGURE_DEPENDS
   src/core/*.cpp
   src/platform/*.cpp
+  src/fs/*.cpp
   src/platform/windows/*.cpp
   src/commands/*.cpp
   src/commands/*/*.cpp)

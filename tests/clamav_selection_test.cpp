@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <filesystem>
 
-#include "commands/walk/folder_walk.h"
+#include "fs/folder_walk.h"
 #include "support/temp_folder.h"
 
 namespace brivantor {

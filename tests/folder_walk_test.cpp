@@ -1,4 +1,4 @@
-#include "commands/walk/folder_walk.h"
+#include "fs/folder_walk.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>

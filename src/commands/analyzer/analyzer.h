@@ -5,16 +5,15 @@
 #include <string>
 
 #include "commands/analyzer/large_files.h"
-#include "commands/walk/folder_walk.h"
 #include "core/answer.h"
 #include "core/expected.h"
 #include "core/json.h"
+#include "fs/folder_walk.h"
 
 namespace brivantor {
 
 // A file is large when strictly bigger than this (decimal, not 100 MiB).
 constexpr std::uint64_t kLargeFileThreshold = 100'000'000;
-constexpr int kHomeWalkDepth = 4;
 
 struct DiskInformation {
   std::uint64_t total = 0;

@@ -72,8 +72,8 @@ EngineState& process_engine_state() {
   return *state;
 }
 
-CancelFlag& process_cancel_flag() {
-  static CancelFlag flag{false};
+CancelSource& process_cancel_flag() {
+  static CancelSource flag;
   return flag;
 }
 
@@ -90,7 +90,7 @@ float progress_percentage(std::uint32_t scanned, std::uint32_t total) {
   return static_cast<float>(scanned) / static_cast<float>(total) * 100.0f;
 }
 
-std::vector<ClamScanResult> scan_selected_files(EngineState& state, CancelFlag& cancel,
+std::vector<ClamScanResult> scan_selected_files(EngineState& state, CancelSource& cancel,
                                                 const std::vector<SelectedFile>& files,
                                                 EventSink& window, std::size_t workers,
                                                 const std::optional<std::string>& record_file) {
@@ -99,13 +99,13 @@ std::vector<ClamScanResult> scan_selected_files(EngineState& state, CancelFlag& 
   const auto total = static_cast<std::uint32_t>(files.size());
   std::atomic<std::uint32_t> scanned{0};
   std::atomic<std::uint32_t> threats{0};
-  cancel.store(false);
+  const CancelToken stop = cancel.token();
 
   // Kept records carry their selection index, so they come back in selection order whoever
   // scanned them; clean files, the vast majority, leave nothing behind.
   tbb::concurrent_vector<std::pair<std::size_t, ClamScanResult>> kept;
   const auto scan_one = [&](std::size_t index) {
-    if (cancel.load()) return;
+    if (stop.cancelled()) return;
     ClamScanResult result = scan_under_read_lock(state, files[index].path, record);
     const std::uint32_t n = scanned.fetch_add(1) + 1;
     if (result.is_infected) threats.fetch_add(1);
@@ -136,7 +136,7 @@ std::vector<ClamScanResult> scan_selected_files(EngineState& state, CancelFlag& 
         tbb::simple_partitioner());
   });
 
-  if (cancel.load()) {
+  if (stop.cancelled()) {
     const std::uint32_t done = scanned.load();
     const float percentage =
         static_cast<float>(done) / static_cast<float>(total) * 100.0f;  // NaN (null) when empty
@@ -186,7 +186,7 @@ Answer clamav_scan_file(EngineState& state, const std::string& path) {
   return Answer::ok(to_json(scan_one_file(state, path)));
 }
 
-Answer clamav_scan_directory(EngineState& state, CancelFlag& cancel,
+Answer clamav_scan_directory(EngineState& state, CancelSource& cancel,
                              const SelectionRequest& request, EventSink& window,
                              std::size_t workers) {
   {
@@ -204,8 +204,8 @@ Answer clamav_scan_directory(EngineState& state, CancelFlag& cancel,
   return Answer::ok(std::move(results));
 }
 
-Answer cancel_clamav_scan(CancelFlag& cancel) {
-  cancel.store(true);
+Answer cancel_clamav_scan(CancelSource& cancel) {
+  cancel.cancel();
   return Answer::ok(true);
 }
 

@@ -1,10 +1,10 @@
 #include "commands/clamav_scanner/clamav_selection.h"
 
 #include <algorithm>
-#include <filesystem>
+#include <optional>
 
-#include "commands/walk/folder_walk.h"
 #include "core/text.h"
+#include "fs/folder_walk.h"
 #include "platform/platform.h"
 
 namespace brivantor {
@@ -66,13 +66,17 @@ Expected<std::vector<SelectedFile>> select_files(const SelectionRequest& request
       collect(request.root, walk_options(kFullWalkDepth), false, request.max_files, files);
       break;
     case SelectionMode::TopLevel: {
-      std::error_code ec;
-      std::filesystem::directory_iterator listing(request.root, ec);
-      if (ec) {
+      // The walk says why it could not read the folder, so nothing looks at it twice.
+      std::optional<std::string> unreadable;
+      WalkOptions options = walk_options(1);
+      options.skipped = [&](const Skipped& skipped) {
+        if (skipped.depth == 0) unreadable = std::string(skipped.error);
+      };
+      collect(request.root, options, false, request.max_files, files);
+      if (unreadable) {
         return Expected<std::vector<SelectedFile>>::failure("Erreur lecture répertoire: " +
-                                                            ec.message());
+                                                            *unreadable);
       }
-      collect(request.root, walk_options(1), false, request.max_files, files);
       break;
     }
   }

@@ -7,7 +7,7 @@
 
 #include "commands/cleaner/cleanable_records.h"
 #include "commands/cleaner/cleaner_folders.h"
-#include "commands/walk/folder_walk.h"
+#include "fs/folder_walk.h"
 #include "platform/platform.h"
 
 namespace brivantor::cleaning {

@@ -10,8 +10,8 @@
 #include <string_view>
 
 #include "commands/cleaner/cleaner_rules.h"
-#include "commands/walk/folder_walk.h"
 #include "core/json.h"
+#include "fs/folder_walk.h"
 #include "platform/files.h"
 
 namespace brivantor::cleaning {

@@ -3,7 +3,7 @@
 #include <memory>
 
 #include "commands/analyzer/analyzer.h"
-#include "commands/walk/folder_walk.h"
+#include "fs/folder_walk.h"
 
 namespace brivantor {
 namespace {

@@ -5,7 +5,7 @@
 #include <utility>
 
 #include "commands/junk_detector/junk_rules.h"
-#include "commands/walk/folder_walk.h"
+#include "fs/folder_walk.h"
 #include "platform/platform.h"
 
 namespace brivantor {

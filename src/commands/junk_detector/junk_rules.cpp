@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "commands/walk/folder_walk.h"
 #include "core/text.h"
+#include "fs/folder_walk.h"
 
 namespace brivantor::junk {
 namespace {}  // namespace

@@ -2,7 +2,7 @@ import { useCallback, useRef, useState } from 'react';
 import { errorText, invoke } from '../shell/bridge.js';
 import { useAlive } from '../shell/useAlive.js';
 import { useEvent } from '../shell/useEvent.js';
-import { STOPPED, joinPath } from './entries.js';
+import { CANCELLED, joinPath } from './entries.js';
 
 // The levels shown, from the map's root down: each {path, node}. Going into a folder uses the
 // levels the answer already holds, and asks the core again only below them.
@@ -27,12 +27,12 @@ export function useDiskMap() {
       setError(null);
       try {
         const answer = await invoke('disk_map_cmd', rootPath ? { rootPath } : {});
-        if (!alive.current || id !== latest.current) return;
+        if (!alive.current || id !== latest.current || answer.status === CANCELLED) return;
         setUnreadable(answer.unreadable);
         setLevels((current) => [...current.slice(0, keep), { path: answer.root_path, node: answer.tree }]);
       } catch (failure) {
         const text = errorText(failure);
-        if (alive.current && id === latest.current && text !== STOPPED) setError(text);
+        if (alive.current && id === latest.current) setError(text);
       } finally {
         if (alive.current && id === latest.current) setWalking(false);
       }
