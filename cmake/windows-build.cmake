@@ -26,8 +26,8 @@ target_include_directories(host_headers SYSTEM INTERFACE ${HOST_HEADERS})
 file(GLOB CORE_SOURCES CONFIGURE_DEPENDS
   src/core/*.cpp
   src/platform/*.cpp
-  src/fs/*.cpp
   src/platform/windows/*.cpp
+  src/fs/*.cpp
   src/commands/*.cpp
   src/commands/*/*.cpp)
 file(GLOB WINDOWS_COUNTERPARTS CONFIGURE_DEPENDS src/*/windows/*.cpp src/commands/*/windows/*.cpp)
@@ -43,7 +43,9 @@ endforeach()
 foreach(engine_part clamav_engine clamav_database clamav_updater scan_record)
   list(REMOVE_ITEM CORE_SOURCES ${CMAKE_SOURCE_DIR}/src/commands/clamav_scanner/${engine_part}.cpp)
 endforeach()
-add_library(brivantor_core STATIC ${CORE_SOURCES} ${WINDOWS_COUNTERPARTS})
+# The layers are kept apart by the Linux build; here they form one library, with the start-up's
+# .env reader.
+add_library(brivantor_core STATIC ${CORE_SOURCES} ${WINDOWS_COUNTERPARTS} src/env_file.cpp)
 target_include_directories(brivantor_core PUBLIC src)
 target_link_libraries(brivantor_core PUBLIC
   Threads::Threads host_headers ntdll ole32 shell32 shlwapi uuid advapi32 kernel32 psapi bcrypt winhttp)

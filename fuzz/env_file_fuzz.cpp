@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "core/env_file.h"
+#include "env_file.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const auto content =

@@ -8,8 +8,8 @@
 #include "commands/command_table.h"
 #include "commands/startup_hook.h"
 #include "core/console.h"
-#include "core/env_file.h"
 #include "core/install_layout.h"
+#include "env_file.h"
 #include "platform/processes.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "core/env_file.h"
+#include "env_file.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>

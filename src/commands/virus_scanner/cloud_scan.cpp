@@ -2,9 +2,9 @@
 
 #include "commands/virus_scanner/virus_scanner.h"
 #include "core/console.h"
-#include "core/unicode_text.h"
 #include "platform/http_upload.h"
 #include "platform/named_file.h"
+#include "platform/unicode_text.h"
 
 namespace brivantor {
 namespace {

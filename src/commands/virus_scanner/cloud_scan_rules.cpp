@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <charconv>
 
-#include "core/unicode_text.h"
+#include "platform/unicode_text.h"
 
 namespace brivantor::cloud_scan {
 namespace {

@@ -1,4 +1,4 @@
-#include "core/unicode_text.h"
+#include "platform/unicode_text.h"
 
 #include "core/json.h"
 #include "platform/character_class.h"
