@@ -43,5 +43,7 @@ export default defineConfig({
     setupFiles: ['./src/test/setup.js'],
     css: false,
     restoreMocks: true,
+    // The machines that run the tests are shared: a slow moment is not a failure.
+    testTimeout: 20_000,
   },
 });

@@ -32,7 +32,9 @@ export function freshEnvironment() {
     XDG_STATE_HOME: join(root, "state"),
   };
   for (const folder of Object.values(folders)) mkdirSync(folder, { recursive: true });
-  return folders;
+  // The window speaks the system's language at first start: these tests read its French texts
+  // unless they ask for another locale.
+  return { ...folders, LANG: "fr_FR.UTF-8", LC_ALL: "", LC_MESSAGES: "" };
 }
 
 export class App {

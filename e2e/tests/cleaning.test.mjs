@@ -124,14 +124,20 @@ describe("cleaning in the window", () => {
       null,
       "browser files have their own screen",
     );
-    const total = Object.values(expected).reduce((sum, entry) => sum + entry.files_count, 0);
-    assert.match(await textOf(app, "cleaner-totals"), new RegExp(`^${total} fichiers • `));
+    // Each file once over the rows shown: the browser caches are found again under the cache row.
+    const shown = FIXTURE.temp.length + FIXTURE.logs.length + FIXTURE.cacheOnly.length + FIXTURE.browser.length;
+    assert.match(await textOf(app, "cleaner-totals"), new RegExp(`^${shown} fichiers • `));
     await pause(600);
     await app.screenshot("cleaner-scan-results");
 
     // Leave the application caches for the browser screen: only temp and logs are cleaned.
     await click(app, "category-check-cache");
     await click(app, "clean-all");
+    // Nothing goes before the question is answered; safe mode, on by default, says so.
+    await waitForTestId(app, "clean-confirmation");
+    assert.match(await textOf(app, "clean-confirm"), /Désactiver le mode sûr et supprimer/);
+    assert.deepEqual(present(env, FIXTURE.temp), FIXTURE.temp);
+    await click(app, "clean-confirm");
     await waitForTestId(app, "clean-report", { timeoutMs: 20000 });
     assert.equal(await textOf(app, "clean-report-files"), "3");
     assert.equal(
@@ -169,6 +175,7 @@ describe("cleaning in the window", () => {
     await pause(300);
     await app.screenshot("large-files-ticked");
     await click(app, "large-files-delete");
+    await click(app, "large-files-confirm");
     await app.waitFor(
       async () => (await listed()).length === 1 && (await textOf(app, "large-files-message")),
       { what: "the list searched again after the deletion", timeoutMs: 20000 },
@@ -197,9 +204,10 @@ describe("cleaning in the window", () => {
         `${expected[category].files_count} fichiers`,
       );
     }
+    // A file found by both categories is one file on disk: counted once.
     assert.equal(
       await textOf(app, "browser-total-files"),
-      `${expected.browser.files_count + expected.cache.files_count} fichiers`,
+      `${FIXTURE.browser.length + FIXTURE.cacheOnly.length} fichiers`,
     );
     await pause(600);
     await app.screenshot("browser-scan-results");

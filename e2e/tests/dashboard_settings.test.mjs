@@ -205,7 +205,7 @@ describe("dashboard and settings", () => {
     await assertListsReadable(app, await app.screenshot("settings-dark"));
   });
 
-  test("English reloads the page in English, on the dashboard; the settings stay French", async () => {
+  test("English reloads the page in English, on the dashboard, settings included", async () => {
     await app.execute("window.__beforeReload = true;");
     await choose(app, "settings-language", "en");
     await app.waitFor(() => app.execute("return window.__beforeReload !== true;"), {
@@ -224,8 +224,10 @@ describe("dashboard and settings", () => {
     assert.equal(await textOf(app, "system-status-value"), "Healthy");
     assert.deepEqual(await isDark(app), [true, true]);
 
+    assert.equal(await app.execute("return document.documentElement.lang;"), "en");
+
     await click(app, "nav-settings");
-    await app.waitForText("Paramètres Généraux");
+    await app.waitForText("General Settings");
     assert.equal(
       await app.execute("return document.querySelector(arguments[0]).value;", [
         byTestId("settings-language"),

@@ -101,6 +101,7 @@ test("a second quarantine deleted for good leaves nothing behind", async () => {
   await scanAndQuarantine();
   await openQuarantine();
   await click(app, "quarantine-delete-0");
+  await click(app, "quarantine-confirm");
   await waitForTestId(app, "quarantine-empty");
   assert.equal(existsSync(eicar), false);
   assert.deepEqual(filesHolding(EICAR), []);

@@ -3,6 +3,7 @@
 #include <optional>
 #include <vector>
 
+#include "platform/path_separator.h"
 #include "platform/start_folder.h"
 
 namespace brivantor {
@@ -85,8 +86,8 @@ class Walk {
 int depth_through_level(int max_level) { return max_level + 1; }
 
 std::string join_path(const std::string& folder, const std::string& name) {
-  if (!folder.empty() && folder.back() == '/') return folder + name;
-  return folder + "/" + name;
+  if (!folder.empty() && platform::is_path_separator(folder.back())) return folder + name;
+  return folder + platform::kPathSeparator + name;
 }
 
 bool SequentialWalk::run(const WalkVisitor& visit) const {

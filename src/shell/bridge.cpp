@@ -5,6 +5,7 @@
 
 #include "shell/app_origin.h"
 #include "shell/main_thread.h"
+#include "shell/window_info.h"
 
 namespace brivantor {
 namespace {
@@ -86,6 +87,12 @@ gboolean on_message(WebKitUserContentManager*, JSCValue* message, WebKitScriptMe
       g_object_unref(context);
     });
   };
+  // The window's own call, answered here: no command of the table can know the web view's
+  // processes.
+  if (call->name == kWindowProcessesCall) {
+    answer_page(Answer::ok(window_processes()));
+    return TRUE;
+  }
   if (bridge->early != nullptr && bridge->early->claim(call->name, call->args, answer_page)) {
     return TRUE;
   }

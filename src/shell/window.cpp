@@ -12,6 +12,7 @@
 #include "shell/page_storage.h"
 #include "shell/shell.h"
 #include "shell/window_icon.h"
+#include "shell/window_info.h"
 
 namespace brivantor {
 namespace {
@@ -67,6 +68,30 @@ GtkWindow* new_main_window(WebKitWebView* view) {
   return window;
 }
 
+// One window per user: a second start brings the first window to the front and ends. Without a
+// session bus the window simply opens. Windows driven by WebDriver never meet each other.
+GApplication* claim_single_window(bool automation, bool* already_open) {
+  *already_open = false;
+  if (automation) return nullptr;
+  GApplication* app = g_application_new("com.brivantor.app", G_APPLICATION_DEFAULT_FLAGS);
+  GError* error = nullptr;
+  if (!g_application_register(app, nullptr, &error)) {
+    console::info(std::string("⚠ Brivantor cannot check for an open window: ") + error->message);
+    g_error_free(error);
+    g_object_unref(app);
+    return nullptr;
+  }
+  if (g_application_get_is_remote(app)) {
+    g_application_activate(app);
+    *already_open = true;
+    g_object_unref(app);
+    return nullptr;
+  }
+  return app;
+}
+
+void present_window(GApplication*, gpointer window) { gtk_window_present(GTK_WINDOW(window)); }
+
 }  // namespace
 
 int run_window(int argc, char** argv, const CommandSurface& surface,
@@ -80,6 +105,12 @@ int run_window(int argc, char** argv, const CommandSurface& surface,
   // WM_CLASS reads "com.brivantor.app", "Brivantor" rather than a capitalised identifier.
   gdk_set_program_class("Brivantor");
   const bool automation = automation_requested(argc, argv);
+  bool already_open = false;
+  GApplication* single = claim_single_window(automation, &already_open);
+  if (already_open) {
+    console::info("✓ Brivantor is already open: its window comes to the front");
+    return 0;
+  }
 
   WebKitWebsiteDataManager* storage = new_page_data_manager();
   WebKitWebContext* context = webkit_web_context_new_with_website_data_manager(storage);
@@ -91,6 +122,8 @@ int run_window(int argc, char** argv, const CommandSurface& surface,
   if (automation) hand_view_to_automation(context, view);
   GtkWindow* window = new_main_window(view);
   guard_page(view, window);
+  tell_page_system_language(view);
+  if (single != nullptr) g_signal_connect(single, "activate", G_CALLBACK(present_window), window);
 
   // Both live until the process ends; events and answers may still arrive while it closes.
   auto* events = new PageEvents(view);

@@ -6,7 +6,7 @@ import { it } from 'vitest';
 import { act, cleanup, render, screen } from '@testing-library/react';
 import { Cleaner } from '../src/cleaner/Cleaner.jsx';
 import { Browser } from '../src/browser/Browser.jsx';
-import { formatBytes } from '../src/shell/formatBytes.js';
+import { formatBytes } from '../src/frame/formatBytes.js';
 import { deferred, fakeBridge } from '../src/test/fakeBridge.js';
 import { cleanScan, manyFiles } from '../src/test/cleanScan.js';
 

@@ -1,6 +1,6 @@
-import { Frame } from './shell/Frame.jsx';
-import { SCREENS } from './screens.js';
+import { Frame } from './frame/Frame.jsx';
+import { SCREENS, START_SECTION } from './screens.js';
 
 export function App() {
-  return <Frame screens={SCREENS} />;
+  return <Frame screens={SCREENS} start={START_SECTION} />;
 }

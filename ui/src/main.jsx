@@ -1,6 +1,6 @@
 import { StrictMode } from 'react';
 import { createRoot } from 'react-dom/client';
-import { installEventReceiver } from './shell/bridge.js';
+import { installEventReceiver } from './frame/bridge.js';
 import { App } from './App.jsx';
 import { askFirstFigures, firstFiguresIn } from './dashboard/firstFigures.js';
 import './index.css';

@@ -1,17 +1,64 @@
 import { lazy } from 'react';
+import { Broom, ChartPie, CircleHelp, Gauge, Globe, LayoutGrid, Settings, Shield } from 'lucide-react';
 import { Dashboard } from './dashboard/Dashboard.jsx';
 
 // The first screen comes with the page's first script; every other one is its own script,
 // loaded when first opened, so the window's start parses and runs only what the dashboard needs.
 const later = (load, name) => lazy(() => load().then((module) => ({ default: module[name] })));
 
-export const SCREENS = {
-  dashboard: Dashboard,
-  malware: later(() => import('./malware/Malware.jsx'), 'Malware'),
-  cleaner: later(() => import('./cleaner/Cleaner.jsx'), 'Cleaner'),
-  browser: later(() => import('./browser/Browser.jsx'), 'Browser'),
-  diskmap: later(() => import('./diskmap/DiskMap.jsx'), 'DiskMap'),
-  optimizer: later(() => import('./optimizer/Optimizer.jsx'), 'Optimizer'),
-  settings: later(() => import('./settings/Settings.jsx'), 'Settings'),
-  help: later(() => import('./help/Help.jsx'), 'Help'),
-};
+// Every section of the window, in sidebar order: its id (also the header's title), where it sits,
+// its label, icon and screen.
+export const SCREENS = [
+  { id: 'dashboard', group: 'main', labelKey: 'sidebar.dashboard', Icon: ChartPie, Screen: Dashboard },
+  {
+    id: 'malware',
+    group: 'main',
+    labelKey: 'sidebar.malware',
+    Icon: Shield,
+    Screen: later(() => import('./malware/Malware.jsx'), 'Malware'),
+  },
+  {
+    id: 'cleaner',
+    group: 'main',
+    labelKey: 'sidebar.cleaner',
+    Icon: Broom,
+    Screen: later(() => import('./cleaner/Cleaner.jsx'), 'Cleaner'),
+  },
+  {
+    id: 'browser',
+    group: 'main',
+    labelKey: 'sidebar.browser',
+    Icon: Globe,
+    Screen: later(() => import('./browser/Browser.jsx'), 'Browser'),
+  },
+  {
+    id: 'diskmap',
+    group: 'main',
+    labelKey: 'sidebar.diskmap',
+    Icon: LayoutGrid,
+    Screen: later(() => import('./diskmap/DiskMap.jsx'), 'DiskMap'),
+  },
+  {
+    id: 'optimizer',
+    group: 'main',
+    labelKey: 'sidebar.optimizer',
+    Icon: Gauge,
+    Screen: later(() => import('./optimizer/Optimizer.jsx'), 'Optimizer'),
+  },
+  {
+    id: 'settings',
+    group: 'foot',
+    labelKey: 'sidebar.settings',
+    Icon: Settings,
+    Screen: later(() => import('./settings/Settings.jsx'), 'Settings'),
+  },
+  {
+    id: 'help',
+    group: 'foot',
+    labelKey: 'sidebar.help',
+    Icon: CircleHelp,
+    Screen: later(() => import('./help/Help.jsx'), 'Help'),
+  },
+];
+
+export const START_SECTION = 'dashboard';

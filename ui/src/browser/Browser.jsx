@@ -1,11 +1,10 @@
-import { useRef } from 'react';
 import { Broom, CircleCheck, Globe, Search, TriangleAlert } from 'lucide-react';
-import { AlertBanner } from '../shell/AlertBanner.jsx';
-import { ProgressRing } from '../shell/ProgressRing.jsx';
-import { ScreenTitle } from '../shell/ScreenTitle.jsx';
-import { useEvent } from '../shell/useEvent.js';
-import { useTimedProgress } from '../shell/useTimedProgress.js';
-import { browserCategories } from './browserFiles.js';
+import { ErrorBanner } from '../frame/ErrorBanner.jsx';
+import { ProgressRing } from '../frame/ProgressRing.jsx';
+import { ScreenTitle } from '../frame/ScreenTitle.jsx';
+import { t } from '../frame/i18n.js';
+import { categoryLabel } from '../cleaner/categories.js';
+import { browserCategories, browserFileTotals } from './browserFiles.js';
 import { useBrowserClean } from './useBrowserClean.js';
 import { SummaryCards } from './SummaryCards.jsx';
 import { CategoryCards } from './CategoryCards.jsx';
@@ -15,57 +14,47 @@ import { BrowserDetails } from './BrowserDetails.jsx';
 
 function Notice({ Icon, iconClass, text, testId }) {
   return (
-    <div className="flex flex-col items-center gap-3 py-16 text-slate-500 dark:text-slate-400" data-testid={testId}>
+    <div className="flex flex-col items-center gap-3 py-16 text-slate-600 dark:text-slate-400" data-testid={testId}>
       <Icon className={iconClass} />
       <p className="type-body">{text}</p>
     </div>
   );
 }
 
-// Texts other than the title and subtitle are fixed French, whatever the language.
 export function Browser() {
   const state = useBrowserClean();
-  const { result, scanning, cleaning, error, history, details } = state;
-  const percent = useTimedProgress(scanning);
+  const { result, scanning, cleaning, error, history, details, progress } = state;
   const categories = browserCategories(result);
-
-  // The ring is driven by time; the core's progress is kept for nothing on screen yet.
-  const progress = useRef(null);
-  useEvent('clean-scan-progress', (event) => (progress.current = event.payload));
+  const totals = browserFileTotals(result);
 
   let content = null;
   if (scanning) {
     content = (
       <ProgressRing
-        percent={percent}
-        label="Analyse des navigateurs en cours..."
-        stopLabel="Arrêter l'analyse"
+        percent={progress.percent}
+        label={progress.current ? `${t('browser.scanning')} ${categoryLabel(progress.current)}` : t('browser.scanning')}
+        stopLabel={t('cleaner.stopScan')}
         stopTestId="browser-stop"
         onStop={state.stop}
       />
     );
   } else if (!result) {
     content = (
-      <Notice
-        Icon={Globe}
-        iconClass="h-16 w-16 text-slate-400"
-        text={'Cliquez sur "Analyser les navigateurs" pour commencer'}
-        testId="browser-start"
-      />
+      <Notice Icon={Globe} iconClass="h-16 w-16 text-slate-400" text={t('browser.start')} testId="browser-start" />
     );
   } else if (categories.length === 0) {
     content = (
       <Notice
         Icon={CircleCheck}
         iconClass="h-16 w-16 text-green-500"
-        text="Aucun cache de navigateur à nettoyer"
+        text={t('browser.nothing')}
         testId="browser-nothing"
       />
     );
   } else {
     content = (
       <>
-        <SummaryCards categories={categories} historyCount={history.length} />
+        <SummaryCards totals={totals} browserCount={categories.length} historyCount={history.length} />
         <CategoryCards categories={categories} onOpen={state.openDetails} />
       </>
     );
@@ -83,7 +72,7 @@ export function Browser() {
           onClick={state.scan}
         >
           <Search className="h-4 w-4" />
-          {scanning ? 'Analyse en cours...' : 'Analyser les navigateurs'}
+          {scanning ? t('cleaner.scanning') : t('browser.scan')}
         </button>
         {categories.length > 0 && (
           <button
@@ -91,19 +80,17 @@ export function Browser() {
             data-testid="browser-clean-all"
             disabled={cleaning}
             onClick={state.openConfirmation}
-            className="type-caption flex items-center gap-2 rounded-lg bg-green-500 px-4 py-2 font-medium text-white hover:bg-green-600 disabled:cursor-not-allowed disabled:opacity-60"
+            className="type-caption flex items-center gap-2 rounded-lg bg-green-700 px-4 py-2 font-medium text-white hover:bg-green-800 disabled:cursor-not-allowed disabled:opacity-60"
           >
             <Broom className="h-4 w-4" />
-            {cleaning ? 'Nettoyage...' : 'Nettoyer tout'}
+            {cleaning ? t('cleaner.cleaning') : t('browser.cleanAll')}
           </button>
         )}
       </div>
-      {error && <AlertBanner text={error} Icon={TriangleAlert} testId="browser-error" />}
+      <ErrorBanner text={error} Icon={TriangleAlert} testId="browser-error" />
       {content}
       <History entries={history} />
-      {state.confirming && (
-        <Confirmation categories={categories} onCancel={state.closeConfirmation} onConfirm={state.clean} />
-      )}
+      {state.confirming && <Confirmation totals={totals} onCancel={state.closeConfirmation} onConfirm={state.clean} />}
       {details && result && <BrowserDetails result={result} category={details} onClose={state.closeDetails} />}
     </div>
   );

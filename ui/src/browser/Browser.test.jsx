@@ -67,48 +67,50 @@ describe('browser screen', () => {
   it('shows the three cards and one coloured card per browser category', async () => {
     machine();
     await scanned();
-    expect(screen.getByTestId('browser-total-size')).toHaveTextContent('2.5 MB');
-    expect(screen.getByTestId('browser-total-files')).toHaveTextContent('4 fichiers');
+    // The Chrome file met under both categories is one file: counted once.
+    expect(screen.getByTestId('browser-total-size')).toHaveTextContent('2 MB');
+    expect(screen.getByTestId('browser-total-files')).toHaveTextContent('3 fichiers');
     expect(screen.getByTestId('browser-count')).toHaveTextContent('2');
     expect(screen.getByTestId('browser-history-count')).toHaveTextContent('0');
     expect(screen.queryByTestId('browser-category-temp')).toBeNull();
     const browser = screen.getByTestId('browser-category-browser');
-    expect(browser).toHaveTextContent('Chrome, Firefox, Safari');
+    expect(browser).toHaveTextContent('Caches des navigateurs');
+    expect(browser).toHaveTextContent('Caches de Chrome, Chromium, Edge, Brave et Firefox');
+    expect(browser).not.toHaveTextContent('browser');
     expect(screen.getByTestId('browser-category-size-cache')).toHaveTextContent('1.5 MB');
     expect(screen.getByTestId('browser-category-count-cache')).toHaveTextContent('2 fichiers');
     expect(browser.querySelector('.from-purple-400')).not.toBeNull();
     expect(screen.queryByText('Historique des nettoyages')).toBeNull();
   });
 
-  it('confirms with the exact texts; "Annuler" closes without deleting', async () => {
+  it('asks first, naming what goes and how much; the safe choice has the focus; "Annuler" deletes nothing', async () => {
     const bridge = machine();
     await scanned();
     await userEvent.click(screen.getByTestId('browser-clean-all'));
     const panel = screen.getByTestId('browser-confirmation');
-    expect(within(panel).getByText('Avertissement')).toBeInTheDocument();
+    expect(panel).toHaveAccessibleName('Avertissement');
     expect(screen.getByTestId('browser-confirmation-sentence').textContent).toBe(
-      'Vous êtes sur le point de nettoyer 4 fichiers (2.5 MB) des navigateurs.',
+      'Supprimer 3 fichiers (2 MB) ? Cette action est définitive.',
     );
-    expect(within(panel).getByText('4 fichiers').tagName).toBe('STRONG');
     expect(
       within(panel)
         .getAllByRole('listitem')
         .map((item) => item.textContent),
-    ).toEqual([
-      'Le cache des navigateurs',
-      'Les cookies et données de session',
-      "L'historique de navigation",
-      'Les fichiers temporaires',
-    ]);
-    expect(
-      within(panel).getByText('⚠️ Cette action est irréversible. Vous serez déconnecté de vos sites web.'),
-    ).toBeInTheDocument();
+    ).toEqual(['Les fichiers de cache des navigateurs', 'Les fichiers de cache des applications']);
+    // Only caches are deleted: the question promises nothing about cookies or being logged out.
+    expect(panel).not.toHaveTextContent(/déconnecté|historique de navigation|données de session/);
+    expect(panel).toHaveTextContent("Les cookies, l'historique et vos connexions aux sites web sont conservés.");
+    expect(screen.getByTestId('browser-cancel')).toHaveFocus();
 
     await userEvent.click(screen.getByTestId('browser-cancel'));
     expect(screen.queryByTestId('browser-confirmation')).toBeNull();
     await userEvent.click(screen.getByTestId('browser-clean-all'));
     await userEvent.click(screen.getByTestId('browser-confirmation-overlay'));
     expect(screen.queryByTestId('browser-confirmation')).toBeNull();
+    await userEvent.click(screen.getByTestId('browser-clean-all'));
+    await userEvent.keyboard('{Escape}');
+    expect(screen.queryByTestId('browser-confirmation')).toBeNull();
+    expect(screen.getByTestId('browser-clean-all')).toHaveFocus();
     expect(commands(bridge)).toEqual(['scan_for_cleaning_cmd']);
   });
 
@@ -192,6 +194,13 @@ describe('browser screen', () => {
     await userEvent.click(screen.getByTestId('browser-scan'));
     expect(screen.getByText('Analyse des navigateurs en cours...')).toBeInTheDocument();
     expect(screen.getByTestId('browser-scan')).toHaveTextContent('Analyse en cours...');
+    // The ring follows the core's report of each category, not a clock.
+    expect(screen.getByTestId('progress-percent')).toHaveTextContent('0%');
+    act(() => window.__brivantorEvent('clean-scan-progress', { category: 'temp', status: 'scanning' }));
+    act(() => window.__brivantorEvent('clean-scan-progress', { category: 'temp', status: 'done', files: 1, space: 1 }));
+    act(() => window.__brivantorEvent('clean-scan-progress', { category: 'browser', status: 'scanning' }));
+    expect(screen.getByTestId('progress-percent')).toHaveTextContent('38%');
+    expect(screen.getByText('Analyse des navigateurs en cours... Caches des navigateurs')).toBeInTheDocument();
     await userEvent.click(screen.getByTestId('browser-stop'));
     expect(screen.queryByTestId('progress-ring')).toBeNull();
     await act(async () => answer.resolve(SCAN));
@@ -208,7 +217,8 @@ describe('browser screen', () => {
         .getAllByTestId('details-row')
         .map((row) => row.textContent),
     ).toEqual([`${CHROME}512 KB`, `${APP}1 MB`]);
-    await userEvent.click(within(panel).getByText('✕'));
+    expect(panel).toHaveAccessibleName('Caches des applications');
+    await userEvent.click(within(panel).getByRole('button', { name: 'Fermer' }));
     expect(screen.queryByTestId('browser-details-panel')).toBeNull();
   });
 });

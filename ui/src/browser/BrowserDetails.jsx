@@ -1,25 +1,33 @@
 import { useMemo } from 'react';
-import { FileList } from '../shell/FileList.jsx';
-import { Overlay } from '../shell/Overlay.jsx';
+import { X } from 'lucide-react';
+import { FileList } from '../frame/FileList.jsx';
+import { Dialog } from '../frame/Dialog.jsx';
+import { t } from '../frame/i18n.js';
+import { categoryLabel } from '../cleaner/categories.js';
 import { browserFilesOf } from './browserFiles.js';
 
 export function BrowserDetails({ result, category, onClose }) {
   const files = useMemo(() => browserFilesOf(result, category), [result, category]);
   return (
-    <Overlay onClose={onClose} className="max-w-[56rem]" testId="browser-details-panel">
-      <div className="mb-4 flex items-center justify-between gap-4">
-        <h3 className="type-subheading">{category}</h3>
+    <Dialog
+      title={categoryLabel(category)}
+      titleClassName="type-subheading"
+      onClose={onClose}
+      className="max-w-[56rem]"
+      testId="browser-details-panel"
+      action={
         <button
           type="button"
-          aria-label="Fermer"
+          aria-label={t('confirm.close')}
           data-testid="details-close"
           onClick={onClose}
-          className="rounded-md px-2 py-1 text-slate-500 hover:bg-slate-100 dark:hover:bg-slate-800"
+          className="rounded-md p-1 text-slate-600 hover:bg-slate-100 dark:text-slate-300 dark:hover:bg-slate-800"
         >
-          ✕
+          <X className="h-4 w-4" />
         </button>
-      </div>
-      <FileList files={files} />
-    </Overlay>
+      }
+    >
+      <FileList files={files} label={categoryLabel(category)} />
+    </Dialog>
   );
 }

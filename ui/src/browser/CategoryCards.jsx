@@ -1,12 +1,21 @@
 import { Globe } from 'lucide-react';
-import { formatBytes } from '../shell/formatBytes.js';
-import { motion, riseIn } from '../shell/motion.js';
+import { formatBytes } from '../frame/formatBytes.js';
+import { motion, riseIn } from '../frame/motion.js';
+import { formatNumber, t } from '../frame/i18n.js';
+import { categoryLabel } from '../cleaner/categories.js';
 import { tileGradient } from './browserFiles.js';
+
+// The core's description names browsers it may not have looked at; the screen says what is there.
+function describe(entry) {
+  const key = `browser.${entry.category}About`;
+  const text = t(key);
+  return text === key ? entry.description : text;
+}
 
 export function CategoryCards({ categories, onOpen }) {
   return (
     <div className="space-y-3">
-      <h3 className="type-subheading">Catégories détectées</h3>
+      <h3 className="type-subheading">{t('browser.categories')}</h3>
       {categories.map((entry, index) => (
         <motion.button
           key={entry.category}
@@ -25,18 +34,18 @@ export function CategoryCards({ categories, onOpen }) {
             <Globe className="h-6 w-6" />
           </span>
           <span className="min-w-0 flex-1">
-            <span className="type-subheading block">{entry.category}</span>
-            <span className="type-caption block text-slate-500 dark:text-slate-400">{entry.description}</span>
+            <span className="type-subheading block">{categoryLabel(entry.category)}</span>
+            <span className="type-caption block text-slate-600 dark:text-slate-400">{describe(entry)}</span>
           </span>
           <span className="shrink-0 text-right">
             <span className="type-subheading block" data-testid={`browser-category-size-${entry.category}`}>
               {formatBytes(entry.space_to_free)}
             </span>
             <span
-              className="type-caption block text-slate-500 dark:text-slate-400"
+              className="type-caption block text-slate-600 dark:text-slate-400"
               data-testid={`browser-category-count-${entry.category}`}
             >
-              {entry.files_count} fichiers
+              {formatNumber(entry.files_count)} {t('cleaner.files')}
             </span>
           </span>
         </motion.button>

@@ -1,5 +1,6 @@
 import { CircleCheck } from 'lucide-react';
-import { formatBytes } from '../shell/formatBytes.js';
+import { formatBytes } from '../frame/formatBytes.js';
+import { formatDate, formatNumber, t } from '../frame/i18n.js';
 import { HISTORY_SHOWN } from './browserFiles.js';
 
 // Newest first; only the latest few are listed, while the summary card counts them all.
@@ -7,7 +8,7 @@ export function History({ entries }) {
   if (entries.length === 0) return null;
   return (
     <div className="card space-y-3 p-5">
-      <h3 className="type-subheading">Historique des nettoyages</h3>
+      <h3 className="type-subheading">{t('browser.history')}</h3>
       {entries.slice(0, HISTORY_SHOWN).map((entry, index) => (
         <div
           // Entries are only ever added at the head, so the count from the tail names each one.
@@ -17,13 +18,14 @@ export function History({ entries }) {
         >
           <CircleCheck className="h-5 w-5 shrink-0 text-green-500" />
           <div className="min-w-0 flex-1">
-            <p className="type-body font-medium">{entry.operation}</p>
-            <p className="type-caption text-slate-500 dark:text-slate-400">
-              {entry.files_deleted} fichiers • {formatBytes(entry.space_freed)} libérés
+            <p className="type-body font-medium">{t('browser.operation')}</p>
+            <p className="type-caption text-slate-600 dark:text-slate-400">
+              {formatNumber(entry.files_deleted)} {t('cleaner.files')} • {formatBytes(entry.space_freed)}{' '}
+              {t('cleaner.freed')}
             </p>
           </div>
-          <span className="type-caption shrink-0 text-slate-500 dark:text-slate-400">
-            {new Date(entry.timestamp).toLocaleString()}
+          <span className="type-caption shrink-0 text-slate-600 dark:text-slate-400">
+            {formatDate(entry.timestamp)}
           </span>
         </div>
       ))}

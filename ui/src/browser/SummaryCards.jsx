@@ -1,7 +1,7 @@
 import { Broom, Globe, History as HistoryIcon } from 'lucide-react';
-import { formatBytes } from '../shell/formatBytes.js';
-import { StatCard } from '../shell/StatCard.jsx';
-import { browserTotals } from './browserFiles.js';
+import { formatBytes } from '../frame/formatBytes.js';
+import { StatCard } from '../frame/StatCard.jsx';
+import { formatNumber, t } from '../frame/i18n.js';
 
 function Card({ Icon, testId, highlight = false, ...card }) {
   return (
@@ -14,33 +14,36 @@ function Card({ Icon, testId, highlight = false, ...card }) {
   );
 }
 
-export function SummaryCards({ categories, historyCount }) {
-  const totals = browserTotals(categories);
+export function SummaryCards({ totals, browserCount, historyCount }) {
   return (
     <div className="grid grid-cols-1 gap-4 md:grid-cols-3">
       <Card
         index={0}
         highlight
-        title="Total à nettoyer"
+        title={t('browser.totalToClean')}
         Icon={Broom}
         value={formatBytes(totals.bytes)}
-        caption={<span data-testid="browser-total-files">{totals.files} fichiers</span>}
+        caption={
+          <span data-testid="browser-total-files">
+            {formatNumber(totals.files)} {t('cleaner.files')}
+          </span>
+        }
         testId="browser-total-size"
       />
       <Card
         index={1}
-        title="Navigateurs"
+        title={t('browser.browsers')}
         Icon={Globe}
-        value={categories.length}
-        caption="détectés"
+        value={browserCount}
+        caption={t('browser.detected')}
         testId="browser-count"
       />
       <Card
         index={2}
-        title="Derniers nettoyages"
+        title={t('browser.lastCleanings')}
         Icon={HistoryIcon}
         value={historyCount}
-        caption="opérations"
+        caption={t('browser.operations')}
         testId="browser-history-count"
       />
     </div>

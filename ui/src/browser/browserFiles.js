@@ -1,11 +1,10 @@
+import { uniqueTotals } from '../cleaner/categories.js';
+
 // Rules of the browser-cleaning screen, as data plus small pure functions.
 
 const BROWSER_WORDS = ['browser', 'cache', 'cookies', 'history'];
 
 export const HISTORY_SHOWN = 5;
-export const SCAN_FAILED = 'Failed to scan';
-export const CLEAN_FAILED = 'Échec du nettoyage';
-export const NOTHING_TO_CLEAN = 'Aucun fichier à nettoyer';
 
 // With the core's names this picks "browser" and "cache" (browser and application caches).
 export function isBrowserCategory(name) {
@@ -29,11 +28,9 @@ export function browserFilesOf(result, category) {
   return (result?.files ?? []).filter((file) => file.category === category);
 }
 
-export function browserTotals(categories) {
-  return {
-    files: categories.reduce((sum, entry) => sum + (Number(entry.files_count) || 0), 0),
-    bytes: categories.reduce((sum, entry) => sum + (Number(entry.space_to_free) || 0), 0),
-  };
+// What a clean deletes: every browser and cache file, each path once.
+export function browserFileTotals(result) {
+  return uniqueTotals(result?.files, (file) => isBrowserCategory(file.category));
 }
 
 // Tile colour by the browser a category name mentions.
@@ -53,7 +50,6 @@ export function tileGradient(name) {
 export function historyEntry({ deleted, freed }, now = new Date()) {
   return {
     id: String(now.getTime()),
-    operation: 'Nettoyage navigateur',
     files_deleted: Number(deleted) || 0,
     space_freed: Number(freed) || 0,
     timestamp: now.toISOString(),

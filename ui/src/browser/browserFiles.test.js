@@ -50,7 +50,6 @@ describe('history entry', () => {
     const now = new Date('2026-03-01T10:20:30.456Z');
     expect(historyEntry({ deleted: 4, freed: 2048 }, now)).toEqual({
       id: String(now.getTime()),
-      operation: 'Nettoyage navigateur',
       files_deleted: 4,
       space_freed: 2048,
       timestamp: '2026-03-01T10:20:30.456Z',

@@ -1,16 +1,20 @@
 import { useCallback, useState } from 'react';
-import { invoke } from '../shell/bridge.js';
-import { useAlive } from '../shell/useAlive.js';
-import { useLatestScan } from '../shell/useLatestScan.js';
-import { CLEAN_FAILED, NOTHING_TO_CLEAN, SCAN_FAILED, browserPaths, historyEntry } from './browserFiles.js';
+import { invoke } from '../frame/bridge.js';
+import { COMMANDS } from '../frame/commands.js';
+import { t } from '../frame/i18n.js';
+import { useAlive } from '../frame/useAlive.js';
+import { useLatestScan } from '../frame/useLatestScan.js';
+import { useCleanScanProgress } from '../frame/useCleanScanProgress.js';
+import { browserPaths, historyEntry } from './browserFiles.js';
 
 // The core's failures are plain texts and are not shown; a script error shows its message.
-const shownFailure = (failure, fallback) => (failure instanceof Error ? failure.message : fallback);
+const shownFailure = (failure, fallbackKey) => (failure instanceof Error ? failure.message : t(fallbackKey));
 
 export function useBrowserClean() {
   const alive = useAlive();
   const [result, setResult] = useState(null);
   const { scanning, begin, end, stop } = useLatestScan(alive);
+  const progress = useCleanScanProgress();
   const [cleaning, setCleaning] = useState(false);
   const [error, setError] = useState('');
   const [confirming, setConfirming] = useState(false);
@@ -19,16 +23,17 @@ export function useBrowserClean() {
 
   const scan = useCallback(async () => {
     const id = begin();
+    progress.reset();
     setError('');
     try {
-      const answer = await invoke('scan_for_cleaning_cmd');
+      const answer = await invoke(COMMANDS.scanForCleaning);
       if (alive.current) setResult(answer);
     } catch (failure) {
-      if (alive.current) setError(shownFailure(failure, SCAN_FAILED));
+      if (alive.current) setError(shownFailure(failure, 'browser.scanFailed'));
     } finally {
       end(id);
     }
-  }, [alive, begin, end]);
+  }, [alive, begin, end, progress.reset]);
 
   const clean = useCallback(async () => {
     setConfirming(false);
@@ -36,17 +41,17 @@ export function useBrowserClean() {
     setError('');
     const paths = browserPaths(result);
     if (paths.length === 0) {
-      setError(NOTHING_TO_CLEAN);
+      setError(t('browser.nothingToClean'));
       setCleaning(false);
       return;
     }
     try {
-      const outcome = await invoke('delete_files_cmd', { paths });
+      const outcome = await invoke(COMMANDS.deleteFiles, { paths });
       if (!alive.current) return;
       setHistory((entries) => [historyEntry(outcome), ...entries]);
       await scan();
     } catch (failure) {
-      if (alive.current) setError(shownFailure(failure, CLEAN_FAILED));
+      if (alive.current) setError(shownFailure(failure, 'browser.cleanFailed'));
     } finally {
       if (alive.current) setCleaning(false);
     }
@@ -55,6 +60,7 @@ export function useBrowserClean() {
   return {
     result,
     scanning,
+    progress,
     cleaning,
     error,
     confirming,

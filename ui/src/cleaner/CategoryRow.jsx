@@ -1,5 +1,6 @@
 import { useId } from 'react';
-import { formatBytes } from '../shell/formatBytes.js';
+import { formatBytes } from '../frame/formatBytes.js';
+import { formatNumber, t } from '../frame/i18n.js';
 import { categoryLabel } from './categories.js';
 
 export function CategoryRow({ entry, ticked, onToggle, onDetails }) {
@@ -13,7 +14,7 @@ export function CategoryRow({ entry, ticked, onToggle, onDetails }) {
       <input
         id={id}
         type="checkbox"
-        className="mt-1 h-4 w-4 accent-blue-500"
+        className="mt-1 h-4 w-4 accent-blue-600"
         data-testid={`category-check-${name}`}
         checked={ticked}
         onChange={() => onToggle(name)}
@@ -27,14 +28,15 @@ export function CategoryRow({ entry, ticked, onToggle, onDetails }) {
           <button
             type="button"
             data-testid={`category-details-${name}`}
+            aria-label={`${t('cleaner.details')} ${categoryLabel(name)}`}
             onClick={() => onDetails(name)}
-            className="type-caption shrink-0 rounded-md bg-blue-500 px-2 py-1 font-medium text-white hover:bg-blue-600"
+            className="type-caption shrink-0 rounded-md bg-blue-700 px-2 py-1 font-medium text-white hover:bg-blue-800"
           >
-            Détails
+            {t('cleaner.details')}
           </button>
         </div>
-        <p className="type-caption mt-1 text-slate-500 dark:text-slate-400">
-          <span data-testid={`category-count-${name}`}>{entry.files_count}</span> fichiers •{' '}
+        <p className="type-caption mt-1 text-slate-600 dark:text-slate-400">
+          <span data-testid={`category-count-${name}`}>{formatNumber(entry.files_count)}</span> {t('cleaner.files')} •{' '}
           <span data-testid={`category-size-${name}`}>{formatBytes(entry.space_to_free)}</span>
         </p>
       </div>

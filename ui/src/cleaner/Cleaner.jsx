@@ -1,7 +1,5 @@
-import { useEffect, useRef, useState } from 'react';
-import { t } from '../shell/i18n.js';
-import { useEvent } from '../shell/useEvent.js';
-import { useTimedProgress } from '../shell/useTimedProgress.js';
+import { useEffect, useState } from 'react';
+import { ScreenTitle } from '../frame/ScreenTitle.jsx';
 import { CleanerTabs } from './CleanerTabs.jsx';
 import { SystemTab } from './SystemTab.jsx';
 import { LargeFilesTab } from './LargeFilesTab.jsx';
@@ -20,25 +18,14 @@ export function Cleaner() {
   const [tab, setTab] = useState(handedFiles ? 'large-files' : 'system');
   const system = useSystemClean();
   const large = useLargeFiles(handedFiles);
-  const percent = useTimedProgress(system.scanning || large.searching);
-
-  // The ring is driven by time; the core's progress is kept for nothing on screen yet.
-  const progress = useRef({ clean: null, search: null });
-  useEvent('clean-scan-progress', (event) => (progress.current.clean = event.payload));
-  useEvent('scan-progress', (event) => (progress.current.search = event.payload));
 
   return (
     <div className="space-y-6">
-      <div>
-        <h2 className="text-2xl font-bold">{t('cleaner.title')}</h2>
-        <p className="type-body mt-1 text-slate-500 dark:text-slate-400">{t('cleaner.subtitle')}</p>
-      </div>
+      <ScreenTitle titleKey="cleaner.title" subtitleKey="cleaner.subtitle" />
       <CleanerTabs current={tab} onSelect={setTab} />
-      {tab === 'system' ? (
-        <SystemTab state={system} percent={percent} />
-      ) : (
-        <LargeFilesTab state={large} percent={percent} />
-      )}
+      <div role="tabpanel" aria-labelledby={`cleaner-tab-${tab}`}>
+        {tab === 'system' ? <SystemTab state={system} /> : <LargeFilesTab state={large} />}
+      </div>
     </div>
   );
 }

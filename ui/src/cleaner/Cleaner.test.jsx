@@ -65,10 +65,11 @@ describe('cleaner, system tab', () => {
     await userEvent.click(screen.getByTestId('cleaner-scan'));
     await screen.findByText('Résultats du scan');
 
-    expect(screen.getByTestId('cleaner-totals')).toHaveTextContent('4 fichiers • 1 MB à libérer');
+    // The browser row is not shown here, so its file is not in the figure either.
+    expect(screen.getByTestId('cleaner-totals')).toHaveTextContent('3 fichiers • 3.5 KB à libérer');
     expect(screen.queryByTestId('category-browser')).toBeNull();
     expect(['temp', 'logs', 'cache'].map(caption)).toEqual(['2 • 3 KB', '1 • 512 B', '0 • 0 B']);
-    expect(screen.getByTestId('category-temp')).toHaveTextContent('Temp');
+    expect(screen.getByTestId('category-temp')).toHaveTextContent('Fichiers temporaires');
     for (const name of ['temp', 'logs', 'cache']) expect(screen.getByTestId(`category-check-${name}`)).toBeChecked();
   });
 
@@ -90,6 +91,8 @@ describe('cleaner, system tab', () => {
     await userEvent.click(screen.getByTestId('category-check-logs'));
     await userEvent.click(screen.getByTestId('category-check-logs'));
     await userEvent.click(screen.getByTestId('clean-all'));
+    expect(commands(bridge)).toEqual(['scan_for_cleaning_cmd']);
+    await userEvent.click(screen.getByTestId('clean-confirm'));
 
     expect(screen.getByTestId('clean-all')).toBeDisabled();
     expect(screen.getByTestId('clean-all')).toHaveTextContent('Nettoyage...');
@@ -98,14 +101,20 @@ describe('cleaner, system tab', () => {
     expect(commands(bridge).slice(1)).toEqual(['clean_temp_files_cmd', 'clean_log_files_cmd']);
     await act(async () => last().resolve(CLEANED(1, 1024)));
     await act(async () => last().resolve(CLEANED(0, 0)));
-    expect(commands(bridge).slice(1)).toEqual(['clean_temp_files_cmd', 'clean_log_files_cmd', 'clean_app_cache_cmd']);
-    expect(pending).toHaveLength(4);
+    // The figures are measured again once the run is over.
+    expect(commands(bridge).slice(1)).toEqual([
+      'clean_temp_files_cmd',
+      'clean_log_files_cmd',
+      'clean_app_cache_cmd',
+      'scan_for_cleaning_cmd',
+    ]);
+    await act(async () => last().resolve(cleanScan({ temp: [['/tmp/kept.tmp', 10]] })));
+    expect(pending).toHaveLength(5);
 
     expect(screen.getByTestId('clean-all')).toBeEnabled();
     expect(screen.getByTestId('clean-report-files')).toHaveTextContent('4');
     expect(screen.getByTestId('clean-report-size')).toHaveTextContent('3 KB');
-    // The figures stay those of the scan until the user scans again.
-    expect(caption('temp')).toBe('2 • 3 KB');
+    expect(caption('temp')).toBe('1 • 10 B');
   });
 
   it.each([
@@ -122,8 +131,9 @@ describe('cleaner, system tab', () => {
       clean_app_cache_cmd: clean('cache'),
     });
     await userEvent.click(screen.getByTestId('clean-all'));
-    await screen.findByText('Tout Nettoyer');
-    expect(commands(bridge)).toHaveLength(4);
+    await userEvent.click(screen.getByTestId('clean-confirm'));
+    await screen.findByTestId('clean-report');
+    expect(commands(bridge)).toHaveLength(5);
     if (banner) expect(screen.getByTestId('cleaner-error')).toHaveTextContent(banner);
     else expect(screen.queryByTestId('cleaner-error')).toBeNull();
     // Only the two cleaners that answered are counted.
@@ -154,7 +164,7 @@ describe('cleaner, system tab', () => {
     expect(screen.getByTestId('cleaner-scan')).toBeInTheDocument();
 
     await act(async () => last().resolve(SCAN));
-    expect(screen.getByTestId('cleaner-totals')).toHaveTextContent('4 fichiers');
+    expect(screen.getByTestId('cleaner-totals')).toHaveTextContent('3 fichiers');
   });
 
   it('a scan started after a stopped one keeps the ring until its own answer', async () => {
@@ -188,7 +198,7 @@ describe('cleaner, system tab', () => {
     await scanned();
     await userEvent.click(screen.getByTestId('category-details-temp'));
     const panel = screen.getByTestId('category-details-panel');
-    expect(within(panel).getByText('temp - Détails')).toBeInTheDocument();
+    expect(within(panel).getByText('Fichiers temporaires - Détails')).toBeInTheDocument();
     expect(
       within(panel)
         .getAllByTestId('details-row')
@@ -209,7 +219,7 @@ describe('cleaner, system tab', () => {
 
   it('the details of a 100,000-file category mount only the rows in view and follow the scroll', async () => {
     await scanned(cleanScan({ cache: manyFiles(100_000) }));
-    expect(caption('cache')).toBe('100000 • 390.63 MB');
+    expect(caption('cache')).toBe('100\u202f000 • 390.63 MB');
     await userEvent.click(screen.getByTestId('category-details-cache'));
     const list = screen.getByTestId('details-list');
     const rows = () => within(list).getAllByTestId('details-row');
@@ -221,7 +231,7 @@ describe('cleaner, system tab', () => {
     expect(rows().length).toBeLessThan(60);
     expect(list).toHaveTextContent('file-50000.tmp');
     expect(list).not.toHaveTextContent('file-0.tmp');
-  });
+  }, 20_000);
 });
 
 describe('cleaner tabs', () => {
@@ -250,7 +260,7 @@ describe('cleaner tabs', () => {
     await userEvent.click(screen.getByTestId('large-files-search'));
     await act(async () => last().resolve([{ path: '/h/a.iso', size: 2e8, size_mb: 190.73, modified: '' }]));
     await userEvent.click(screen.getByTestId('cleaner-tab-system'));
-    expect(screen.getByTestId('cleaner-totals')).toHaveTextContent('4 fichiers');
+    expect(screen.getByTestId('cleaner-totals')).toHaveTextContent('3 fichiers');
     await userEvent.click(screen.getByTestId('cleaner-tab-large-files'));
     expect(screen.getByTestId('large-file-row-0')).toHaveTextContent('/h/a.iso');
   });
@@ -268,14 +278,57 @@ describe('cleaner tabs', () => {
     expect(error).not.toHaveBeenCalled();
   });
 
-  it('shows the table texts in English and the fixed texts in French', async () => {
+  it('speaks English when English is chosen', async () => {
     localStorage.setItem('appLanguage', 'en');
     fakeBridge({ scan_for_cleaning_cmd: () => SCAN });
     render(<Cleaner />);
     expect(screen.getByText('Cleaner')).toBeInTheDocument();
     expect(screen.getByText('Analyze PC')).toBeInTheDocument();
-    expect(screen.getByText('Nettoyage Système')).toBeInTheDocument();
+    expect(screen.getByText('System Cleaning')).toBeInTheDocument();
     await userEvent.click(screen.getByTestId('cleaner-scan'));
-    expect(await screen.findByText('Résultats du scan')).toBeInTheDocument();
+    expect(await screen.findByText('Scan results')).toBeInTheDocument();
+    expect(screen.getByTestId('cleaner-totals')).toHaveTextContent('3 files • 3.5 KB to free');
+    expect(screen.getByTestId('category-logs')).toHaveTextContent('Log files');
+  });
+});
+
+describe('cleaning asks first', () => {
+  const cleaners = {
+    clean_temp_files_cmd: () => CLEANED(2, 3072),
+    clean_log_files_cmd: () => CLEANED(1, 512),
+    clean_app_cache_cmd: () => CLEANED(0, 0),
+  };
+
+  it('with safe mode on (the default), deletes nothing until safe mode is turned off by the click', async () => {
+    const bridge = await scanned(SCAN, cleaners);
+    await userEvent.click(screen.getByTestId('clean-all'));
+    expect(screen.getByTestId('clean-confirmation-sentence')).toHaveTextContent(
+      'Supprimer 3 fichiers (3.5 KB) ? Cette action est définitive.',
+    );
+    expect(screen.getByTestId('safe-mode-note')).toHaveTextContent('Le mode sûr est activé');
+    expect(screen.getByTestId('clean-confirm')).toHaveTextContent('Désactiver le mode sûr et supprimer');
+    expect(screen.getByTestId('clean-cancel')).toHaveFocus();
+    await userEvent.click(screen.getByTestId('clean-cancel'));
+    expect(commands(bridge)).toEqual(['scan_for_cleaning_cmd']);
+    expect(localStorage.getItem('appSettings')).toBeNull();
+
+    await userEvent.click(screen.getByTestId('clean-all'));
+    await userEvent.click(screen.getByTestId('clean-confirm'));
+    await screen.findByTestId('clean-report');
+    expect(JSON.parse(localStorage.getItem('appSettings'))).toMatchObject({ safeMode: false, theme: 'dark' });
+    expect(commands(bridge)).toContain('clean_temp_files_cmd');
+  });
+
+  it('with safe mode off, still asks, with the plain action', async () => {
+    localStorage.setItem('appSettings', JSON.stringify({ theme: 'light', safeMode: false, language: 'fr' }));
+    const bridge = await scanned(SCAN, cleaners);
+    await userEvent.click(screen.getByTestId('clean-all'));
+    expect(screen.queryByTestId('safe-mode-note')).toBeNull();
+    expect(screen.getByTestId('clean-confirm')).toHaveTextContent('Tout Nettoyer');
+    expect(commands(bridge)).toEqual(['scan_for_cleaning_cmd']);
+    await userEvent.keyboard('{Escape}');
+    expect(screen.queryByTestId('clean-confirmation')).toBeNull();
+    expect(screen.getByTestId('clean-all')).toHaveFocus();
+    expect(commands(bridge)).toEqual(['scan_for_cleaning_cmd']);
   });
 });

@@ -1,12 +1,13 @@
 import { Broom, ChartColumn } from 'lucide-react';
-import { TabBar } from '../shell/TabBar.jsx';
+import { TabBar } from '../frame/TabBar.jsx';
+import { t } from '../frame/i18n.js';
 
-// Fixed French labels, whatever the language.
 const TABS = [
-  { id: 'system', label: 'Nettoyage Système', Icon: Broom },
-  { id: 'large-files', label: 'Fichiers Volumineux', Icon: ChartColumn },
+  { id: 'system', labelKey: 'cleaner.tabSystem', Icon: Broom },
+  { id: 'large-files', labelKey: 'cleaner.tabLargeFiles', Icon: ChartColumn },
 ];
 
 export function CleanerTabs({ current, onSelect }) {
-  return <TabBar tabs={TABS} current={current} onSelect={onSelect} testIdPrefix="cleaner-tab" />;
+  const tabs = TABS.map(({ id, labelKey, Icon }) => ({ id, label: t(labelKey), Icon }));
+  return <TabBar tabs={tabs} current={current} onSelect={onSelect} testIdPrefix="cleaner-tab" />;
 }

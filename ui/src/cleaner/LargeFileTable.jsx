@@ -1,3 +1,4 @@
+import { t } from '../frame/i18n.js';
 import { allListedSelected, sizeText } from './largeFiles.js';
 
 // At most 100 rows (the search's limit), so every row is drawn.
@@ -5,19 +6,19 @@ export function LargeFileTable({ files, selection, onToggle, onToggleAll }) {
   return (
     <table className="type-body w-full table-fixed">
       <thead>
-        <tr className="border-b border-slate-200 text-slate-500 dark:border-slate-800 dark:text-slate-400">
+        <tr className="border-b border-slate-200 text-slate-600 dark:border-slate-800 dark:text-slate-400">
           <th className="w-10 py-2 text-left">
             <input
               type="checkbox"
-              aria-label="Tout sélectionner"
-              className="h-4 w-4 accent-blue-500"
+              aria-label={t('largeFiles.selectAll')}
+              className="h-4 w-4 accent-blue-600"
               data-testid="large-files-check-all"
               checked={allListedSelected(files, selection)}
               onChange={onToggleAll}
             />
           </th>
-          <th className="py-2 text-left font-medium">Chemin</th>
-          <th className="w-32 py-2 text-right font-medium">Taille</th>
+          <th className="py-2 text-left font-medium">{t('largeFiles.path')}</th>
+          <th className="w-32 py-2 text-right font-medium">{t('largeFiles.size')}</th>
         </tr>
       </thead>
       <tbody>
@@ -36,7 +37,7 @@ export function LargeFileTable({ files, selection, onToggle, onToggleAll }) {
                 <input
                   type="checkbox"
                   aria-label={file.path}
-                  className="h-4 w-4 accent-blue-500"
+                  className="h-4 w-4 accent-blue-600"
                   data-testid={`large-file-check-${index}`}
                   checked={selected}
                   onChange={() => onToggle(file.path)}

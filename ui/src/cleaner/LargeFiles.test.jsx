@@ -101,6 +101,7 @@ describe('large-file finder', () => {
     expect(headerBox()).not.toBeChecked();
 
     await userEvent.click(screen.getByTestId('large-files-delete'));
+    await userEvent.click(screen.getByTestId('large-files-confirm'));
     await screen.findByTestId('large-files-message');
     expect(bridge.calls.find((c) => c.cmd === 'delete_files_cmd').args).toEqual({ paths: [A.path, B.path] });
   });
@@ -112,6 +113,7 @@ describe('large-file finder', () => {
     await userEvent.click(check(2));
     await userEvent.click(check(0));
     await userEvent.click(screen.getByTestId('large-files-delete'));
+    await userEvent.click(screen.getByTestId('large-files-confirm'));
 
     expect(await screen.findByTestId('large-files-message')).toHaveTextContent(
       '✓ 2 fichiers supprimés - 0.41 GB libérés',
@@ -134,6 +136,7 @@ describe('large-file finder', () => {
     await search();
     await userEvent.click(check(1));
     await userEvent.click(screen.getByTestId('large-files-delete'));
+    await userEvent.click(screen.getByTestId('large-files-confirm'));
     const message = await screen.findByTestId('large-files-message');
     expect(message).toHaveTextContent('✗ Erreur: command delete_files_cmd missing required key paths');
     expect(message).toHaveClass('bg-red-50');
@@ -149,6 +152,7 @@ describe('large-file finder', () => {
     await search();
     await userEvent.click(check(0));
     await userEvent.click(screen.getByTestId('large-files-delete'));
+    await userEvent.click(screen.getByTestId('large-files-confirm'));
     expect(screen.getByTestId('large-files-delete')).toHaveTextContent('Suppression...');
     expect(screen.getByTestId('large-files-delete')).toBeDisabled();
     await act(async () => answer.resolve({ deleted: 1, freed: A.size }));

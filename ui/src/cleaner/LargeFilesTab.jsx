@@ -1,9 +1,11 @@
 import { ChartColumn, Search, Trash2 } from 'lucide-react';
-import { ProgressRing } from '../shell/ProgressRing.jsx';
-import { isSuccessMessage, searchLabel } from './largeFiles.js';
+import { ProgressRing } from '../frame/ProgressRing.jsx';
+import { ConfirmDialog, deletionQuestion } from '../frame/ConfirmDialog.jsx';
+import { formatBytes } from '../frame/formatBytes.js';
+import { formatNumber, t } from '../frame/i18n.js';
+import { isSuccessMessage, searchLabel, selectedSize } from './largeFiles.js';
 import { LargeFileTable } from './LargeFileTable.jsx';
 
-// Every text of this tab is fixed French, whatever the language.
 function Message({ text }) {
   const ok = isSuccessMessage(text);
   return (
@@ -13,8 +15,8 @@ function Message({ text }) {
       className={
         'type-body rounded-lg px-3 py-2 ' +
         (ok
-          ? 'bg-green-50 text-green-700 dark:bg-green-950/50 dark:text-green-300'
-          : 'bg-red-50 text-red-700 dark:bg-red-950/50 dark:text-red-300')
+          ? 'bg-green-50 text-green-800 dark:bg-green-950/50 dark:text-green-200'
+          : 'bg-red-50 text-red-800 dark:bg-red-950/50 dark:text-red-200')
       }
     >
       {text}
@@ -22,8 +24,8 @@ function Message({ text }) {
   );
 }
 
-export function LargeFilesTab({ state, percent }) {
-  const { files, searching, searchedOnce, selection, deleting, message } = state;
+export function LargeFilesTab({ state }) {
+  const { files, searching, searchedOnce, selection, deleting, message, progress } = state;
   return (
     <div className="space-y-6">
       <div className="flex justify-end">
@@ -40,36 +42,51 @@ export function LargeFilesTab({ state, percent }) {
       </div>
       {searching && (
         <ProgressRing
-          percent={percent}
-          label="Recherche de fichiers volumineux..."
-          stopLabel="Arrêter la recherche"
+          percent={null}
+          figures={t('largeFiles.examined', { count: formatNumber(progress?.filesScanned ?? 0) })}
+          label={t('largeFiles.lookingFor')}
+          stopLabel={t('largeFiles.stop')}
           stopTestId="large-files-stop"
           onStop={state.stop}
         />
       )}
+      {!searching && files.length === 0 && message && <Message text={message} />}
       {!searching && files.length > 0 && (
         <div className="card space-y-4 p-6">
           <div className="flex items-center justify-between gap-4">
             <h3 className="type-subheading flex items-center gap-2">
               <ChartColumn className="h-5 w-5 text-blue-500" />
-              Top {files.length} Fichiers Volumineux
+              {t('largeFiles.top', { count: files.length })}
             </h3>
             {selection.size > 0 && (
               <button
                 type="button"
                 data-testid="large-files-delete"
                 disabled={deleting}
-                onClick={state.remove}
-                className="type-caption flex items-center gap-2 rounded-lg bg-red-500 px-3 py-2 font-medium text-white hover:bg-red-600 disabled:cursor-not-allowed disabled:opacity-60"
+                onClick={state.askRemove}
+                className="type-caption flex items-center gap-2 rounded-lg bg-red-700 px-3 py-2 font-medium text-white hover:bg-red-800 disabled:cursor-not-allowed disabled:opacity-60"
               >
                 <Trash2 className="h-4 w-4" />
-                {deleting ? 'Suppression...' : `Supprimer (${selection.size})`}
+                {deleting ? t('largeFiles.deleting') : t('largeFiles.delete', { count: selection.size })}
               </button>
             )}
           </div>
           {message && <Message text={message} />}
           <LargeFileTable files={files} selection={selection} onToggle={state.toggle} onToggleAll={state.toggleAll} />
         </div>
+      )}
+      {state.confirming && (
+        <ConfirmDialog
+          deletes
+          title={t('confirm.deleteTitle')}
+          question={deletionQuestion(selection.size, formatBytes(selectedSize(files, selection)))}
+          confirmLabel={t('confirm.delete')}
+          onConfirm={state.remove}
+          onCancel={state.closeConfirmation}
+          testId="large-files-confirmation"
+          confirmTestId="large-files-confirm"
+          cancelTestId="large-files-cancel"
+        />
       )}
     </div>
   );

@@ -1,9 +1,12 @@
 import { CircleAlert, Search } from 'lucide-react';
-import { AlertBanner } from '../shell/AlertBanner.jsx';
-import { ProgressRing } from '../shell/ProgressRing.jsx';
-import { t } from '../shell/i18n.js';
+import { ErrorBanner } from '../frame/ErrorBanner.jsx';
+import { ProgressRing } from '../frame/ProgressRing.jsx';
+import { ConfirmDialog, deletionQuestion } from '../frame/ConfirmDialog.jsx';
+import { formatBytes } from '../frame/formatBytes.js';
+import { t } from '../frame/i18n.js';
 import { ScanResults } from './ScanResults.jsx';
 import { CategoryDetails } from './CategoryDetails.jsx';
+import { categoryLabel, tickedCategories, tickedTotals } from './categories.js';
 
 function ScanCard({ onScan }) {
   return (
@@ -17,15 +20,34 @@ function ScanCard({ onScan }) {
   );
 }
 
-export function SystemTab({ state, percent }) {
-  const { result, scanning, error, details } = state;
+function CleanConfirmation({ state }) {
+  const totals = tickedTotals(state.result, state.selection);
+  return (
+    <ConfirmDialog
+      deletes
+      title={t('confirm.deleteTitle')}
+      question={deletionQuestion(totals.files, formatBytes(totals.bytes))}
+      confirmLabel={t('cleaner.cleanAll')}
+      onConfirm={state.cleanAll}
+      onCancel={state.closeConfirmation}
+      testId="clean-confirmation"
+      confirmTestId="clean-confirm"
+      cancelTestId="clean-cancel"
+    >
+      <p>{tickedCategories(state.selection).map(categoryLabel).join(', ')}</p>
+    </ConfirmDialog>
+  );
+}
+
+export function SystemTab({ state }) {
+  const { result, scanning, error, details, progress } = state;
   let content;
   if (scanning) {
     content = (
       <ProgressRing
-        percent={percent}
-        label={t('cleaner.scanning')}
-        stopLabel="Arrêter l'analyse"
+        percent={progress.percent}
+        label={progress.current ? `${t('cleaner.scanning')} ${categoryLabel(progress.current)}` : t('cleaner.scanning')}
+        stopLabel={t('cleaner.stopScan')}
         stopTestId="cleaner-stop"
         onStop={state.stop}
       />
@@ -37,9 +59,10 @@ export function SystemTab({ state, percent }) {
   }
   return (
     <div className="space-y-6">
-      {error && <AlertBanner text={error} Icon={CircleAlert} testId="cleaner-error" />}
+      <ErrorBanner text={error} Icon={CircleAlert} testId="cleaner-error" />
       {content}
       {details && result && <CategoryDetails result={result} category={details} onClose={state.closeDetails} />}
+      {state.confirming && result && <CleanConfirmation state={state} />}
     </div>
   );
 }

@@ -1,3 +1,6 @@
+import { t } from '../frame/i18n.js';
+import { COMMANDS } from '../frame/commands.js';
+
 // Rules of the system-cleaning tab, as data plus small pure functions.
 
 // The browser category belongs to the browser screen; this tab shows every other one.
@@ -5,12 +8,10 @@ export const HIDDEN_CATEGORY = 'browser';
 
 // Cleaner command of each category; a category without one is skipped by a run.
 export const CLEANERS = {
-  temp: 'clean_temp_files_cmd',
-  logs: 'clean_log_files_cmd',
-  cache: 'clean_app_cache_cmd',
+  temp: COMMANDS.cleanTemp,
+  logs: COMMANDS.cleanLogs,
+  cache: COMMANDS.cleanAppCache,
 };
-
-export const NOTHING_TICKED = 'Please select at least one category to clean';
 
 // Insertion order matters: a run cleans the ticked categories in the order they entered.
 export function startSelection() {
@@ -44,9 +45,13 @@ export function tickedCategories(selection) {
   return [...selection].filter(([, ticked]) => ticked).map(([category]) => category);
 }
 
-// "app_cache" -> "App Cache"
+// The name a person reads for a category key; an unknown key reads as itself, "app_cache" as
+// "App Cache".
+const NAMED = ['temp', 'browser', 'logs', 'cache'];
+
 export function categoryLabel(name) {
-  return name
+  if (NAMED.includes(name)) return t(`categories.${name}`);
+  return String(name)
     .replaceAll('_', ' ')
     .split(' ')
     .map((word) => word.charAt(0).toUpperCase() + word.slice(1))
@@ -64,4 +69,27 @@ export function runReport(outcomes) {
     bytes: outcomes.reduce((sum, outcome) => sum + (Number(outcome.space_freed) || 0), 0),
     categories: outcomes.map((outcome) => outcome.category),
   };
+}
+
+// A file found by two categories (a browser cache under the application caches) is one file on
+// disk: it is counted once.
+export function uniqueTotals(files, keep = () => true) {
+  const seen = new Set();
+  let bytes = 0;
+  for (const file of files ?? []) {
+    if (!keep(file) || seen.has(file.path)) continue;
+    seen.add(file.path);
+    bytes += Number(file.size) || 0;
+  }
+  return { files: seen.size, bytes };
+}
+
+// What the shown rows add up to, and what a run of the ticked categories would delete.
+export function shownTotals(result) {
+  return uniqueTotals(result?.files, (file) => file.category !== HIDDEN_CATEGORY);
+}
+
+export function tickedTotals(result, selection) {
+  const ticked = new Set(tickedCategories(selection));
+  return uniqueTotals(result?.files, (file) => ticked.has(file.category));
 }

@@ -3,6 +3,9 @@ import {
   categoryLabel,
   mergeSelection,
   runReport,
+  shownTotals,
+  tickedTotals,
+  uniqueTotals,
   shownCategories,
   startSelection,
   tickedCategories,
@@ -41,7 +44,8 @@ describe('categories shown on the system tab', () => {
   });
 
   it.each([
-    ['temp', 'Temp'],
+    ['temp', 'Fichiers temporaires'],
+    ['cache', 'Caches des applications'],
     ['app_cache', 'App Cache'],
     ['old_system_logs', 'Old System Logs'],
   ])('%s is labelled %s', (name, label) => {
@@ -56,5 +60,33 @@ describe('run report', () => {
       { category: 'cache', files_deleted: 2, space_freed: 24 },
     ]);
     expect(report).toEqual({ files: 5, bytes: 1024, categories: ['temp', 'cache'] });
+  });
+});
+
+describe('totals shown', () => {
+  const scan = cleanScan({
+    browser: [['/c/chrome/f1', 100]],
+    cache: [
+      ['/c/chrome/f1', 100],
+      ['/c/app/x', 50],
+    ],
+    temp: [['/t/a', 7]],
+  });
+
+  it('count a file that two categories found once', () => {
+    expect(uniqueTotals(scan.files)).toEqual({ files: 3, bytes: 157 });
+  });
+
+  it('over the rows shown leave the hidden browser row out', () => {
+    expect(shownTotals(scan)).toEqual({ files: 3, bytes: 157 });
+    expect(shownTotals(cleanScan({ browser: [['/c/only', 9]] }))).toEqual({ files: 0, bytes: 0 });
+  });
+
+  it('of a run are those of the ticked categories only', () => {
+    const selection = new Map([
+      ['temp', false],
+      ['cache', true],
+    ]);
+    expect(tickedTotals(scan, selection)).toEqual({ files: 2, bytes: 150 });
   });
 });

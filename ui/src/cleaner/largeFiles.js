@@ -1,14 +1,15 @@
 // Rules of the large-file finder tab, as small pure functions.
 
-import { readItem, removeItem } from '../shell/storage.js';
+import { readItem, removeItem } from '../frame/storage.js';
+import { formatNumber, t } from '../frame/i18n.js';
 import { LARGE_FILE_HANDOFF } from '../diskmap/entries.js';
 
 export const SEARCH_LIMIT = 100;
 const GB = 1024 ** 3;
 
 export function searchLabel(searching, searchedOnce) {
-  if (searching) return 'Scan en cours...';
-  return searchedOnce ? 'Re-scanner' : 'Scanner les fichiers';
+  if (searching) return t('largeFiles.searching');
+  return searchedOnce ? t('largeFiles.searchAgain') : t('largeFiles.search');
 }
 
 // The selection is a set of paths kept in the order of ticking.
@@ -30,11 +31,15 @@ export function headerToggled(files, selection) {
 }
 
 export function deletionMessage({ deleted, freed }) {
-  return `✓ ${deleted} fichiers supprimés - ${((Number(freed) || 0) / GB).toFixed(2)} GB libérés`;
+  return t('largeFiles.deleted', { count: formatNumber(deleted), size: ((Number(freed) || 0) / GB).toFixed(2) });
 }
 
 export function deletionFailure(text) {
-  return `✗ Erreur: ${text}`;
+  return t('largeFiles.deleteFailed', { text });
+}
+
+export function selectedSize(files, selection) {
+  return files.filter((file) => selection.has(file.path)).reduce((sum, file) => sum + (Number(file.size) || 0), 0);
 }
 
 export function isSuccessMessage(message) {

@@ -1,6 +1,9 @@
 import { useCallback, useRef, useState } from 'react';
-import { errorText, invoke } from '../shell/bridge.js';
-import { useAlive } from '../shell/useAlive.js';
+import { errorText, invoke } from '../frame/bridge.js';
+import { COMMANDS } from '../frame/commands.js';
+import { useAlive } from '../frame/useAlive.js';
+import { useEvent } from '../frame/useEvent.js';
+import { t } from '../frame/i18n.js';
 import { SEARCH_LIMIT, deletionFailure, deletionMessage, headerToggled, togglePath } from './largeFiles.js';
 
 // State of the large-file finder tab; it lives in the cleaner screen, like the system tab's.
@@ -11,17 +14,23 @@ export function useLargeFiles(handedFiles = null) {
   const [searchedOnce, setSearchedOnce] = useState(false);
   const [selection, setSelection] = useState(() => new Set());
   const [deleting, setDeleting] = useState(false);
+  const [confirming, setConfirming] = useState(false);
   const [message, setMessage] = useState('');
+  const [progress, setProgress] = useState(null);
   const latestSearch = useRef(0);
+
+  useEvent('scan-progress', (event) => setProgress(event.payload));
 
   const search = useCallback(async () => {
     const id = ++latestSearch.current;
     setSearching(true);
+    setProgress(null);
     try {
-      const answer = await invoke('find_large_files_with_progress_cmd', { limit: SEARCH_LIMIT });
+      const answer = await invoke(COMMANDS.findLargeFiles, { limit: SEARCH_LIMIT });
       if (!alive.current) return;
       setFiles(answer);
       setSearchedOnce(true);
+      setMessage((current) => (current === t('largeFiles.stopped') ? '' : current));
     } catch (failure) {
       // A failed search keeps the list; only the console hears of it.
       console.error('Error loading files:', failure);
@@ -30,18 +39,27 @@ export function useLargeFiles(handedFiles = null) {
     }
   }, [alive]);
 
-  const stop = useCallback(() => setSearching(false), []);
+  // Ends the waiting view only, and says so; the search's answer still replaces the list.
+  const stop = useCallback(() => {
+    setSearching(false);
+    setMessage(t('largeFiles.stopped'));
+  }, []);
 
   const toggle = useCallback((path) => setSelection((current) => togglePath(current, path)), []);
 
   const toggleAll = useCallback(() => setSelection((current) => headerToggled(files, current)), [files]);
 
+  const askRemove = useCallback(() => {
+    if (selection.size > 0) setConfirming(true);
+  }, [selection]);
+
   const remove = useCallback(async () => {
+    setConfirming(false);
     if (selection.size === 0) return;
     setDeleting(true);
     setMessage('');
     try {
-      const outcome = await invoke('delete_files_cmd', { paths: [...selection] });
+      const outcome = await invoke(COMMANDS.deleteFiles, { paths: [...selection] });
       if (!alive.current) return;
       setMessage(deletionMessage(outcome));
       setSelection(new Set());
@@ -57,13 +75,17 @@ export function useLargeFiles(handedFiles = null) {
     files,
     searching,
     searchedOnce,
+    progress,
     selection,
     deleting,
+    confirming,
     message,
     search,
     stop,
     toggle,
     toggleAll,
+    askRemove,
     remove,
+    closeConfirmation: () => setConfirming(false),
   };
 }

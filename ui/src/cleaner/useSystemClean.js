@@ -1,23 +1,20 @@
 import { useCallback, useState } from 'react';
-import { errorText, invoke } from '../shell/bridge.js';
-import { useAlive } from '../shell/useAlive.js';
-import { useLatestScan } from '../shell/useLatestScan.js';
-import {
-  CLEANERS,
-  NOTHING_TICKED,
-  mergeSelection,
-  runReport,
-  startSelection,
-  tickedCategories,
-  toggled,
-} from './categories.js';
+import { errorText, invoke } from '../frame/bridge.js';
+import { COMMANDS } from '../frame/commands.js';
+import { t } from '../frame/i18n.js';
+import { useAlive } from '../frame/useAlive.js';
+import { useLatestScan } from '../frame/useLatestScan.js';
+import { useCleanScanProgress } from '../frame/useCleanScanProgress.js';
+import { CLEANERS, mergeSelection, runReport, startSelection, tickedCategories, toggled } from './categories.js';
 
 // State of the system-cleaning tab. It lives in the cleaner screen, so it survives tab switches.
 export function useSystemClean() {
   const alive = useAlive();
   const [result, setResult] = useState(null);
   const { scanning, begin, end, stop } = useLatestScan(alive);
+  const progress = useCleanScanProgress();
   const [cleaning, setCleaning] = useState(false);
+  const [confirming, setConfirming] = useState(false);
   const [error, setError] = useState('');
   const [selection, setSelection] = useState(startSelection);
   const [details, setDetails] = useState(null);
@@ -25,9 +22,10 @@ export function useSystemClean() {
 
   const scan = useCallback(async () => {
     const id = begin();
+    progress.reset();
     setError('');
     try {
-      const answer = await invoke('scan_for_cleaning_cmd');
+      const answer = await invoke(COMMANDS.scanForCleaning);
       if (!alive.current) return;
       setResult(answer);
       setSelection((current) => mergeSelection(current, answer));
@@ -36,42 +34,56 @@ export function useSystemClean() {
     } finally {
       end(id);
     }
-  }, [alive, begin, end]);
+  }, [alive, begin, end, progress.reset]);
 
   const toggle = useCallback((category) => setSelection((current) => toggled(current, category)), []);
 
+  // Nothing is deleted before the question is answered.
+  const askClean = useCallback(() => {
+    setReport(null);
+    if (tickedCategories(selection).length === 0) {
+      setError(t('cleaner.nothingTicked'));
+      return;
+    }
+    setError('');
+    setConfirming(true);
+  }, [selection]);
+
   // Once started, a run goes to its end even if the screen is left; only its display is dropped.
+  // The figures are measured again afterwards, so the rows show what is left.
   const cleanAll = useCallback(async () => {
+    setConfirming(false);
     setCleaning(true);
     setError('');
     setReport(null);
-    const ticked = tickedCategories(selection);
-    if (ticked.length === 0) {
-      setError(NOTHING_TICKED);
-      setCleaning(false);
-      return;
-    }
     const outcomes = [];
-    for (const category of ticked) {
+    let lastFailure = '';
+    for (const category of tickedCategories(selection)) {
       // Each category starts afresh, so only a failure of the last one stays on screen.
+      lastFailure = '';
       if (alive.current) setError('');
       const command = CLEANERS[category];
       if (!command) continue;
       try {
         outcomes.push({ ...(await invoke(command)), category });
       } catch (failure) {
-        if (alive.current) setError(`Error: ${errorText(failure)}`);
+        lastFailure = t('cleaner.failed', { text: errorText(failure) });
+        if (alive.current) setError(lastFailure);
       }
     }
     if (!alive.current) return;
     if (outcomes.length > 0) setReport(runReport(outcomes));
     setCleaning(false);
-  }, [alive, selection]);
+    await scan();
+    if (alive.current && lastFailure) setError(lastFailure);
+  }, [alive, selection, scan]);
 
   return {
     result,
     scanning,
+    progress,
     cleaning,
+    confirming,
     error,
     selection,
     details,
@@ -79,7 +91,9 @@ export function useSystemClean() {
     scan,
     stop,
     toggle,
+    askClean,
     cleanAll,
+    closeConfirmation: () => setConfirming(false),
     openDetails: setDetails,
     closeDetails: () => setDetails(null),
   };

@@ -1,31 +1,12 @@
-import { RefreshCw, TriangleAlert, Zap } from 'lucide-react';
-import { ScreenTitle } from '../shell/ScreenTitle.jsx';
-import { t } from '../shell/i18n.js';
+import { RefreshCw } from 'lucide-react';
+import { ErrorBanner } from '../frame/ErrorBanner.jsx';
+import { Spinner } from '../frame/Spinner.jsx';
+import { ScreenTitle } from '../frame/ScreenTitle.jsx';
+import { t } from '../frame/i18n.js';
 import { useDiskStats } from './useDiskStats.js';
 import { StatCards } from './StatCards.jsx';
 import { ScanBanner } from './ScanBanner.jsx';
 import { QuickActions } from './QuickActions.jsx';
-
-function ErrorBanner({ text }) {
-  return (
-    <div
-      role="alert"
-      data-testid="dashboard-error"
-      className="flex items-center gap-3 rounded-lg border border-red-200 bg-red-50 px-4 py-3 text-red-700 dark:border-red-900 dark:bg-red-950/50 dark:text-red-300"
-    >
-      <TriangleAlert className="h-5 w-5 shrink-0" />
-      <span className="type-body">{text}</span>
-    </div>
-  );
-}
-
-function Spinner() {
-  return (
-    <div className="flex h-64 items-center justify-center" data-testid="dashboard-spinner">
-      <Zap className="h-12 w-12 animate-[spin_3s_linear_infinite] text-blue-500" />
-    </div>
-  );
-}
 
 export function Dashboard({ onNavigate }) {
   const { stats, loading, error, load } = useDiskStats();
@@ -39,8 +20,12 @@ export function Dashboard({ onNavigate }) {
         </button>
       </div>
       <ScanBanner onNavigate={onNavigate} />
-      {error && <ErrorBanner text={error} />}
-      {loading ? <Spinner /> : stats && <StatCards stats={stats} />}
+      <ErrorBanner text={error} testId="dashboard-error" />
+      {loading ? (
+        <Spinner testId="dashboard-spinner" className="h-64 items-center" />
+      ) : (
+        stats && <StatCards stats={stats} />
+      )}
       <QuickActions onNavigate={onNavigate} />
     </div>
   );

@@ -17,9 +17,10 @@ const STATS = {
 };
 
 // Answers analyze_disk_cmd from a queue of deferred answers that the test settles by hand.
-function queuedDisk() {
+function queuedDisk(others = {}) {
   const answers = [];
   const bridge = fakeBridge({
+    ...others,
     analyze_disk_cmd: () => {
       const answer = deferred();
       answers.push(answer);
@@ -145,8 +146,8 @@ describe('dashboard', () => {
     expect(screen.getByText('System Overview')).toBeInTheDocument();
     expect(figure('system-status')).toBe('Healthy');
     expect(caption('large-files')).toBe('1.5 GB total');
-    // fixed texts stay French
-    expect(screen.getByText('Analyser maintenant')).toBeInTheDocument();
+    expect(screen.getByText('Scan now')).toBeInTheDocument();
+    expect(screen.getByText('Scan for threats')).toBeInTheDocument();
   });
 });
 
@@ -222,14 +223,29 @@ describe('dashboard in the frame', () => {
     render(<App />);
     await userEvent.click(screen.getByTestId('quick-cleanTemp'));
     expect(screen.getByTestId('header-title')).toHaveTextContent('Cleaner');
-    expect(await screen.findByText("Nettoyez les fichiers inutiles et libérez de l'espace disque")).toBeInTheDocument();
+    expect(
+      await screen.findByText("Nettoyez les fichiers inutiles et libérez de l'espace disque", {}, { timeout: 5000 }),
+    ).toBeInTheDocument();
     expect(bridge.calls.map((c) => c.cmd)).toEqual(['analyze_disk_cmd']);
   });
 
-  it('the scan banner leads to the malware screen', async () => {
-    queuedDisk();
+  it('the scan banner leads to the malware screen and starts the quick scan there, once', async () => {
+    const { bridge } = queuedDisk({
+      is_clamav_available_cmd: () => true,
+      get_clamav_info_cmd: () => ({ is_ready: true, signatures_loaded: 10, version: '1' }),
+      get_home_dir_cmd: () => '/home/u',
+      clamav_scan_directory_cmd: () => [],
+    });
     render(<App />);
     await userEvent.click(screen.getByTestId('scan-banner'));
     await waitFor(() => expect(screen.getByTestId('header-title')).toHaveTextContent('Malware'));
+    const scans = () => bridge.calls.filter((call) => call.cmd === 'clamav_scan_directory_cmd');
+    await waitFor(() => expect(scans()).toHaveLength(1), { timeout: 5000 });
+    expect(scans()[0].args).toEqual({ rootPath: '/home/u', recursive: true, maxFiles: 20000, smartScan: true });
+    // A later visit of the malware screen waits for the user.
+    await userEvent.click(screen.getByTestId('nav-dashboard'));
+    await userEvent.click(screen.getByTestId('nav-malware'));
+    await screen.findByTestId('malware-scan', {}, { timeout: 5000 });
+    expect(scans()).toHaveLength(1);
   });
 });

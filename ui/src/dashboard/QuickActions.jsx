@@ -1,12 +1,12 @@
-import { Broom, Globe, Search, Settings } from 'lucide-react';
-import { t } from '../shell/i18n.js';
+import { Broom, Gauge, Globe, Search } from 'lucide-react';
+import { t } from '../frame/i18n.js';
 
 // The quick actions only switch sections; they start nothing.
 const ACTIONS = [
   { id: 'cleanTemp', labelKey: 'dashboard.cleanTemp', Icon: Broom, target: 'cleaner' },
   { id: 'browserCache', labelKey: 'dashboard.browserCache', Icon: Globe, target: 'cleaner' },
   { id: 'analyze', labelKey: 'dashboard.analyze', Icon: Search, target: 'cleaner' },
-  { id: 'optimize', labelKey: 'dashboard.optimize', Icon: Settings, target: 'optimizer' },
+  { id: 'optimize', labelKey: 'dashboard.optimize', Icon: Gauge, target: 'optimizer' },
 ];
 
 export function QuickActions({ onNavigate }) {
@@ -22,7 +22,7 @@ export function QuickActions({ onNavigate }) {
             onClick={() => onNavigate(target)}
             className="flex flex-col items-center gap-2 rounded-lg border border-slate-200 p-4 transition-colors hover:border-blue-400 hover:bg-blue-50 dark:border-slate-800 dark:hover:border-blue-500 dark:hover:bg-slate-800"
           >
-            <Icon className="h-6 w-6 text-blue-500" />
+            <Icon className="h-6 w-6 text-blue-600 dark:text-blue-400" />
             <span className="type-body font-medium">{t(labelKey)}</span>
           </button>
         ))}

@@ -1,7 +1,7 @@
 import { HardDrive, TriangleAlert, Zap } from 'lucide-react';
-import { formatBytes } from '../shell/formatBytes.js';
-import { StatCard as SharedStatCard } from '../shell/StatCard.jsx';
-import { t } from '../shell/i18n.js';
+import { formatBytes } from '../frame/formatBytes.js';
+import { StatCard as SharedStatCard } from '../frame/StatCard.jsx';
+import { t } from '../frame/i18n.js';
 
 // The dashboard's cards name their value and caption after the card.
 function StatCard({ testId, ...card }) {

@@ -1,11 +1,12 @@
-import { invoke } from '../shell/bridge.js';
+import { invoke } from '../frame/bridge.js';
+import { COMMANDS } from '../frame/commands.js';
 
 // The dashboard's figures are asked for as soon as the page's script runs: the window has them
 // ready by then, and the screen's own effect would only ask after the whole frame's first paint.
 let early = null;
 
 export function askFirstFigures() {
-  const answer = invoke('analyze_disk_cmd');
+  const answer = invoke(COMMANDS.analyzeDisk);
   early = { answer, settled: null };
   answer.then(
     (stats) => {

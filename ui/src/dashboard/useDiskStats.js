@@ -1,6 +1,7 @@
 import { useCallback, useEffect, useRef, useState } from 'react';
-import { invoke } from '../shell/bridge.js';
-import { useAlive } from '../shell/useAlive.js';
+import { invoke } from '../frame/bridge.js';
+import { COMMANDS } from '../frame/commands.js';
+import { useAlive } from '../frame/useAlive.js';
 import { takeFirstFigures } from './firstFigures.js';
 
 export const LOAD_FAILED = 'Failed to load stats';
@@ -21,7 +22,7 @@ export function useDiskStats() {
     try {
       const early = pendingFirst.current;
       pendingFirst.current = null;
-      const result = await (early ?? invoke('analyze_disk_cmd'));
+      const result = await (early ?? invoke(COMMANDS.analyzeDisk));
       if (!alive.current) return;
       setStats(result);
       setError(null);

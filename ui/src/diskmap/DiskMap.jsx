@@ -1,10 +1,11 @@
 import { ArrowLeft, ChevronRight, LayoutGrid, Play, RefreshCw, Square, TriangleAlert } from 'lucide-react';
-import { AlertBanner } from '../shell/AlertBanner.jsx';
-import { ScreenTitle } from '../shell/ScreenTitle.jsx';
-import { formatBytes } from '../shell/formatBytes.js';
-import { t } from '../shell/i18n.js';
-import { writeItem } from '../shell/storage.js';
-import { invoke } from '../shell/bridge.js';
+import { ErrorBanner } from '../frame/ErrorBanner.jsx';
+import { COMMANDS } from '../frame/commands.js';
+import { ScreenTitle } from '../frame/ScreenTitle.jsx';
+import { formatBytes } from '../frame/formatBytes.js';
+import { t } from '../frame/i18n.js';
+import { writeItem } from '../frame/storage.js';
+import { invoke } from '../frame/bridge.js';
 import { useDiskMap } from './useDiskMap.js';
 import { TreemapView } from './TreemapView.jsx';
 import { LargestList } from './LargestList.jsx';
@@ -12,7 +13,7 @@ import { LARGE_FILE_HANDOFF, baseName, largeFileRecord } from './entries.js';
 
 function Breadcrumb({ levels, onGoTo, onUp }) {
   return (
-    <nav className="flex min-w-0 items-center gap-1" data-testid="diskmap-breadcrumb">
+    <nav className="flex min-w-0 items-center gap-1" data-testid="diskmap-breadcrumb" aria-label={t('diskmap.where')}>
       <button
         type="button"
         className="rounded p-1 text-slate-500 hover:bg-slate-100 disabled:opacity-40 dark:hover:bg-slate-800"
@@ -52,7 +53,7 @@ function WalkProgress({ progress, onStop }) {
           <p className="animate-pulse">{t('diskmap.scanning')}</p>
           {progress && (
             <p
-              className="type-caption truncate text-slate-500 dark:text-slate-400"
+              className="type-caption truncate text-slate-600 dark:text-slate-400"
               data-testid="diskmap-progress-figures"
             >
               {progress.entries} {t('diskmap.entries')} · {formatBytes(progress.bytes)} · {progress.currentFolder}
@@ -61,7 +62,7 @@ function WalkProgress({ progress, onStop }) {
         </div>
         <button
           type="button"
-          className="flex items-center gap-2 rounded-lg bg-red-500 px-3 py-2 text-[11px] font-medium text-white hover:bg-red-600"
+          className="flex items-center gap-2 type-caption rounded-lg bg-red-700 px-3 py-2 font-medium text-white hover:bg-red-800"
           data-testid="diskmap-stop"
           onClick={onStop}
         >
@@ -80,7 +81,7 @@ export function DiskMap({ onNavigate }) {
 
   // The core shows a file through its folder, never opening the file itself.
   const open = (path) => {
-    invoke('show_in_file_manager_cmd', { path }).catch((failure) => console.error('Cannot open the folder:', failure));
+    invoke(COMMANDS.showInFileManager, { path }).catch((failure) => console.error('Cannot open the folder:', failure));
   };
 
   const send = (path, entry) => {
@@ -97,13 +98,13 @@ export function DiskMap({ onNavigate }) {
           {levels.length > 0 ? t('diskmap.rescan') : t('diskmap.scan')}
         </button>
       </div>
-      {map.error && <AlertBanner text={map.error} Icon={TriangleAlert} testId="diskmap-error" />}
+      <ErrorBanner text={map.error} Icon={TriangleAlert} testId="diskmap-error" />
       {walking && <WalkProgress progress={map.progress} onStop={map.stop} />}
       {here && (
         <>
           <div className="flex items-center justify-between gap-4">
             <Breadcrumb levels={levels} onGoTo={map.goTo} onUp={map.up} />
-            <p className="type-caption shrink-0 text-slate-500 dark:text-slate-400" data-testid="diskmap-summary">
+            <p className="type-caption shrink-0 text-slate-600 dark:text-slate-400" data-testid="diskmap-summary">
               {formatBytes(here.node.size)} · {here.node.files} {t('diskmap.files')} · {here.node.folders}{' '}
               {t('diskmap.folders')}
               {map.unreadable > 0 && ` · ${map.unreadable} ${t('diskmap.unreadable')}`}

@@ -144,3 +144,30 @@ describe('disk map screen', () => {
     expect(screen.getByTestId('large-file-size-0')).toHaveTextContent('300.00 MB');
   });
 });
+
+describe('the map', () => {
+  it('gives each folder a colour of its own, the same in the list, and names tiles by what they show', async () => {
+    const home = folder('/home/u', [
+      folder('Videos', [file('film.mkv', 700)]),
+      folder('Music', [file('song.flac', 400)]),
+      folder('Code', [file('a.tar', 200)]),
+      file('disk.iso', 300),
+    ]);
+    core({ home: { root_path: '/home/u', unreadable: 0, tree: home } });
+    render(<DiskMap />);
+    await scan();
+    const colour = (element) => [...element.classList].find((name) => name.startsWith('bg-'));
+    const byName = Object.fromEntries(
+      screen.getAllByTestId('diskmap-tile').map((tile) => [tile.dataset.name, colour(tile)]),
+    );
+    expect(new Set([byName.Videos, byName.Music, byName.Code]).size).toBe(3);
+    const swatch = within(screen.getAllByTestId('diskmap-largest-row')[0]).getByText('', {
+      selector: 'span.rounded-sm',
+    });
+    expect(colour(swatch)).toBe(byName.Videos);
+    // The name read aloud starts with the text drawn on the tile.
+    const videos = screen.getAllByTestId('diskmap-tile').find((tile) => tile.dataset.name === 'Videos');
+    expect(videos).not.toHaveAttribute('aria-label');
+    expect(videos.textContent).toMatch(/^Videos700 MB\(/);
+  });
+});

@@ -1,24 +1,25 @@
 import { FolderOpen, Send } from 'lucide-react';
-import { formatBytes } from '../shell/formatBytes.js';
-import { t } from '../shell/i18n.js';
-import { KIND_COLOURS, entryKind, joinPath, largestEntries, shareText } from './entries.js';
+import { formatBytes } from '../frame/formatBytes.js';
+import { t } from '../frame/i18n.js';
+import { folderColours, joinPath, largestEntries, shareText, tileColour } from './entries.js';
 
 export function LargestList({ level, onOpen, onSend }) {
   const entries = largestEntries(level.node);
+  const colours = folderColours(level.node.children);
   return (
     <div className="card space-y-2 p-4" data-testid="diskmap-largest">
       <h3 className="type-subheading">{t('diskmap.largest')}</h3>
-      {entries.length === 0 && <p className="type-body text-slate-500">{t('diskmap.empty')}</p>}
+      {entries.length === 0 && <p className="type-body text-slate-600 dark:text-slate-400">{t('diskmap.empty')}</p>}
       <ul className="space-y-1">
         {entries.map((entry) => {
           const path = joinPath(level.path, entry.name);
           return (
             <li key={entry.name} className="flex items-center gap-2" data-testid="diskmap-largest-row">
-              <span className={'h-3 w-3 shrink-0 rounded-sm ' + KIND_COLOURS[entryKind(entry)]} />
+              <span className={'h-3 w-3 shrink-0 rounded-sm ' + tileColour(entry, colours)} />
               <span className="type-body min-w-0 flex-1 truncate" title={path}>
                 {entry.name}
               </span>
-              <span className="type-caption shrink-0 text-slate-500 dark:text-slate-400">
+              <span className="type-caption shrink-0 text-slate-600 dark:text-slate-400">
                 {formatBytes(entry.size)} · {shareText(entry.size, level.node.size)}
               </span>
               <button

@@ -1,8 +1,8 @@
 import { useMemo, useState } from 'react';
-import { formatBytes } from '../shell/formatBytes.js';
-import { t } from '../shell/i18n.js';
+import { formatBytes } from '../frame/formatBytes.js';
+import { t } from '../frame/i18n.js';
 import { layoutTreemap } from './treemap.js';
-import { KIND_COLOURS, entryKind, shareText } from './entries.js';
+import { folderColours, shareText, tileColour } from './entries.js';
 
 // The map is laid out in a fixed space and drawn in percentages of it, so it follows the width
 // of the screen without measuring anything.
@@ -13,24 +13,24 @@ const LABEL_HEIGHT = 28;
 
 const percent = (value, whole) => `${(value / whole) * 100}%`;
 
-function Tile({ rect, total, onEnter, onHover }) {
+function Tile({ rect, total, colour, onEnter, onHover }) {
   const { entry } = rect;
-  const kind = entryKind(entry);
-  const label = `${entry.name} — ${formatBytes(entry.size)} (${shareText(entry.size, total)})`;
+  const size = formatBytes(entry.size);
+  const share = `(${shareText(entry.size, total)})`;
+  const labelled = rect.w >= LABEL_WIDTH && rect.h >= LABEL_HEIGHT;
   return (
     <button
       type="button"
       data-testid="diskmap-tile"
       data-name={entry.name}
       data-kind={entry.kind}
-      title={label}
-      aria-label={label}
+      title={`${entry.name} — ${size} ${share}`}
       onClick={() => onEnter(entry)}
       onMouseEnter={() => onHover(entry)}
       onFocus={() => onHover(entry)}
       className={
-        'absolute overflow-hidden border border-white/70 p-1 text-left text-[11px] leading-tight text-white dark:border-slate-950/70 ' +
-        KIND_COLOURS[kind] +
+        'absolute overflow-hidden border border-white/70 p-1 text-left text-xs leading-tight text-white dark:border-slate-950/70 ' +
+        colour +
         (entry.kind === 'folder' ? ' cursor-pointer hover:brightness-110' : ' cursor-default')
       }
       style={{
@@ -40,11 +40,15 @@ function Tile({ rect, total, onEnter, onHover }) {
         height: percent(rect.h, SPACE.h),
       }}
     >
-      {rect.w >= LABEL_WIDTH && rect.h >= LABEL_HEIGHT && (
+      {/* The name read aloud is the text shown, with what does not fit kept for screen readers. */}
+      {labelled ? (
         <>
           <span className="block truncate font-medium">{entry.name}</span>
-          <span className="block truncate opacity-90">{formatBytes(entry.size)}</span>
+          <span className="block truncate">{size}</span>
+          <span className="sr-only">{share}</span>
         </>
+      ) : (
+        <span className="sr-only">{`${entry.name} ${size} ${share}`}</span>
       )}
     </button>
   );
@@ -53,6 +57,7 @@ function Tile({ rect, total, onEnter, onHover }) {
 export function TreemapView({ node, onEnter }) {
   const [hovered, setHovered] = useState(null);
   const rects = useMemo(() => layoutTreemap(node.children ?? [], SPACE, MIN_AREA), [node]);
+  const colours = useMemo(() => folderColours(node.children), [node]);
   return (
     <div className="space-y-2">
       <div
@@ -61,7 +66,7 @@ export function TreemapView({ node, onEnter }) {
         onMouseLeave={() => setHovered(null)}
       >
         {rects.length === 0 && (
-          <p className="type-body absolute inset-0 flex items-center justify-center text-slate-500">
+          <p className="type-body absolute inset-0 flex items-center justify-center text-slate-600 dark:text-slate-400">
             {t('diskmap.empty')}
           </p>
         )}
@@ -70,12 +75,13 @@ export function TreemapView({ node, onEnter }) {
             key={`${rect.entry.kind}:${rect.entry.name}`}
             rect={rect}
             total={node.size}
+            colour={tileColour(rect.entry, colours)}
             onEnter={onEnter}
             onHover={setHovered}
           />
         ))}
       </div>
-      <p className="type-caption h-4 truncate text-slate-500 dark:text-slate-400" data-testid="diskmap-hover">
+      <p className="type-caption h-4 truncate text-slate-600 dark:text-slate-400" data-testid="diskmap-hover">
         {hovered &&
           `${hovered.name} — ${formatBytes(hovered.size)} — ${shareText(hovered.size, node.size)} ${t('diskmap.share')}`}
       </p>

@@ -23,16 +23,42 @@ export function entryKind(entry) {
   return KIND_OF_EXTENSION.get(entry.name.slice(dot + 1).toLowerCase()) ?? 'other';
 }
 
+// Colours dark enough for white labels in either look.
 export const KIND_COLOURS = {
-  folder: 'bg-blue-500/85 dark:bg-blue-600/80',
-  image: 'bg-emerald-500/85 dark:bg-emerald-600/80',
-  video: 'bg-rose-500/85 dark:bg-rose-600/80',
-  audio: 'bg-amber-500/85 dark:bg-amber-600/80',
-  archive: 'bg-purple-500/85 dark:bg-purple-600/80',
-  document: 'bg-cyan-500/85 dark:bg-cyan-600/80',
-  other: 'bg-slate-400/85 dark:bg-slate-500/80',
-  rest: 'bg-slate-300 dark:bg-slate-700',
+  folder: 'bg-blue-700',
+  image: 'bg-emerald-700',
+  video: 'bg-rose-700',
+  audio: 'bg-amber-700',
+  archive: 'bg-purple-700',
+  document: 'bg-cyan-700',
+  other: 'bg-slate-600',
+  rest: 'bg-slate-500 dark:bg-slate-700',
 };
+
+// Each folder of the level shown gets a colour of its own, in order of size, so neighbouring
+// folders never blend into one block; files keep the colour of their kind.
+export const FOLDER_COLOURS = [
+  'bg-blue-700',
+  'bg-teal-700',
+  'bg-fuchsia-700',
+  'bg-orange-700',
+  'bg-indigo-700',
+  'bg-green-700',
+  'bg-red-700',
+  'bg-sky-700',
+  'bg-violet-700',
+  'bg-lime-800',
+];
+
+export function folderColours(children) {
+  const folders = (children ?? []).filter((entry) => entry.kind === 'folder').sort((a, b) => b.size - a.size);
+  return new Map(folders.map((entry, index) => [entry.name, FOLDER_COLOURS[index % FOLDER_COLOURS.length]]));
+}
+
+export function tileColour(entry, colours) {
+  if (entry.kind === 'folder') return colours.get(entry.name) ?? KIND_COLOURS.folder;
+  return KIND_COLOURS[entryKind(entry)];
+}
 
 export function joinPath(folder, name) {
   return folder.endsWith('/') ? folder + name : `${folder}/${name}`;

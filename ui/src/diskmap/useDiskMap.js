@@ -1,7 +1,8 @@
 import { useCallback, useRef, useState } from 'react';
-import { errorText, invoke } from '../shell/bridge.js';
-import { useAlive } from '../shell/useAlive.js';
-import { useEvent } from '../shell/useEvent.js';
+import { errorText, invoke } from '../frame/bridge.js';
+import { COMMANDS } from '../frame/commands.js';
+import { useAlive } from '../frame/useAlive.js';
+import { useEvent } from '../frame/useEvent.js';
 import { CANCELLED, joinPath } from './entries.js';
 
 // The levels shown, from the map's root down: each {path, node}. Going into a folder uses the
@@ -26,7 +27,7 @@ export function useDiskMap() {
       setProgress(null);
       setError(null);
       try {
-        const answer = await invoke('disk_map_cmd', rootPath ? { rootPath } : {});
+        const answer = await invoke(COMMANDS.diskMap, rootPath ? { rootPath } : {});
         if (!alive.current || id !== latest.current || answer.status === CANCELLED) return;
         setUnreadable(answer.unreadable);
         setLevels((current) => [...current.slice(0, keep), { path: answer.root_path, node: answer.tree }]);
@@ -60,7 +61,7 @@ export function useDiskMap() {
   const up = useCallback(() => setLevels((current) => (current.length > 1 ? current.slice(0, -1) : current)), []);
 
   const stop = useCallback(() => {
-    invoke('cancel_disk_map_cmd').catch(() => {});
+    invoke(COMMANDS.cancelDiskMap).catch(() => {});
     latest.current += 1;
     setWalking(false);
   }, []);

@@ -1,7 +1,7 @@
 import { CircleHelp, ExternalLink, LifeBuoy, Mail } from 'lucide-react';
-import { t } from '../shell/i18n.js';
-import { LINKS } from '../shell/links.js';
-import { motion, riseIn } from '../shell/motion.js';
+import { t } from '../frame/i18n.js';
+import { LINKS } from '../frame/links.js';
+import { motion, riseIn } from '../frame/motion.js';
 import { TIPS, TOPICS } from './topics.js';
 
 function Topic({ topic, index }) {
@@ -33,7 +33,7 @@ export function Help() {
         <CircleHelp className="h-8 w-8 text-blue-500" />
         <div>
           <h2 className="type-heading">{t('help.title')}</h2>
-          <p className="type-body mt-1 text-slate-500 dark:text-slate-400">{t('help.subtitle')}</p>
+          <p className="type-body mt-1 text-slate-600 dark:text-slate-400">{t('help.subtitle')}</p>
         </div>
       </div>
       <div className="space-y-4">
@@ -55,7 +55,7 @@ export function Help() {
           </span>
           <span className="flex-1">
             <span className="type-subheading block">{t('help.support')}</span>
-            <span className="type-caption block text-slate-500 dark:text-slate-400">{t('help.supportDesc')}</span>
+            <span className="type-caption block text-slate-600 dark:text-slate-400">{t('help.supportDesc')}</span>
           </span>
           <ExternalLink className="h-5 w-5 text-slate-400 group-hover:text-blue-500" />
         </motion.a>
@@ -64,7 +64,7 @@ export function Help() {
         initial={{ opacity: 0, y: 20 }}
         animate={{ opacity: 1, y: 0 }}
         transition={{ duration: 0.3, delay: 0.6 }}
-        className="rounded-[0.75rem] bg-linear-to-r from-blue-500 to-purple-500 p-5 text-white shadow-[0_10px_30px_rgba(0,0,0,0.1)]"
+        className="rounded-[0.75rem] bg-linear-to-r from-blue-700 to-purple-700 p-5 text-white shadow-[0_10px_30px_rgba(0,0,0,0.1)]"
       >
         <h3 className="type-subheading mb-3 flex items-center gap-2">
           <LifeBuoy className="h-5 w-5" />

@@ -2,7 +2,7 @@ import { describe, expect, it } from 'vitest';
 import { render, screen } from '@testing-library/react';
 import { Help } from './Help.jsx';
 import { TIPS, TOPICS } from './topics.js';
-import { texts } from '../shell/texts.js';
+import { texts } from '../frame/texts.js';
 
 describe('help screen', () => {
   it.each(['fr', 'en'])('shows every question with its answer and every tip in %s', (lang) => {

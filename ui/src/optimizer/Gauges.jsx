@@ -1,6 +1,6 @@
 import { Cpu, HardDrive, HeartPulse } from 'lucide-react';
-import { motion, riseIn } from '../shell/motion.js';
-import { t } from '../shell/i18n.js';
+import { motion, riseIn } from '../frame/motion.js';
+import { t } from '../frame/i18n.js';
 import { gaugeColour, gaugeLabel, gaugeWidth } from './optimizerRules.js';
 
 const GAUGES = [

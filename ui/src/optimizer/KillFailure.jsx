@@ -1,12 +1,18 @@
 import { CircleX } from 'lucide-react';
-import { Overlay } from '../shell/Overlay.jsx';
+import { Dialog } from '../frame/Dialog.jsx';
+import { t } from '../frame/i18n.js';
 
 // The kill failure is an alert the user closes, drawn in the page like the confirmation.
 export function KillFailure({ text, onClose }) {
   return (
-    <Overlay onClose={onClose} className="max-w-md" testId="optimizer-kill-error">
-      <p role="alert" className="type-body flex items-center gap-3 text-red-700 dark:text-red-300">
-        <CircleX className="h-5 w-5 shrink-0" />
+    <Dialog
+      title={t('optimizer.killFailedTitle')}
+      onClose={onClose}
+      className="max-w-md"
+      testId="optimizer-kill-error"
+      icon={<CircleX className="h-5 w-5 shrink-0 text-red-700 dark:text-red-300" />}
+    >
+      <p role="alert" className="type-body text-red-800 dark:text-red-200">
         <span data-testid="optimizer-kill-error-text">{text}</span>
       </p>
       <div className="mt-6 flex justify-end">
@@ -14,6 +20,6 @@ export function KillFailure({ text, onClose }) {
           OK
         </button>
       </div>
-    </Overlay>
+    </Dialog>
   );
 }

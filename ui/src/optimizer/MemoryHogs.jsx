@@ -1,7 +1,7 @@
 import { TriangleAlert } from 'lucide-react';
-import { t } from '../shell/i18n.js';
+import { t } from '../frame/i18n.js';
+import { Spinner } from '../frame/Spinner.jsx';
 import { oneDecimal } from './optimizerRules.js';
-import { Spinner } from './Spinner.jsx';
 import { EmptyList } from './EmptyList.jsx';
 
 function HogRow({ index, hog, onKill }) {
@@ -13,22 +13,23 @@ function HogRow({ index, hog, onKill }) {
     >
       <div className="min-w-0">
         <p className="type-subheading truncate">{hog.name}</p>
-        <p className="type-caption text-slate-500 dark:text-slate-400">PID: {hog.pid}</p>
+        <p className="type-caption text-slate-600 dark:text-slate-400">PID: {hog.pid}</p>
       </div>
       <div className="flex shrink-0 items-center gap-4">
         <div className="text-right">
           <p className="type-subheading" data-testid={`optimizer-hog-memory-${index}`}>
             {oneDecimal(hog.memory_mb)} MB
           </p>
-          <p className="type-caption text-slate-500 dark:text-slate-400">{oneDecimal(hog.memory_percent)}%</p>
+          <p className="type-caption text-slate-600 dark:text-slate-400">{oneDecimal(hog.memory_percent)}%</p>
         </div>
         <button
           type="button"
           data-testid={`optimizer-hog-kill-${index}`}
           onClick={() => onKill(hog)}
-          className="type-body rounded-lg bg-red-500 px-3 py-1.5 font-medium text-white hover:bg-red-600"
+          aria-label={`${t('optimizer.kill')} ${hog.name}`}
+          className="type-body rounded-lg bg-red-700 px-3 py-1.5 font-medium text-white hover:bg-red-800"
         >
-          Kill
+          {t('optimizer.kill')}
         </button>
       </div>
     </li>
@@ -37,7 +38,7 @@ function HogRow({ index, hog, onKill }) {
 
 export function MemoryHogs({ hogs, loading, onRefresh, onKill }) {
   let content;
-  if (loading) content = <Spinner testId="optimizer-hogs-spinner" />;
+  if (loading) content = <Spinner testId="optimizer-hogs-spinner" className="py-8" />;
   else if (hogs.length === 0) content = <EmptyList text={t('optimizer.noMemoryHogs')} testId="optimizer-hogs-empty" />;
   else
     content = (
@@ -60,9 +61,9 @@ export function MemoryHogs({ hogs, loading, onRefresh, onKill }) {
           data-testid="optimizer-hogs-refresh"
           onClick={onRefresh}
           disabled={loading}
-          className="type-body rounded-lg bg-blue-500 px-3 py-1.5 font-medium text-white hover:bg-blue-600 disabled:cursor-not-allowed disabled:opacity-60"
+          className="type-body rounded-lg bg-blue-700 px-3 py-1.5 font-medium text-white hover:bg-blue-800 disabled:cursor-not-allowed disabled:opacity-60"
         >
-          {loading ? 'Loading...' : 'Refresh'}
+          {loading ? t('optimizer.loading') : t('optimizer.refreshList')}
         </button>
       </div>
       {content}

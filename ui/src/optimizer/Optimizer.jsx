@@ -1,6 +1,6 @@
 import { useState } from 'react';
-import { ScreenTitle } from '../shell/ScreenTitle.jsx';
-import { t } from '../shell/i18n.js';
+import { ScreenTitle } from '../frame/ScreenTitle.jsx';
+import { t } from '../frame/i18n.js';
 import { usePerformance } from './usePerformance.js';
 import { useMemoryHogs } from './useMemoryHogs.js';
 import { useStartupPrograms } from './useStartupPrograms.js';
@@ -34,7 +34,7 @@ export function Optimizer() {
           onClick={startup.load}
           disabled={startup.loading}
         >
-          {startup.loading ? 'Loading...' : t('optimizer.refresh')}
+          {startup.loading ? t('optimizer.loading') : t('optimizer.refresh')}
         </button>
       </div>
       <Gauges performance={performance} />

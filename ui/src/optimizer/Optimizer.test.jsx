@@ -2,7 +2,7 @@ import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { act, render, screen, within } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
 import { Optimizer } from './Optimizer.jsx';
-import { LANGUAGE_KEY } from '../shell/settings.js';
+import { LANGUAGE_KEY } from '../frame/settings.js';
 import { deferred, fakeBridge } from '../test/fakeBridge.js';
 
 const hog = (name, pid, memory_mb, memory_percent) => ({ name, pid, memory_mb, memory_percent });
@@ -67,6 +67,7 @@ describe('arrival', () => {
       'get_memory_hogs_cmd',
       'get_startup_programs_cmd',
       'get_system_performance_cmd',
+      'window_processes',
     ]);
     expect(bridge.calls.every((call) => Object.keys(call.args).length === 0)).toBe(true);
     expect(['cpu', 'memory', 'disk'].map(value)).toEqual(['0.0%', '0.0%', '0.0%']);
@@ -110,7 +111,8 @@ describe('arrival', () => {
     const row = screen.getByTestId('optimizer-startup-1');
     expect(row).toHaveTextContent('tray');
     expect(row).toHaveTextContent('/usr/bin/tray');
-    expect(row).toHaveTextContent('Size: 0 B');
+    // A size of 0 B says nothing: it is not shown.
+    expect(row).not.toHaveTextContent('Size');
     expect(startupButtons().map((button) => button.textContent)).toEqual(['Désactiver', 'Désactiver', 'Désactiver']);
     expect(screen.getByText('Optimiseur Système')).toBeInTheDocument();
     expect(screen.getByText('Actualiser')).toBeInTheDocument();
@@ -337,3 +339,60 @@ describe('leaving the screen', () => {
     expect(count(bridge, 'get_memory_hogs_cmd')).toBe(1);
   });
 });
+
+describe('what the optimizer offers', () => {
+  it("never offers to end Brivantor's own processes, which the window names", async () => {
+    const bridge = core({
+      hogs: [[hog('brivantor', 100, 300, 4), hog('WebKitWebProcess', 101, 250, 3), hog('firefox-esr', 4242, 800, 10)]],
+      window_processes: () => [100, 101, 102],
+    });
+    render(<Optimizer />);
+    await screen.findByTestId('optimizer-hog-0');
+    await waitForRows(1);
+    expect(hogRows().map((row) => row.dataset.pid)).toEqual(['4242']);
+    expect(commands(bridge)).toContain('window_processes');
+  });
+
+  it('names startup entries as people know them and marks those of every user', async () => {
+    core({
+      programs: [
+        [
+          { ...program('org.example.Agent', '/usr/bin/agent'), display_name: 'Example Agent', system_wide: true },
+          { ...program('tray', '/usr/bin/tray'), size: 2048 },
+        ],
+      ],
+    });
+    render(<Optimizer />);
+    const first = await screen.findByTestId('optimizer-startup-0');
+    expect(first).toHaveTextContent('Example Agent');
+    expect(first).not.toHaveTextContent('org.example.Agent');
+    expect(screen.getByTestId('optimizer-startup-system-0')).toHaveTextContent('Tous les utilisateurs');
+    expect(screen.queryByTestId('optimizer-startup-system-1')).toBeNull();
+    expect(screen.getByTestId('optimizer-startup-1')).toHaveTextContent('Taille : 2 KB');
+  });
+
+  it('the kill question keeps the keyboard: focus on Cancel, Tab stays inside, Escape closes and returns', async () => {
+    core();
+    render(<Optimizer />);
+    const kill = await screen.findByTestId('optimizer-hog-kill-0');
+    kill.focus();
+    await userEvent.keyboard('{Enter}');
+    const dialog = screen.getByRole('dialog');
+    expect(dialog).toHaveAccessibleName('Terminer le processus ?');
+    expect(screen.getByTestId('optimizer-kill-cancel')).toHaveFocus();
+    await userEvent.tab();
+    expect(screen.getByTestId('optimizer-kill-confirm')).toHaveFocus();
+    await userEvent.tab();
+    expect(screen.getByTestId('optimizer-kill-cancel')).toHaveFocus();
+    await userEvent.tab({ shift: true });
+    expect(screen.getByTestId('optimizer-kill-confirm')).toHaveFocus();
+    await userEvent.keyboard('{Escape}');
+    expect(screen.queryByRole('dialog')).toBeNull();
+    expect(kill).toHaveFocus();
+  });
+});
+
+async function waitForRows(n) {
+  await act(async () => {});
+  expect(hogRows()).toHaveLength(n);
+}

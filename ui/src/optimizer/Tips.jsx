@@ -1,4 +1,4 @@
-import { t } from '../shell/i18n.js';
+import { t } from '../frame/i18n.js';
 
 const TIP_KEYS = ['tip1', 'tip2', 'tip3', 'tip4', 'tip5', 'tip6'].map((tip) => `optimizer.${tip}`);
 

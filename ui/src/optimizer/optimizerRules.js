@@ -1,3 +1,5 @@
+import { t } from '../frame/i18n.js';
+
 // How the optimizer screen turns the core's answers into what it draws.
 
 export const PERFORMANCE_PERIOD_MS = 30_000;
@@ -34,11 +36,23 @@ export function oneDecimal(value) {
 }
 
 export function killQuestion(hog) {
-  return `Are you sure you want to kill "${hog.name}" (PID: ${hog.pid})?`;
+  return t('optimizer.killQuestion', { name: hog.name, pid: hog.pid });
 }
 
 export function killFailure(error) {
-  return `Failed to kill process: ${error}`;
+  return t('optimizer.killFailed', { text: error });
+}
+
+// Brivantor's own processes (the program and its web view) are never offered: ending them would
+// close the window the user is looking at.
+export function withoutOwnProcesses(hogs, own) {
+  if (!own || own.size === 0) return hogs;
+  return hogs.filter((hog) => !own.has(hog.pid));
+}
+
+// The name a person knows an entry by: the entry's own name when the core gives it, else its id.
+export function startupName(program) {
+  return program.display_name || program.name;
 }
 
 // Every row sharing the name goes: the core removes the value by name, not by row.

@@ -1,5 +1,5 @@
 import { useCallback, useEffect, useState } from 'react';
-import { invoke } from '../shell/bridge.js';
+import { invoke } from '../frame/bridge.js';
 
 // A list loaded from one core command at arrival and on demand. A failed load goes to the console
 // and keeps the list shown; answers after the screen was left are dropped.

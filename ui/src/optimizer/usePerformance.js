@@ -1,6 +1,7 @@
 import { useCallback, useEffect, useState } from 'react';
-import { invoke } from '../shell/bridge.js';
-import { useAlive } from '../shell/useAlive.js';
+import { invoke } from '../frame/bridge.js';
+import { COMMANDS } from '../frame/commands.js';
+import { useAlive } from '../frame/useAlive.js';
 import { NO_PERFORMANCE, PERFORMANCE_PERIOD_MS } from './optimizerRules.js';
 
 // Loads the three figures now and then on a timer that lives exactly as long as the screen.
@@ -11,7 +12,7 @@ export function usePerformance() {
 
   const load = useCallback(async () => {
     try {
-      const figures = await invoke('get_system_performance_cmd');
+      const figures = await invoke(COMMANDS.systemPerformance);
       if (!alive.current) return;
       console.log('Performance data received:', figures);
       setPerformance({ ...NO_PERFORMANCE, ...figures });

@@ -1,6 +1,7 @@
 import { useCallback } from 'react';
-import { invoke } from '../shell/bridge.js';
-import { useAlive } from '../shell/useAlive.js';
+import { invoke } from '../frame/bridge.js';
+import { COMMANDS } from '../frame/commands.js';
+import { useAlive } from '../frame/useAlive.js';
 import { useCoreList } from './useCoreList.js';
 import { markDisabled } from './optimizerRules.js';
 
@@ -9,7 +10,7 @@ import { markDisabled } from './optimizerRules.js';
 export function useStartupPrograms() {
   const alive = useAlive();
   const [programs, setPrograms, loading, load] = useCoreList(
-    'get_startup_programs_cmd',
+    COMMANDS.startupPrograms,
     'Error loading programs:',
     alive,
   );
@@ -17,7 +18,7 @@ export function useStartupPrograms() {
   const disable = useCallback(
     async (name) => {
       try {
-        await invoke('disable_startup_program_cmd', { name });
+        await invoke(COMMANDS.disableStartupProgram, { name });
         if (alive.current) setPrograms((current) => markDisabled(current, name));
       } catch (error) {
         if (alive.current) console.error('Error disabling program:', error);

@@ -1,15 +1,17 @@
 import { Settings as Gear, ScanSearch } from 'lucide-react';
+import { t } from '../frame/i18n.js';
 import { parseInterval } from './useSettings.js';
 
 const THEMES = [
-  { value: 'light', label: 'Clair' },
-  { value: 'dark', label: 'Sombre' },
-  { value: 'auto', label: 'Auto' },
+  { value: 'light', labelKey: 'settings.light' },
+  { value: 'dark', labelKey: 'settings.dark' },
+  { value: 'auto', labelKey: 'settings.auto' },
 ];
 
 const LANGUAGES = [
-  { value: 'en', label: 'English' },
-  { value: 'fr', label: 'Français' },
+  // Each language is named in its own words, whatever the language shown.
+  { value: 'en', label: 'English', lang: 'en' },
+  { value: 'fr', label: 'Français', lang: 'fr' },
 ];
 
 const fieldClass =
@@ -37,8 +39,8 @@ function Choice({ id, testId, value, options, onChange }) {
       onChange={(e) => onChange(e.target.value)}
     >
       {options.map((option) => (
-        <option key={option.value} value={option.value}>
-          {option.label}
+        <option key={option.value} value={option.value} lang={option.lang}>
+          {option.label ?? t(option.labelKey)}
         </option>
       ))}
     </select>
@@ -52,7 +54,7 @@ function Check({ id, testId, label, checked, onChange }) {
         id={id}
         type="checkbox"
         data-testid={testId}
-        className="h-4 w-4 accent-blue-500"
+        className="h-4 w-4 accent-blue-600"
         checked={checked === true}
         onChange={(e) => onChange(e.target.checked)}
       />
@@ -66,10 +68,10 @@ export function GeneralTab({ settings, change }) {
     <div className="space-y-4">
       <section className="card p-5">
         <h3 className="type-subheading mb-3 flex items-center gap-2">
-          <Gear className="h-5 w-5 text-blue-500" />
-          Paramètres Généraux
+          <Gear className="h-5 w-5 text-blue-600 dark:text-blue-400" />
+          {t('settings.general')}
         </h3>
-        <Row label="Thème" htmlFor="settings-theme">
+        <Row label={t('settings.theme')} htmlFor="settings-theme">
           <Choice
             id="settings-theme"
             testId="settings-theme"
@@ -78,7 +80,7 @@ export function GeneralTab({ settings, change }) {
             onChange={(v) => change('theme', v)}
           />
         </Row>
-        <Row label="Langue" htmlFor="settings-language">
+        <Row label={t('settings.language')} htmlFor="settings-language">
           <Choice
             id="settings-language"
             testId="settings-language"
@@ -90,18 +92,18 @@ export function GeneralTab({ settings, change }) {
       </section>
       <section className="card p-5">
         <h3 className="type-subheading mb-3 flex items-center gap-2">
-          <ScanSearch className="h-5 w-5 text-blue-500" />
-          Analyse
+          <ScanSearch className="h-5 w-5 text-blue-600 dark:text-blue-400" />
+          {t('settings.scanning')}
         </h3>
         <Check
           id="settings-auto-scan"
           testId="settings-auto-scan"
-          label="Activer l'analyse automatique"
+          label={t('settings.autoScan')}
           checked={settings.autoScan}
           onChange={(v) => change('autoScan', v)}
         />
         {settings.autoScan === true && (
-          <Row label="Intervalle d'analyse (heures)" htmlFor="settings-scan-interval">
+          <Row label={t('settings.scanInterval')} htmlFor="settings-scan-interval">
             <input
               id="settings-scan-interval"
               data-testid="settings-scan-interval"
@@ -117,7 +119,7 @@ export function GeneralTab({ settings, change }) {
         <Check
           id="settings-safe-mode"
           testId="settings-safe-mode"
-          label="Mode sûr (analyser sans supprimer)"
+          label={t('settings.safeMode')}
           checked={settings.safeMode}
           onChange={(v) => change('safeMode', v)}
         />

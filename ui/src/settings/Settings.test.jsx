@@ -3,11 +3,11 @@ import { act, fireEvent, render, screen } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
 import { Settings } from './Settings.jsx';
 import { App } from '../App.jsx';
-import { reloadPage } from '../shell/page.js';
-import { LICENCE, REPOSITORY } from '../shell/links.js';
+import { reloadPage } from '../frame/page.js';
+import { REPOSITORY } from '../frame/links.js';
 import { fakeBridge } from '../test/fakeBridge.js';
 
-vi.mock('../shell/page.js', () => ({ reloadPage: vi.fn() }));
+vi.mock('../frame/page.js', () => ({ reloadPage: vi.fn() }));
 
 const stored = () => JSON.parse(localStorage.getItem('appSettings'));
 const DEFAULTS = { theme: 'dark', autoScan: false, scanInterval: 24, safeMode: true, language: 'fr' };
@@ -82,7 +82,7 @@ describe('settings screen', () => {
     await userEvent.click(screen.getByTestId('settings-tab-help'));
     expect(screen.getByText('À propos de Brivantor')).toBeInTheDocument();
     expect(screen.getByTestId('about-version')).toHaveTextContent('1.0.1');
-    expect(screen.getByTestId('about-licence')).toHaveTextContent(LICENCE);
+    expect(screen.getByTestId('about-licence')).toHaveTextContent('Propriétaire, tous droits réservés');
     // Only addresses that lead somewhere: the README in the repository, no invented sites.
     const readme = screen.getByTestId('about-readme');
     expect(readme).toHaveAttribute('href', `${REPOSITORY}#readme`);
@@ -104,7 +104,7 @@ describe('settings in the page', () => {
     expect(screen.getByTestId('frame')).not.toHaveClass('dark');
   });
 
-  it('choosing English stores both keys and reloads into English; the settings screen stays French', async () => {
+  it('choosing English stores both keys and reloads into English; the settings screen too', async () => {
     fakeBridge({ analyze_disk_cmd: () => new Promise(() => {}) });
     const { unmount } = render(<App />);
     await userEvent.click(screen.getByTestId('nav-settings'));
@@ -120,8 +120,8 @@ describe('settings in the page', () => {
     expect(screen.getByText('System Overview')).toBeInTheDocument();
     expect(screen.getByTestId('nav-settings')).toHaveTextContent('Settings');
     await userEvent.click(screen.getByTestId('nav-settings'));
-    expect(screen.getByText('Paramètres', { selector: 'h2' })).toBeInTheDocument();
-    expect(screen.getByText('Langue')).toBeInTheDocument();
+    expect(await screen.findByText('Settings', { selector: 'h2' })).toBeInTheDocument();
+    expect(screen.getByText('Language')).toBeInTheDocument();
     expect(screen.getByTestId('settings-language')).toHaveValue('en');
   });
 
@@ -130,5 +130,27 @@ describe('settings in the page', () => {
     localStorage.setItem('appSettings', JSON.stringify({ ...DEFAULTS, theme: 'light' }));
     act(() => window.dispatchEvent(new Event('theme-changed')));
     expect(screen.getByTestId('settings-theme')).toHaveValue('light');
+  });
+});
+
+describe('settings tabs', () => {
+  it('answer arrow keys, Home and End, with only the chosen tab in the Tab order', async () => {
+    render(<Settings />);
+    const general = screen.getByTestId('settings-tab-general');
+    const help = screen.getByTestId('settings-tab-help');
+    expect(general).toHaveAttribute('tabindex', '0');
+    expect(help).toHaveAttribute('tabindex', '-1');
+    general.focus();
+    await userEvent.keyboard('{ArrowRight}');
+    expect(help).toHaveAttribute('aria-selected', 'true');
+    expect(help).toHaveFocus();
+    expect(screen.getByTestId('about-version')).toBeInTheDocument();
+    await userEvent.keyboard('{ArrowRight}');
+    expect(general).toHaveFocus();
+    await userEvent.keyboard('{End}');
+    expect(help).toHaveAttribute('aria-selected', 'true');
+    await userEvent.keyboard('{Home}');
+    expect(general).toHaveAttribute('aria-selected', 'true');
+    expect(screen.getByRole('tabpanel')).toHaveAccessibleName('Général');
   });
 });

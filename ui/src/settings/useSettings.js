@@ -1,14 +1,15 @@
 import { useCallback, useEffect, useState } from 'react';
-import { loadSettings, saveLanguage, saveSettings } from '../shell/settings.js';
-import { THEME_CHANGED, announceThemeChange } from '../shell/look.js';
-import { reloadPage } from '../shell/page.js';
+import { loadSettings, saveLanguage, saveSettings } from '../frame/settings.js';
+import { THEME_CHANGED, announceThemeChange } from '../frame/look.js';
+import { reloadPage } from '../frame/page.js';
+import { currentLanguage } from '../frame/i18n.js';
 
 // Every change is stored at once and whole; there is no save button.
 export function useSettings() {
-  const [settings, setSettings] = useState(loadSettings);
+  const [settings, setSettings] = useState(() => loadSettings(currentLanguage()));
 
   useEffect(() => {
-    const reread = () => setSettings(loadSettings());
+    const reread = () => setSettings(loadSettings(currentLanguage()));
     window.addEventListener(THEME_CHANGED, reread);
     return () => window.removeEventListener(THEME_CHANGED, reread);
   }, []);

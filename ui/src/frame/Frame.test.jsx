@@ -1,0 +1,77 @@
+import { useEffect, useState } from 'react';
+import { describe, expect, it } from 'vitest';
+import { act, render, screen } from '@testing-library/react';
+import userEvent from '@testing-library/user-event';
+import { Frame } from './Frame.jsx';
+import { SCREENS } from '../screens.js';
+import { listenerCount } from './bridge.js';
+import { useEvent } from './useEvent.js';
+
+// A screen with the kinds of state a real one holds: local state, a timer and a subscription.
+function Watcher() {
+  const [seen, setSeen] = useState(0);
+  const [ticks, setTicks] = useState(0);
+  useEvent('scan-progress', () => setSeen((n) => n + 1));
+  useEffect(() => {
+    const timer = setInterval(() => setTicks((n) => n + 1), 50);
+    return () => clearInterval(timer);
+  }, []);
+  return (
+    <div>
+      <span data-testid="seen">{seen}</span>
+      <span data-testid="ticks">{ticks >= 0 ? 'ticking' : ''}</span>
+    </div>
+  );
+}
+
+const Other = ({ onNavigate }) => (
+  <button type="button" onClick={() => onNavigate('dashboard')}>
+    back
+  </button>
+);
+
+const screens = SCREENS.map((s) => ({ ...s, Screen: s.id === 'dashboard' ? Watcher : Other }));
+
+describe('frame', () => {
+  it('shows the two sidebar groups in order, in French by default, starting on the dashboard', () => {
+    render(<Frame screens={screens} />);
+    const labels = SCREENS.map((s) => screen.getByTestId(`nav-${s.id}`).textContent);
+    expect(labels).toEqual([
+      'Tableau de Bord',
+      'Analyse Malware',
+      'Nettoyeur',
+      'Nettoyage Navigateur',
+      'Carte du disque',
+      'Optimiseur',
+      'Paramètres',
+      'Aide',
+    ]);
+    expect(screen.getByText('Optimiseur Système')).toBeInTheDocument();
+    expect(screen.getByTestId('header-title')).toHaveTextContent('Dashboard');
+    expect(screen.getByTestId('nav-dashboard')).toHaveAttribute('aria-current', 'page');
+  });
+
+  it('titles the header with the section id, untranslated', async () => {
+    localStorage.setItem('appLanguage', 'fr');
+    render(<Frame screens={screens} />);
+    await userEvent.click(screen.getByTestId('nav-optimizer'));
+    expect(screen.getByTestId('header-title')).toHaveTextContent('Optimizer');
+    expect(screen.getByTestId('nav-optimizer')).toHaveAttribute('aria-current', 'page');
+    expect(screen.getByTestId('nav-dashboard')).not.toHaveAttribute('aria-current');
+  });
+
+  it('destroys a screen that is left and starts it afresh when it comes back', async () => {
+    render(<Frame screens={screens} />);
+    expect(listenerCount('scan-progress')).toBe(1);
+    act(() => window.__brivantorEvent('scan-progress', { filesScanned: 1, filesFound: 0 }));
+    expect(screen.getByTestId('seen')).toHaveTextContent('1');
+
+    await userEvent.click(screen.getByTestId('nav-help'));
+    expect(listenerCount('scan-progress')).toBe(0);
+    expect(screen.queryByTestId('seen')).toBeNull();
+
+    await userEvent.click(screen.getByText('back'));
+    expect(screen.getByTestId('seen')).toHaveTextContent('0');
+    expect(listenerCount('scan-progress')).toBe(1);
+  });
+});

@@ -1,0 +1,32 @@
+// Every core command the page calls, in one place: a renamed command is changed here only.
+export const COMMANDS = Object.freeze({
+  analyzeDisk: 'analyze_disk_cmd',
+  getHomeDir: 'get_home_dir_cmd',
+  findLargeFiles: 'find_large_files_with_progress_cmd',
+  deleteFiles: 'delete_files_cmd',
+  scanForCleaning: 'scan_for_cleaning_cmd',
+  cleanTemp: 'clean_temp_files_cmd',
+  cleanLogs: 'clean_log_files_cmd',
+  cleanAppCache: 'clean_app_cache_cmd',
+  diskMap: 'disk_map_cmd',
+  cancelDiskMap: 'cancel_disk_map_cmd',
+  showInFileManager: 'show_in_file_manager_cmd',
+  isClamavAvailable: 'is_clamav_available_cmd',
+  getClamavInfo: 'get_clamav_info_cmd',
+  initializeClamav: 'initialize_clamav_cmd',
+  scanDirectory: 'clamav_scan_directory_cmd',
+  cancelScan: 'cancel_clamav_scan_cmd',
+  quarantineFiles: 'quarantine_files_cmd',
+  listQuarantine: 'list_quarantine_cmd',
+  restoreQuarantined: 'restore_quarantined_cmd',
+  deleteQuarantined: 'delete_quarantined_cmd',
+  systemPerformance: 'get_system_performance_cmd',
+  memoryHogs: 'get_memory_hogs_cmd',
+  killProcess: 'kill_process_cmd',
+  startupPrograms: 'get_startup_programs_cmd',
+  disableStartupProgram: 'disable_startup_program_cmd',
+});
+
+// Answered by the window itself, not by the command table: this program's process and the ones it
+// started (the web view's).
+export const WINDOW_PROCESSES = 'window_processes';
