@@ -2,11 +2,12 @@
 # disk_map_cmd against `gdu --non-interactive` and `du -s` on the same generated home of about
 # 400,000 entries, warm cache, side by side in one run: median wall times, ratios and peak memory.
 #   bench/disk_map.sh [runs]      (needs build/brivantor and gdu; default 5 runs per side)
+#   PROGRAM=/elsewhere/brivantor bench/disk_map.sh   (another build, for a figure before a change)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source bench/lib.sh
 runs=${1:-5}
-program=$PWD/build/brivantor
+program=${PROGRAM:-$PWD/build/brivantor}
 command -v gdu >/dev/null || { echo "gdu is missing (Debian package gdu)" >&2; exit 1; }
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -60,4 +61,4 @@ echo "entries=$entries cores=$(nproc) runs=$runs (median, warm cache)"
 echo "  disk_map_cmd ${ours_s}s   gdu ${gdu_s}s   du -s ${du_s}s"
 echo "  ratio ours/gdu $(ratio "$ours_s" "$gdu_s")   ours/du $(ratio "$ours_s" "$du_s")"
 echo "  peak RSS: disk_map_cmd ${ours_kb} kB   gdu ${gdu_kb} kB   du ${du_kb} kB"
-echo "  bytes: disk_map_cmd ${ours_bytes} (regular files)   du ${du_bytes} (files and folders)"
+echo "  bytes: disk_map_cmd ${ours_bytes}   du -s -B1 ${du_bytes} (both count files and folders)"

@@ -1,7 +1,6 @@
 #include "cli/clean_command.h"
 
 #include <algorithm>
-#include <array>
 #include <utility>
 
 #include "cli/people_output.h"
@@ -11,12 +10,7 @@
 namespace brivantor::cli {
 namespace {
 
-constexpr std::array<std::pair<std::string_view, std::string_view>, 4> kCleaners = {{
-    {"temp", "clean_temp_files_cmd"},
-    {"browser", "clean_browser_cache_cmd"},
-    {"logs", "clean_log_files_cmd"},
-    {"cache", "clean_app_cache_cmd"},
-}};
+constexpr std::string_view kCleanCategory = "clean_category_cmd";
 
 std::string text_of(const Json& value) {
   return value.is_string() ? printable(value.get<std::string>()) : "";
@@ -96,21 +90,14 @@ Json preview_json(Json results, const std::vector<std::string>& categories) {
 
 }  // namespace
 
-const std::vector<std::string>& clean_category_keys() {
-  static const std::vector<std::string> keys = [] {
-    std::vector<std::string> all;
-    all.reserve(kCleaners.size());
-    for (const auto& [key, command] : kCleaners) all.emplace_back(key);
-    return all;
-  }();
-  return keys;
-}
-
-std::optional<std::string_view> clean_command_for(std::string_view category) {
-  for (const auto& [key, command] : kCleaners) {
-    if (key == category) return command;
+std::vector<std::string> clean_category_keys(const CommandSurface& surface) {
+  for (const Command& command : surface.table()) {
+    if (command.name != kCleanCategory) continue;
+    for (const ArgSpec& arg : command.args) {
+      if (arg.key == "category") return arg.choices;
+    }
   }
-  return std::nullopt;
+  return {};
 }
 
 int run_clean_preview(const CommandSurface& surface, const std::vector<std::string>& categories,
@@ -134,9 +121,8 @@ int run_clean(const CommandSurface& surface, const std::vector<std::string>& cat
   std::vector<std::vector<std::string>> rows;
   int code = 0;
   for (const auto& key : without_repeats(categories)) {
-    const auto command = clean_command_for(key);
-    if (!command) continue;  // the parser lets only known keys through
-    const Answer answer = call_and_wait(surface, *command);
+    // The parser lets only known keys through, and the command refuses any other.
+    const Answer answer = call_and_wait(surface, kCleanCategory, Json{{"category", key}});
     answers[key] = answer.as_json();
     if (!answer.is_ok()) {
       code = 1;

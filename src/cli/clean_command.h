@@ -12,11 +12,9 @@
 
 namespace brivantor::cli {
 
-// The category keys people name, in the cleaning scan's order.
-const std::vector<std::string>& clean_category_keys();
-
-// The command that deletes one category; none for a key that names no category.
-std::optional<std::string_view> clean_command_for(std::string_view category);
+// The category keys people name, in the cleaning scan's order, as the command surface lists them
+// for the command that cleans one category.
+std::vector<std::string> clean_category_keys(const CommandSurface& surface);
 
 // Lists the files of `categories` (all of them when empty), then the totals per category.
 int run_clean_preview(const CommandSurface& surface, const std::vector<std::string>& categories,

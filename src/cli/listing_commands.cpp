@@ -2,6 +2,8 @@
 
 #include <cmath>
 #include <cstdio>
+#include <limits>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -80,9 +82,13 @@ int run_disk(const CommandSurface& surface, const PeopleOutput& out) {
   return print_answer(call_and_wait(surface, "analyze_disk_cmd"), out, show_disk);
 }
 
-int run_large(const CommandSurface& surface, std::uint32_t count, const PeopleOutput& out) {
-  return print_answer(call_and_wait(surface, "find_large_files_cmd", Json{{"limit", count}}), out,
-                      show_large);
+int run_large(const CommandSurface& surface, std::uint32_t count,
+              std::optional<std::uint32_t> depth, const PeopleOutput& out) {
+  // On a terminal every level is searched unless told otherwise; the window bounds its walk.
+  const std::uint32_t levels = depth.value_or(std::numeric_limits<std::uint32_t>::max());
+  return print_answer(
+      call_and_wait(surface, "find_large_files_cmd", Json{{"limit", count}, {"depth", levels}}),
+      out, show_large);
 }
 
 int run_top(const CommandSurface& surface, const PeopleOutput& out) {

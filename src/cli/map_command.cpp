@@ -5,6 +5,7 @@
 #include "cli/output.h"
 #include "cli/surface_call.h"
 #include "cli/text_table.h"
+#include "core/cancel.h"
 
 namespace brivantor::cli {
 namespace {
@@ -45,7 +46,10 @@ int run_map(const CommandSurface& surface, const std::optional<std::string>& roo
   Json args{{"depth", 1}, {"children", kChildrenShown}};
   if (root) args["rootPath"] = *root;
   const Answer answer = call_and_wait(surface, "disk_map_cmd", std::move(args));
-  return print_answer(answer, out, [](const Json& result) {
+  // Stopped by another caller of the same process: said by its status, whatever the words.
+  const bool stopped =
+      answer.is_ok() && field(answer.value(), "status") == std::string(kCancelledCode);
+  const int code = print_answer(answer, out, [](const Json& result) {
     print_lines(aligned_table({"SIZE", "FILES", "PATH"}, map_rows(result),
                               {Align::Right, Align::Right, Align::Left}));
     const std::uint64_t unreadable = count_in(field(result, "unreadable"));
@@ -54,6 +58,9 @@ int run_map(const CommandSurface& surface, const std::optional<std::string>& roo
                              " folders could not be read and count as empty");
     }
   });
+  if (!stopped) return code;
+  if (!out.json) write_line(stderr, "brivantor: the map was stopped before its end");
+  return 1;
 }
 
 }  // namespace brivantor::cli

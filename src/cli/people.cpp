@@ -71,8 +71,12 @@ int run_people_command(int argc, char** argv, const CommandSurface& surface) {
       "clean",
       "Delete the files of the named categories, or list them with --preview. Nothing "
       "is deleted without a category.");
-  clean->add_option("CATEGORY", categories, "temp, browser, logs or cache")
-      ->check(CLI::IsMember(clean_category_keys()));
+  const std::vector<std::string> category_keys = clean_category_keys(surface);
+  std::string category_help;
+  for (const std::string& key : category_keys)
+    category_help += (category_help.empty() ? "" : ", ") + key;
+  clean->add_option("CATEGORY", categories, "One of: " + category_help)
+      ->check(CLI::IsMember(category_keys));
   clean->add_flag("--preview", preview,
                   "List what would be deleted (all categories when none is named)");
   clean->add_flag("--json", json, "Print the commands' JSON answers");
@@ -95,8 +99,12 @@ int run_people_command(int argc, char** argv, const CommandSurface& surface) {
   auto* large = app.add_subcommand("large", "List the largest files of the home folder");
   large->add_option("-n,--count", count, "How many files (default 20)")
       ->check(CLI::Range(1u, 100000u));
+  std::optional<std::uint32_t> large_depth;
+  large->add_option("--depth", large_depth, "Levels below the home folder (default: all)")
+      ->check(CLI::Range(1u, 100000u));
   large->add_flag("--json", json, "Print the command's JSON answer");
-  large->callback([&] { chosen = [&] { return run_large(surface, count, output_for(json)); }; });
+  large->callback(
+      [&] { chosen = [&] { return run_large(surface, count, large_depth, output_for(json)); }; });
 
   auto* top = app.add_subcommand("top", "List the processes that use the most memory");
   top->add_flag("--json", json, "Print the command's JSON answer");

@@ -17,12 +17,16 @@ std::vector<Command> command_table() {
   return {
       {"analyze_disk_cmd", {}, [](const Args&, EventSink&) { return analyze_disk(); }},
       {"find_large_files_cmd",
-       {{"limit", ArgType::U32}},
-       [](const Args& args, EventSink&) { return find_large_files(args.u32("limit"), nullptr); }},
+       {{"limit", ArgType::U32}, {"depth", ArgType::U32, false}},
+       [](const Args& args, EventSink&) {
+         return find_large_files(args.u32("limit"), nullptr,
+                                 large_file_depth(args.optional_u32("depth")));
+       }},
       {"find_large_files_with_progress_cmd",
-       {{"limit", ArgType::U32}},
+       {{"limit", ArgType::U32}, {"depth", ArgType::U32, false}},
        [](const Args& args, EventSink& window) {
-         return find_large_files(args.u32("limit"), &window);
+         return find_large_files(args.u32("limit"), &window,
+                                 large_file_depth(args.optional_u32("depth")));
        }},
       {"delete_files_cmd",
        {{"paths", ArgType::PathList}},
@@ -62,6 +66,12 @@ std::vector<Command> command_table() {
       {"scan_for_cleaning_cmd",
        {},
        [](const Args&, EventSink& window) { return scan_for_cleaning_answer(window); }},
+      // Any category of the cleaning table by its key; front ends read the keys from here.
+      {"clean_category_cmd",
+       {{"category", ArgType::Text, true, cleaning::category_keys()}},
+       [](const Args& args, EventSink&) {
+         return Answer::ok(to_json(clean_category(cleaning::category_row(args.text("category")))));
+       }},
       {"clean_temp_files_cmd",
        {},
        [](const Args&, EventSink&) { return Answer::ok(to_json(clean_temp_files())); }},

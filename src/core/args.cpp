@@ -1,5 +1,6 @@
 #include "core/args.h"
 
+#include <algorithm>
 #include <limits>
 
 namespace brivantor {
@@ -22,6 +23,12 @@ std::optional<std::string> Args::optional_text(const std::string& key) const {
   const auto found = values_.find(key);
   if (found == values_.end()) return std::nullopt;
   return std::get<std::string>(found->second);
+}
+
+std::optional<std::uint32_t> Args::optional_u32(const std::string& key) const {
+  const auto found = values_.find(key);
+  if (found == values_.end()) return std::nullopt;
+  return std::get<std::uint32_t>(found->second);
 }
 
 std::optional<bool> Args::optional_boolean(const std::string& key) const {
@@ -77,6 +84,12 @@ std::optional<std::string> text_without_nul(const Json& value) {
 
 std::string nul_reason(const Json& value) {
   return "invalid value: " + describe(value) + ", expected " + std::string(kTextWithoutNul);
+}
+
+std::string joined(const std::vector<std::string>& texts) {
+  std::string all;
+  for (const std::string& text : texts) all += (all.empty() ? "" : ", ") + text;
+  return all;
 }
 
 struct Decoded {
@@ -158,6 +171,12 @@ DecodeResult decode_args(const std::string& command, const std::vector<ArgSpec>&
       return result;
     }
     Decoded decoded = decode_value(spec.type, *found);
+    if (decoded.value && !spec.choices.empty() &&
+        std::find(spec.choices.begin(), spec.choices.end(),
+                  std::get<std::string>(*decoded.value)) == spec.choices.end()) {
+      decoded = {std::nullopt, "invalid value: " + describe(*found) + ", expected one of " +
+                                   joined(spec.choices)};
+    }
     if (!decoded.value) {
       result.error =
           "invalid args `" + spec.key + "` for command `" + command + "`: " + decoded.reason;

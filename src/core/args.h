@@ -18,6 +18,8 @@ struct ArgSpec {
   std::string key;
   ArgType type;
   bool required = true;
+  // The texts a Text argument may take; any text when empty. Front ends read them from here.
+  std::vector<std::string> choices = {};
 };
 
 // Decoded arguments of one call. Accessors are only used for keys the command declared, so a
@@ -33,6 +35,8 @@ class Args {
   bool boolean(const std::string& key) const;
   const std::vector<std::string>& texts(const std::string& key) const;
   std::optional<std::string> optional_text(const std::string& key) const;
+  // Nullopt when the optional key was absent or null.
+  std::optional<std::uint32_t> optional_u32(const std::string& key) const;
   std::optional<bool> optional_boolean(const std::string& key) const;
   std::optional<std::vector<std::string>> optional_texts(const std::string& key) const;
 

@@ -1,8 +1,11 @@
 #pragma once
 
+// The sequential walk: one folder at a time, depth first, in listing order.
+
 #include <functional>
 #include <string>
 
+#include "fs/walk_policy.h"
 #include "platform/platform.h"
 
 namespace brivantor {
@@ -34,17 +37,34 @@ struct WalkOptions {
   // Called once for every folder the visitor let the walk enter, after its entries; `listed` is
   // false when the folder could not be opened. The entry's `folder` is the folder's parent.
   std::function<void(const WalkEntry& folder, bool listed)> leave_folder = {};
+  // Told of every entry the walk did not read or enter, and why, so that no caller has to look
+  // again. Links and special files are visited first, then reported here.
+  SkipVisitor skipped = {};
+};
+
+// A walk configured once; see WalkBuilder for the parallel form of the same settings.
+class SequentialWalk {
+ public:
+  SequentialWalk(std::string root, WalkOptions options)
+      : root_(std::move(root)), options_(std::move(options)) {}
+
+  // Depth-first walk in listing order, each folder's contents right after the folder itself.
+  // Links are reported and never followed; the kernel's pseudo file systems are neither entered
+  // nor visited; unreadable folders are skipped. A start folder that is itself a link is resolved
+  // once, and entries are reported below the folder it leads to. Returns false when the visitor
+  // stopped the walk.
+  bool run(const WalkVisitor& visit) const;
+
+ private:
+  std::string root_;
+  WalkOptions options_;
 };
 
 // The walk depth that reaches the entries of folders `max_level` levels below the start folder
 // (the start folder is level 0, its entries sit at depth 1).
 int depth_through_level(int max_level);
 
-// Depth-first walk in listing order, each folder's contents right after the folder itself.
-// Links are reported and never followed; the kernel's pseudo file systems are neither entered nor
-// reported; unreadable folders and entries are skipped silently. A start folder that is itself a
-// link is resolved once, and entries are reported below the folder it leads to.
-// Returns false when the visitor stopped the walk.
+// SequentialWalk(root, options).run(visit).
 bool walk_tree(const std::string& root, const WalkOptions& options, const WalkVisitor& visit);
 
 // Joins a folder path and an entry name with one separator.

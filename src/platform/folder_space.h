@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 
+#include "core/expected.h"
 #include "platform/platform.h"
 
 namespace brivantor::platform {
@@ -25,10 +26,18 @@ struct SpaceEntry {
   std::uint64_t links = 1;  // names of the same file: above 1, the file is met more than once
 };
 
+// A folder's own facts: where it is mounted and the space of the folder itself (its listing), which
+// du counts beside the files below it.
+struct SpaceFolderFacts {
+  MountIdentity mount;
+  std::uint64_t size = 0;       // apparent
+  std::uint64_t allocated = 0;  // as du counts it
+};
+
 class SpaceFolder {
  public:
-  // The start folder of a walk: a link there is resolved, once.
-  static std::optional<SpaceFolder> open_start(const std::string& path);
+  // The start folder of a walk: a link there is resolved, once. On failure the system's words.
+  static Expected<SpaceFolder> open_start(const std::string& path);
   SpaceFolder(SpaceFolder&& other) noexcept;
   SpaceFolder& operator=(SpaceFolder&& other) noexcept;
   SpaceFolder(const SpaceFolder&) = delete;
@@ -40,6 +49,7 @@ class SpaceFolder {
 
   // The file system that holds this folder.
   std::optional<std::uint64_t> device() const;
+  std::optional<SpaceFolderFacts> facts() const;
 
   // Every entry in listing order until `visit` answers false; false when the folder cannot be
   // listed at all. Entries whose metadata cannot be read are skipped.

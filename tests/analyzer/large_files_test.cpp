@@ -49,7 +49,7 @@ std::vector<std::uint64_t> sizes_of(const Answer& answer) {
   return sizes;
 }
 
-TEST(LargeFiles, SortsTheFirstFilesMetAndStopsAtTheLimit) {
+TEST(LargeFiles, KeepsTheLargestOfTheWholeWalkWhateverTheLimit) {
   struct Case {
     std::vector<std::uint64_t> walk_order;
     std::uint32_t limit;
@@ -57,7 +57,11 @@ TEST(LargeFiles, SortsTheFirstFilesMetAndStopsAtTheLimit) {
   };
   const Case cases[] = {
       {{150 * MB, 120 * MB, 300 * MB}, 100, {300 * MB, 150 * MB, 120 * MB}},
-      {{150 * MB, 120 * MB, 300 * MB}, 2, {150 * MB, 120 * MB}},  // stops before 300 MB
+      {{150 * MB, 120 * MB, 300 * MB}, 2, {300 * MB, 150 * MB}},  // the largest is met last
+      {{110 * MB, 120 * MB, 130 * MB, 140 * MB, 150 * MB, 160 * MB, 101 * MB},
+       2,
+       {160 * MB, 150 * MB}},  // more finds than twice the limit
+      {{150 * MB, 300 * MB, 120 * MB, 300 * MB}, 1, {300 * MB}},
       {{150 * MB, 120 * MB, 300 * MB}, 0, {}},
       {{100 * MB, 100 * MB + 1, 50 * MB}, 10, {100 * MB + 1}},  // strictly above the threshold
   };
@@ -69,6 +73,25 @@ TEST(LargeFiles, SortsTheFirstFilesMetAndStopsAtTheLimit) {
     ASSERT_TRUE(answer.is_ok());
     EXPECT_EQ(sizes_of(answer), c.answer) << "limit " << c.limit;
   }
+}
+
+// The window's search keeps the home walk's depth; the command line asks for every level, and
+// finds a file of 4.3 GB five folders down that the window's search never reaches.
+TEST(LargeFiles, EveryLevelReachesTheLargestFilesDeepDown) {
+  TempFolder home;
+  home.sparse("a/b/c/d/e/disk.img", 4'300'000'000);
+  home.sparse("a/b/c/d/e/f/g/movie.mkv", 5'960'000'000);
+  home.sparse("top.iso", 200 * MB);
+  home.sparse("a/b/mid.iso", 300 * MB);
+  ScopedEnv env("HOME", home.str());
+
+  EXPECT_EQ(sizes_of(find_large_files(3, nullptr)),
+            (std::vector<std::uint64_t>{300 * MB, 200 * MB}));
+  EXPECT_EQ(sizes_of(find_large_files(3, nullptr, large_file_depth(UINT32_MAX))),
+            (std::vector<std::uint64_t>{5'960'000'000, 4'300'000'000, 300 * MB}));
+  EXPECT_EQ(sizes_of(find_large_files(3, nullptr, large_file_depth(6))),
+            (std::vector<std::uint64_t>{4'300'000'000, 300 * MB, 200 * MB}));
+  EXPECT_EQ(large_file_depth(std::nullopt), kHomeWalkDepth);
 }
 
 TEST(LargeFiles, EqualSizesKeepWalkOrderAndRecordsHaveTheirFields) {

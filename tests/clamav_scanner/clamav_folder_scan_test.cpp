@@ -66,7 +66,7 @@ class FolderScan : public ::testing::Test {
 
   SignatureFixture signatures;
   EngineState state;
-  CancelFlag cancel{false};
+  CancelSource cancel;
   TempFolder files;
   RecordingEvents events;
   // The record of clean verdicts goes to a cache home of the test's own.

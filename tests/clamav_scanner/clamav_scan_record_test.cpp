@@ -223,7 +223,7 @@ class RecordedScan : public ::testing::Test {
   static std::unique_ptr<TempFolder> aged_;
   SignatureFixture signatures;
   EngineState state;
-  CancelFlag cancel{false};
+  CancelSource cancel;
   RecordingEvents events;
   TempFolder cache;
   // A cache home that does not exist yet, as for a new user.

@@ -156,7 +156,7 @@ TEST_F(UpdateJob, AReloadDuringAFolderScanWaitsForTheWorkersBetweenFiles) {
     paths.push_back(
         {files.write("f" + std::to_string(i) + ".exe", content).string(), content.size()});
   }
-  CancelFlag cancel{false};
+  CancelSource cancel;
   testing::RecordingEvents events;
 
   tbb::global_control workers(tbb::global_control::max_allowed_parallelism, 4);

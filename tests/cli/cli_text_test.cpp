@@ -46,6 +46,12 @@ TEST(CliText, ControlCharactersNeverReachTheTerminal) {
   EXPECT_EQ(printable("x\xc2\x9b"
                       "2J\xc2\x80\xc2\x9f|\xc2\xa0é"),
             "x?2J??|\xc2\xa0é");
+  // U+0080 to U+009F, C1 controls: U+009B opens a sequence as ESC [ does.
+  EXPECT_EQ(printable("x\xc2\x9b"
+                      "2Jy\xc2\x80\xc2\x9f"),
+            "x?2Jy??");
+  // Their neighbours and a cut sequence stay as they are.
+  EXPECT_EQ(printable("\xc2\xa0\xc3\xa9\xc2"), "\xc2\xa0\xc3\xa9\xc2");
 }
 
 TEST(ScanReport, RecordsAreCountedByOutcome) {

@@ -175,6 +175,16 @@ class DiskMapTree : public ::testing::Test {
     for (const char* file : files) sum += allocated(root.path() / file);
     return sum;
   }
+  // Folders count their own listing, as du counts it.
+  std::uint64_t apparent_of(std::initializer_list<const char*> entries) const {
+    std::uint64_t sum = 0;
+    for (const char* entry : entries) {
+      struct stat info {};
+      EXPECT_EQ(lstat((root.path() / entry).c_str(), &info), 0);
+      sum += static_cast<std::uint64_t>(info.st_size);
+    }
+    return sum;
+  }
 
   TempFolder root;
   TempFolder outside;
@@ -188,9 +198,12 @@ TEST_F(DiskMapTree, SizesEveryRegularFileOnceAndFollowsNoLink) {
   EXPECT_EQ(tree.kind, MapKind::Folder);
   EXPECT_EQ(tree.files, 6U);    // a, b, c, hard1, hard2, video.iso
   EXPECT_EQ(tree.folders, 4U);  // docs, deep, deeper, music
-  EXPECT_EQ(tree.apparent_size, 1000U + 5000 + 300 + 20000 + 10'000'000);
-  EXPECT_EQ(tree.size, allocated_of({"docs/a.txt", "docs/deep/b.bin", "docs/deep/deeper/c.bin",
-                                     "docs/hard1", "video.iso"}));
+  EXPECT_EQ(tree.apparent_size,
+            1000U + 5000 + 300 + 20000 + 10'000'000 +
+                apparent_of({".", "docs", "docs/deep", "docs/deep/deeper", "music"}));
+  EXPECT_EQ(tree.size,
+            allocated_of({"docs/a.txt", "docs/deep/b.bin", "docs/deep/deeper/c.bin", "docs/hard1",
+                          "video.iso", ".", "docs", "docs/deep", "docs/deep/deeper", "music"}));
   EXPECT_EQ(walked->unreadable, 0U);
   EXPECT_FALSE(walked->cancelled);
 
@@ -209,13 +222,14 @@ TEST_F(DiskMapTree, SizesEveryRegularFileOnceAndFollowsNoLink) {
   EXPECT_EQ(docs->folders, 2U);
   const MapNode* deep = child_named(*docs, "deep");
   ASSERT_NE(deep, nullptr);
-  EXPECT_EQ(deep->apparent_size, 5300U);
-  EXPECT_EQ(deep->size, allocated_of({"docs/deep/b.bin", "docs/deep/deeper/c.bin"}));
+  EXPECT_EQ(deep->apparent_size, 5300U + apparent_of({"docs/deep", "docs/deep/deeper"}));
+  EXPECT_EQ(deep->size, allocated_of({"docs/deep/b.bin", "docs/deep/deeper/c.bin", "docs/deep",
+                                      "docs/deep/deeper"}));
   EXPECT_FALSE(deep->children) << "below the levels asked for";
   const MapNode* music = child_named(tree, "music");
   ASSERT_NE(music, nullptr);
-  EXPECT_EQ(music->size, 0U);
-  EXPECT_FALSE(music->children) << "too small to be shown, like a folder below the levels";
+  EXPECT_EQ(music->size, allocated_of({"music"}));
+  EXPECT_EQ(music->files, 0U);
 }
 
 TEST_F(DiskMapTree, OnlyTheLevelsAndChildrenAskedForAreKept) {
@@ -226,7 +240,8 @@ TEST_F(DiskMapTree, OnlyTheLevelsAndChildrenAskedForAreKept) {
   ASSERT_EQ(tree.children->size(), 2U);
   const MapNode& rest = (*tree.children)[1];
   EXPECT_EQ(rest.name, kRestName);
-  EXPECT_EQ(rest.size + (*tree.children)[0].size, tree.size);
+  // Beside its children, the root holds only its own listing.
+  EXPECT_EQ(rest.size + (*tree.children)[0].size + allocated_of({"."}), tree.size);
   EXPECT_EQ(rest.files + (*tree.children)[0].files, tree.files);
   for (const MapNode& child : *tree.children) EXPECT_FALSE(child.children);
 
@@ -349,16 +364,18 @@ TEST_F(DiskMapTree, ArgumentsDefaultToTheHomeFolderAndRefuseWrongTypes) {
 
 TEST_F(DiskMapTree, StopEndsTheMapsUnderWayButNotTheNextOne) {
   ConsoleCapture console;
-  MapCancel cancel;
+  CancelSource cancel;
   RecordedEvents stopping;
   stopping.on_event = [&] { cancel.cancel(); };
   const Answer stopped = disk_map(DiskMapRequest{root.str()}, cancel, stopping);
-  ASSERT_FALSE(stopped.is_ok());
-  EXPECT_EQ(stopped.error(), "Carte du disque annulée");
+  EXPECT_TRUE(stopped.is_ok()) << stopped.error();
+  EXPECT_EQ(stopped.value()["status"], "cancelled");
+  EXPECT_EQ(stopped.value()["tree"], nullptr);
 
   RecordedEvents window;
   const Answer next = disk_map(DiskMapRequest{root.str()}, cancel, window);
-  EXPECT_TRUE(next.is_ok()) << next.error();
+  ASSERT_TRUE(next.is_ok()) << next.error();
+  EXPECT_EQ(next.value()["status"], "completed");
 
   const auto table = command_table();
   const auto row = std::find_if(table.begin(), table.end(), [](const Command& command) {
@@ -380,7 +397,9 @@ TEST_F(DiskMapTree, ShowsFoldersAndTheFolderOfAFileButNeverALink) {
 
   EXPECT_TRUE(show_in_file_manager((root.path() / "docs").string()).is_ok());
   EXPECT_TRUE(show_in_file_manager((root.path() / "docs/deep/b.bin").string()).is_ok());
-  for (const char* refused : {"link-out", "link-file", "fifo", "nowhere"}) {
+  // A trailing slash would make the system follow the link.
+  for (const char* refused :
+       {"link-out", "link-out/", "link-out//", "link-file", "fifo", "nowhere"}) {
     const Answer answer = show_in_file_manager((root.path() / refused).string());
     ASSERT_FALSE(answer.is_ok()) << refused;
     EXPECT_TRUE(answer.error().starts_with("Dossier introuvable : ")) << answer.error();

@@ -31,20 +31,26 @@ expected=$(printf '%s\n' "$tree" "$tree/big" "$tree/middle.bin" "$tree/small" "$
 [ "$(sed -n '2,$p' <<<"$out" | awk '{ $1=$2=$3=""; sub(/^ +/, ""); print }')" = "$expected" ] ||
   fail "rows not largest first, or a link or a FIFO counted, or a name printed raw: $out"
 grep -Eq '^ *SIZE +FILES +PATH$' <<<"$out" || fail "header: $out"
-grep -Eq "^ *3[89][0-9] KB +1 +$tree/big$" <<<"$out" || fail "big folder row: $out"
+grep -Eq "^ *(39[0-9]|40[0-9]) KB +1 +$tree/big$" <<<"$out" || fail "big folder row: $out"
 grep -Eq "^ *[0-9.]+ KB +4 +$tree$" <<<"$out" || fail "the folder's own total: $out"
 
 run "$BRIVANTOR" map --json "$tree"
-python3 - "$out" "$tree" <<'PY' || fail "map --json: $out"
+# The folders' own listings count as du counts them; du also counts the link's own bytes (its
+# target's name), which the map never counts.
+link_bytes=$(readlink "$tree/link" | tr -d '\n' | wc -c)
+python3 - "$out" "$tree" "$(du -s -B1 "$tree" | cut -f1)" "$(($(du -sb "$tree" | cut -f1) - link_bytes))" <<'PY' ||
 import json, sys
 answer = json.loads(sys.argv[1])
 assert answer["root_path"] == sys.argv[2], answer
+assert answer["status"] == "completed", answer
 tree = answer["tree"]
-assert tree["files"] == 4 and tree["apparent_size"] == 520001, tree
+assert tree["files"] == 4 and tree["size"] == int(sys.argv[3]), (tree, sys.argv[3])
+assert tree["apparent_size"] == int(sys.argv[4]), (tree, sys.argv[4])
 names = [c["name"] for c in tree["children"]]
 assert names[:3] == ["big", "middle.bin", "small"], names
 assert "link" not in names and "pipe" not in names, names
 PY
+  fail "map --json: $out"
 
 # du lists every child; past the thousand kept, the rest are summed into one row.
 mkdir "$root/crowd"

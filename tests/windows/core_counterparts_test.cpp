@@ -4,9 +4,9 @@
 
 #include <atomic>
 
-#include "commands/disk_map/walk_tasks.h"
 #include "commands/quarantine/keystream.h"
 #include "core/hex_text.h"
+#include "fs/walk_tasks.h"
 #include "platform/character_class.h"
 #include "platform/sha256.h"
 #include "platform/windows/wide_text.h"

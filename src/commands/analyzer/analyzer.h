@@ -14,7 +14,6 @@ namespace brivantor {
 
 // A file is large when strictly bigger than this (decimal, not 100 MiB).
 constexpr std::uint64_t kLargeFileThreshold = 100'000'000;
-constexpr int kHomeWalkDepth = 4;
 
 struct DiskInformation {
   std::uint64_t total = 0;

@@ -3,6 +3,7 @@
 // The files a large-file finder lists, held compactly: every path in one arena and the numbers
 // packed in a fixed record. The JSON text of the list is written straight from here.
 
+#include <algorithm>
 #include <cstdint>
 #include <deque>
 #include <string_view>
@@ -16,21 +17,29 @@ namespace brivantor {
 
 class LargeFileRecords {
  public:
+  // Keeps at most the `limit` largest of the files added (none for 0).
+  explicit LargeFileRecords(std::uint32_t limit) : limit_(limit) {}
+
   // `modified_*`: the time the answer shows for the file.
   void add(std::string_view path_text, std::uint64_t size, std::int64_t modified_seconds,
            std::uint32_t modified_nanoseconds);
-  std::size_t size() const { return records_.size(); }
+  // Files kept so far, never more than the limit.
+  std::size_t size() const { return std::min<std::size_t>(records_.size(), limit_); }
 
   // Sorts by size, largest first, keeping the order of arrival among equals, and keeps the first
   // `limit`.
-  void rank(std::uint32_t limit);
+  void rank();
 
   // The LargeFile records as a JSON array.
   void write_json(JsonOut& out) const;
   Json to_json() const;
 
  private:
-  std::deque<PackedFile> records_;
+  // Ranks and drops what lies beyond the limit, with the paths only the dropped files held.
+  void compact();
+
+  std::uint32_t limit_;
+  std::deque<PackedFile> records_;  // in order of arrival until ranked
   TextArena paths_;
 };
 

@@ -1,5 +1,6 @@
 #include "commands/analyzer/large_files.h"
 
+#include <algorithm>
 #include <chrono>
 #include <memory>
 
@@ -32,13 +33,21 @@ ShownTime large_file_modified(std::int64_t seconds, std::int64_t now_seconds,
   return {seconds, 0};
 }
 
-std::optional<LargeFileRecords> find_large_file_records(std::uint32_t limit, EventSink* window) {
+int large_file_depth(std::optional<std::uint32_t> depth) {
+  if (!depth) return kHomeWalkDepth;
+  return static_cast<int>(std::min<std::uint32_t>(*depth, kEveryLevel));
+}
+
+std::optional<LargeFileRecords> find_large_file_records(std::uint32_t limit, EventSink* window,
+                                                        int max_depth) {
   const auto home = home_folder_lookup();
   if (!home) return std::nullopt;
 
-  LargeFileRecords found;
+  LargeFileRecords found(limit);
+  if (limit == 0) return found;
   std::uint32_t entries = 0;
-  home_walk(*home, [&](const WalkEntry& item) {
+  // The whole walk, not its first finds: the largest file may be the last one met.
+  walk_tree(*home, WalkOptions{.max_depth = max_depth}, [&](const WalkEntry& item) {
     if (window != nullptr) {
       ++entries;
       if (entries % kProgressEvery == 0) {
@@ -55,14 +64,14 @@ std::optional<LargeFileRecords> find_large_file_records(std::uint32_t limit, Eve
                                                   static_cast<std::uint32_t>(now_nanos.count()));
       found.add(escape_path(item.path), item.entry.size, shown.seconds, shown.nanoseconds);
     }
-    return found.size() >= limit ? WalkControl::Stop : WalkControl::Continue;
+    return WalkControl::Continue;
   });
-  found.rank(limit);
+  found.rank();
   return found;
 }
 
-Answer find_large_files(std::uint32_t limit, EventSink* window) {
-  auto found = find_large_file_records(limit, window);
+Answer find_large_files(std::uint32_t limit, EventSink* window, int max_depth) {
+  auto found = find_large_file_records(limit, window, max_depth);
   if (!found) return Answer::fail("Impossible de trouver le répertoire home");
   auto list = std::make_shared<const LargeFileRecords>(std::move(*found));
   return Answer::ok_text([list](const TextSink& sink) {

@@ -14,6 +14,9 @@
 
 namespace brivantor {
 
+// The home walk's depth: the home folder is depth 0, its entries 1; entries down to 4 are visited.
+constexpr int kHomeWalkDepth = 4;
+
 struct LargeFile {
   std::string path;
   std::uint64_t size = 0;
@@ -35,11 +38,17 @@ struct ShownTime {
 ShownTime large_file_modified(std::int64_t seconds, std::int64_t now_seconds,
                               std::uint32_t now_nanoseconds);
 
-// The first `limit` large files the home walk meets, ranked; progress events go to `window` only
+// The `limit` largest files of the home tree, largest first (equals in walk order), down to
+// `max_depth` (the home walk's depth unless told otherwise); progress events go to `window` only
 // when it is given.
-std::optional<LargeFileRecords> find_large_file_records(std::uint32_t limit, EventSink* window);
+std::optional<LargeFileRecords> find_large_file_records(std::uint32_t limit, EventSink* window,
+                                                        int max_depth = kHomeWalkDepth);
 // Both finder commands, answering with the JSON text written straight from the records.
-Answer find_large_files(std::uint32_t limit, EventSink* window);
+Answer find_large_files(std::uint32_t limit, EventSink* window, int max_depth = kHomeWalkDepth);
+
+// The walk depth of a command's optional `depth` argument: levels of entries below the home
+// folder, the home walk's when absent.
+int large_file_depth(std::optional<std::uint32_t> depth);
 
 struct DeletionTally {
   std::uint32_t deleted = 0;

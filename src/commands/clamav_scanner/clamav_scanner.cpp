@@ -72,8 +72,8 @@ EngineState& process_engine_state() {
   return *state;
 }
 
-CancelFlag& process_cancel_flag() {
-  static CancelFlag flag{false};
+CancelSource& process_cancel_flag() {
+  static CancelSource flag;
   return flag;
 }
 
@@ -97,7 +97,7 @@ Json summary_json(const FolderScan& scan, std::uint64_t folders_too_deep) {
               {"folders_too_deep", folders_too_deep}};
 }
 
-FolderScan scan_selected_files(EngineState& state, CancelFlag& cancel,
+FolderScan scan_selected_files(EngineState& state, CancelSource& cancel,
                                const std::vector<SelectedFile>& files, EventSink& window,
                                std::size_t workers, const std::optional<std::string>& record_file) {
   std::optional<ScanRecord> verdicts = record_for_engine(state, record_file);
@@ -105,13 +105,13 @@ FolderScan scan_selected_files(EngineState& state, CancelFlag& cancel,
   const auto total = static_cast<std::uint32_t>(files.size());
   std::atomic<std::uint32_t> scanned{0};
   std::atomic<std::uint32_t> threats{0};
-  cancel.store(false);
+  const CancelToken stop = cancel.token();
 
   // Kept records carry their selection index, so they come back in selection order whoever
   // scanned them; clean files, the vast majority, leave nothing behind.
   tbb::concurrent_vector<std::pair<std::size_t, ClamScanResult>> kept;
   const auto scan_one = [&](std::size_t index) {
-    if (cancel.load()) return;
+    if (stop.cancelled()) return;
     ClamScanResult result = scan_under_read_lock(state, files[index].path, record);
     const std::uint32_t n = scanned.fetch_add(1) + 1;
     if (result.is_infected) threats.fetch_add(1);
@@ -145,7 +145,7 @@ FolderScan scan_selected_files(EngineState& state, CancelFlag& cancel,
   FolderScan scan;
   scan.files_scanned = scanned.load();
   scan.threats_found = threats.load();
-  if (cancel.load()) {
+  if (stop.cancelled()) {
     scan.outcome = ScanOutcome::Cancelled;
     const std::uint32_t done = scanned.load();
     const float percentage =
@@ -195,7 +195,7 @@ Answer clamav_scan_file(EngineState& state, const std::string& path) {
   return Answer::ok(to_json(scan_one_file(state, path)));
 }
 
-Answer clamav_scan_directory(EngineState& state, CancelFlag& cancel,
+Answer clamav_scan_directory(EngineState& state, CancelSource& cancel,
                              const SelectionRequest& request, EventSink& window,
                              std::size_t workers) {
   {
@@ -213,8 +213,8 @@ Answer clamav_scan_directory(EngineState& state, CancelFlag& cancel,
   return Answer::ok(std::move(results));
 }
 
-Answer cancel_clamav_scan(CancelFlag& cancel) {
-  cancel.store(true);
+Answer cancel_clamav_scan(CancelSource& cancel) {
+  cancel.cancel();
   return Answer::ok(true);
 }
 

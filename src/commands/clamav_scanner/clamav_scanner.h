@@ -14,13 +14,12 @@
 #include "commands/clamav_scanner/clamav_engine.h"
 #include "commands/clamav_scanner/clamav_selection.h"
 #include "core/answer.h"
+#include "core/cancel.h"
 #include "core/events.h"
 #include "core/json.h"
 #include "core/runtime.h"
 
 namespace brivantor {
-
-using CancelFlag = std::atomic<bool>;
 
 // Whether this build carries the signature engine; without it every scan reports the engine as
 // not initialized and the page shows that the engine is not available.
@@ -29,7 +28,7 @@ bool signature_engine_built();
 // The two process-wide items: the engine every command uses, and the flag that stops folder
 // scans.
 EngineState& process_engine_state();
-CancelFlag& process_cancel_flag();
+CancelSource& process_cancel_flag();
 
 struct ClamScanProgress {
   std::string current_file;
@@ -63,7 +62,7 @@ Json summary_json(const FolderScan& scan, std::uint64_t folders_too_deep);
 // Scans `files` on a parallel pool of `workers` threads (0: one per logical processor), with
 // events through `window`. With a `record_file`, files it knows clean for these signatures are
 // not read again, and the clean verdicts are saved to it at the end, cancelled or not.
-FolderScan scan_selected_files(EngineState& state, CancelFlag& cancel,
+FolderScan scan_selected_files(EngineState& state, CancelSource& cancel,
                                const std::vector<SelectedFile>& files, EventSink& window,
                                std::size_t workers = 0,
                                const std::optional<std::string>& record_file = std::nullopt);
@@ -73,10 +72,10 @@ Answer initialize_clamav(EngineState& state, const std::optional<std::string>& d
                          const std::string& packaged_folder);
 Answer get_clamav_info(EngineState& state);
 Answer clamav_scan_file(EngineState& state, const std::string& path);
-Answer clamav_scan_directory(EngineState& state, CancelFlag& cancel,
+Answer clamav_scan_directory(EngineState& state, CancelSource& cancel,
                              const SelectionRequest& request, EventSink& window,
                              std::size_t workers = 0);
-Answer cancel_clamav_scan(CancelFlag& cancel);
+Answer cancel_clamav_scan(CancelSource& cancel);
 
 // Starts the background signature task on the runtime.
 void start_background_signature_task(Runtime& runtime);

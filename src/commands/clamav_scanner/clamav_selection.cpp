@@ -1,7 +1,7 @@
 #include "commands/clamav_scanner/clamav_selection.h"
 
 #include <algorithm>
-#include <filesystem>
+#include <optional>
 
 #include "core/text.h"
 #include "fs/folder_walk.h"
@@ -74,10 +74,16 @@ Expected<Selection> select_files(const SelectionRequest& request) {
       collect(request.root, walk_options(kFullWalkDepth, request), false, most, selection);
       break;
     case SelectionMode::TopLevel: {
-      std::error_code ec;
-      std::filesystem::directory_iterator listing(request.root, ec);
-      if (ec) return Expected<Selection>::failure("Erreur lecture répertoire: " + ec.message());
-      collect(request.root, WalkOptions{.max_depth = 1}, false, most, selection);
+      // The walk says why it could not read the folder, so nothing looks at it twice.
+      std::optional<std::string> unreadable;
+      WalkOptions options{.max_depth = 1};
+      options.skipped = [&](const Skipped& skipped) {
+        if (skipped.depth == 0) unreadable = std::string(skipped.error);
+      };
+      collect(request.root, options, false, most, selection);
+      if (unreadable) {
+        return Expected<Selection>::failure("Erreur lecture répertoire: " + *unreadable);
+      }
       selection.folders_too_deep = 0;
       break;
     }

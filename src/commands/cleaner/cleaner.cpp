@@ -16,20 +16,6 @@
 namespace brivantor {
 namespace {
 
-std::vector<std::string> folders_of(cleaning::FolderList list) {
-  switch (list) {
-    case cleaning::FolderList::Temp:
-      return cleaning::get_temp_dirs();
-    case cleaning::FolderList::Browser:
-      return cleaning::get_browser_cache_dirs();
-    case cleaning::FolderList::Logs:
-      return cleaning::get_log_dirs();
-    case cleaning::FolderList::AppCache:
-      return cleaning::get_app_cache_dirs();
-  }
-  return {};
-}
-
 bool exists(const std::string& path) { return platform::entry_metadata(path).has_value(); }
 
 std::string now_rfc3339() {
@@ -91,7 +77,7 @@ CleaningScan scan_cleanable(EventSink& window) {
   for (const cleaning::Category& category : cleaning::kCategories) {
     emit(window, "clean-scan-progress", Json{{"category", category.key}, {"status", "scanning"}});
     cleaning::ScanTally tally{.records = &scan.files};
-    for (const std::string& folder : folders_of(category.folders)) {
+    for (const std::string& folder : category.folders()) {
       if (exists(folder)) cleaning::scan_directory(folder, category.selection, category.key, tally);
     }
     scan.categories.push_back(Json{{"category", category.key},
@@ -121,14 +107,14 @@ Answer scan_for_cleaning_answer(EventSink& window) {
 
 CleanResult clean_category(const cleaning::Category& category) {
   cleaning::CleanTally tally;
-  const auto folders = folders_of(category.folders);
+  const auto folders = category.folders();
   const auto in_use = platform::open_files();
   console::info(std::string(category.lines.start) + std::to_string(folders.size()) +
                 std::string(category.lines.start_end));
   const cleaning::CleanOptions options{category.selection, category.remove_emptied_folders};
   clean_folders(folders, options, in_use, tally, category.announce_missing, true);
-  if (category.extra_pass) {
-    clean_folders(folders_of(*category.extra_pass), options, in_use, tally, false, false);
+  if (category.extra_pass != nullptr) {
+    clean_folders(category.extra_pass(), options, in_use, tally, false, false);
   }
   if (!category.lines.done.empty())
     console::info(std::string(category.lines.done) + counts_text(tally));

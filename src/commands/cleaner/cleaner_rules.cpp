@@ -30,11 +30,22 @@ bool is_ascii(std::string_view text) {
 
 }  // namespace
 
-const Category& category_row(std::string_view key) {
+const Category* find_category(std::string_view key) {
   for (const Category& category : kCategories) {
-    if (category.key == key) return category;
+    if (category.key == key) return &category;
   }
-  return kCategories.front();
+  return nullptr;
+}
+
+const Category& category_row(std::string_view key) {
+  const Category* found = find_category(key);
+  return found != nullptr ? *found : kCategories.front();
+}
+
+std::vector<std::string> category_keys() {
+  std::vector<std::string> keys;
+  for (const Category& category : kCategories) keys.emplace_back(category.key);
+  return keys;
 }
 
 bool contains_cleanable_word(std::string_view path) {

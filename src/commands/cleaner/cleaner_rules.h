@@ -9,6 +9,8 @@
 #include <string_view>
 #include <vector>
 
+#include "commands/cleaner/cleaner_folders.h"
+
 namespace brivantor::cleaning {
 
 enum class Selection {
@@ -17,8 +19,8 @@ enum class Selection {
   Logs,       // log files
 };
 
-// The folder lists the categories start from (see cleaner_folders.h).
-enum class FolderList { Temp, Browser, Logs, AppCache };
+// The folders a category starts from, read afresh at each call (see cleaner_folders.h).
+using FolderProvider = std::vector<std::string> (*)();
 
 // The console lines of a category's clean: "<start><folder count><start_end>", then
 // "<done><counts>" unless `done` is empty.
@@ -34,13 +36,13 @@ struct Category {
   std::string_view description;
   std::string_view icon;
   Selection selection;
-  FolderList folders;
+  FolderProvider folders;
   std::string_view operation;  // the clean's own name in its answer
   bool remove_emptied_folders;
   bool announce_missing;  // a folder that does not exist still gets its "Cleaning:" line
   CleanLines lines;
   // Folders cleaned as well with the same selection, without lines of their own.
-  std::optional<FolderList> extra_pass;
+  FolderProvider extra_pass = nullptr;
 };
 
 // In scan order.
@@ -49,47 +51,51 @@ inline constexpr std::array<Category, 4> kCategories{{
      "System temp directories",
      "\U0001F5D1\uFE0F",
      Selection::Filtered,
-     FolderList::Temp,
+     get_temp_dirs,
      "clean_temp_files",
      true,
      true,
      {"🧹 Cleaning temp files from ", " directories (RECURSIVE)", "✅ Temp files cleaned: "},
-     std::nullopt},
+     nullptr},
     {"browser",
      "Chrome, Firefox, Safari",
      "\U0001F310",
      Selection::EveryFile,
-     FolderList::Browser,
+     get_browser_cache_dirs,
      "clean_browser_cache",
      true,
      false,
      {"🌐 Cleaning browser cache from ", " directories", "✅ Browser cache cleaned: "},
-     std::nullopt},
+     nullptr},
     // Logs kept anywhere in the application data go as well.
     {"logs",
      "Old system logs",
      "\U0001F4DD",
      Selection::Logs,
-     FolderList::Logs,
+     get_log_dirs,
      "clean_log_files",
      false,
      false,
      {"📝 Cleaning log files from ", " directories (RECURSIVE)", "✅ Log files cleaned: "},
-     FolderList::AppCache},
+     get_app_cache_dirs},
     {"cache",
      "Application caches",
      "\U0001F4BE",
      Selection::Filtered,
-     FolderList::AppCache,
+     get_app_cache_dirs,
      "clean_app_cache",
      false,
      true,
      {"💾 Cleaning app cache from ", " directories (RECURSIVE)", ""},
-     std::nullopt},
+     nullptr},
 }};
 
 // The row of `key`, which must be one of the keys above.
 const Category& category_row(std::string_view key);
+// The row of `key`, when there is one.
+const Category* find_category(std::string_view key);
+// Every key, in scan order.
+std::vector<std::string> category_keys();
 
 // Matched as plain substrings of the lower-case path (ASCII case folding); "/" only matches a "/"
 // in the path.

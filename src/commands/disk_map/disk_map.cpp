@@ -1,7 +1,8 @@
 #include "commands/disk_map/disk_map.h"
 
+#include <algorithm>
 #include <exception>
-#include <stdexcept>
+#include <optional>
 #include <utility>
 
 #include "core/console.h"
@@ -23,18 +24,13 @@ Json progress_payload(const std::string& folder_path, const MapWalkFigures& figu
 DiskMapRequest disk_map_request(const Args& args) {
   DiskMapRequest request;
   request.root = args.optional_text("rootPath");
-  // Decoding leaves an optional number out when it is missing or null.
-  for (auto [key, value] : {std::pair{"depth", &request.depth}, {"children", &request.children}}) {
-    try {
-      *value = args.u32(key);
-    } catch (const std::out_of_range&) {
-    }
-  }
+  request.depth = std::min(args.optional_u32("depth").value_or(request.depth), kMaxMapDepth);
+  request.children = args.optional_u32("children").value_or(request.children);
   return request;
 }
 
-MapCancel& process_map_cancel() {
-  static MapCancel cancel;
+CancelSource& process_map_cancel() {
+  static CancelSource cancel;
   return cancel;
 }
 
@@ -47,7 +43,7 @@ bool ProgressPacer::due(Clock::time_point now) {
   return false;
 }
 
-Answer disk_map(const DiskMapRequest& request, MapCancel& cancel, EventSink& window,
+Answer disk_map(const DiskMapRequest& request, CancelSource& cancel, EventSink& window,
                 std::size_t workers) {
   std::string root = request.root.value_or("");
   if (root.empty()) {
@@ -55,31 +51,39 @@ Answer disk_map(const DiskMapRequest& request, MapCancel& cancel, EventSink& win
     if (!home) return Answer::fail("Impossible de trouver le répertoire home");
     root = *home;
   }
-  const std::uint64_t generation = cancel.generation();
+  const CancelToken stop = cancel.token();
   ProgressPacer pacer(kProgressInterval, ProgressPacer::Clock::now());
-  const MapWalkHooks hooks{[&] { return cancel.generation() != generation; },
-                           [&](const std::string& folder_path, const MapWalkFigures& figures) {
+  const MapWalkHooks hooks{[&] { return stop.cancelled(); },
+                           [&](const ParallelFolder& folder, const MapWalkFigures& figures) {
                              if (pacer.due(ProgressPacer::Clock::now())) {
                                emit(window, "disk-map-progress",
-                                    progress_payload(folder_path, figures));
+                                    progress_payload(folder.path(), figures));
                              }
                            }};
   console::info("🔍 Disk map of " + utf8_lossy(root));
-  std::optional<MapWalkResult> walked;
+  const MapWalkSettings settings{std::min(request.depth, kMaxMapDepth), request.children, workers};
+  std::optional<Expected<MapWalkResult>> outcome;
   try {
-    walked = walk_disk_map(root, MapWalkSettings{request.depth, request.children, workers}, hooks);
-  } catch (const std::exception& error) {
+    outcome.emplace(walk_disk_map(root, settings, hooks));
+  } catch (const std::exception& error) {  // memory or threads ran out
     return Answer::fail(std::string("Carte du disque interrompue : ") + error.what());
   }
+  auto& walked = *outcome;
   if (!walked) return Answer::fail("Impossible d'ouvrir le dossier " + utf8_lossy(root));
-  if (walked->cancelled) return Answer::fail("Carte du disque annulée");
+  if (walked->cancelled) {
+    return Answer::ok(Json{{"root_path", utf8_lossy(root)},
+                           {"status", kCancelledCode},
+                           {"unreadable", walked->unreadable},
+                           {"tree", nullptr}});
+  }
   drop_unseen_children(walked->tree);
   return Answer::ok(Json{{"root_path", escape_path(root)},
+                         {"status", "completed"},
                          {"unreadable", walked->unreadable},
                          {"tree", to_json(walked->tree)}});
 }
 
-Answer cancel_disk_map(MapCancel& cancel) {
+Answer cancel_disk_map(CancelSource& cancel) {
   cancel.cancel();
   return Answer::ok(true);
 }

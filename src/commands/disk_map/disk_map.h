@@ -13,31 +13,25 @@
 #include "commands/disk_map/map_walk.h"
 #include "core/answer.h"
 #include "core/args.h"
+#include "core/cancel.h"
 #include "core/events.h"
 
 namespace brivantor {
 
+// Levels of children an answer holds at most: a tree deeper than this is more than anyone reads,
+// and every reader of the answer (JSON parsers included) goes down it level by level.
+inline constexpr std::uint32_t kMaxMapDepth = 200;
+
 struct DiskMapRequest {
   std::optional<std::string> root;  // empty or absent: the home folder
-  std::uint32_t depth = 4;
+  std::uint32_t depth = 4;          // at most kMaxMapDepth
   std::uint32_t children = 24;
 };
 
 // The request from the command's arguments (rootPath, depth, children; all optional).
 DiskMapRequest disk_map_request(const Args& args);
 
-// Stops the maps under way. A generation, not a flag: a stop ends the maps started before it
-// and never one started after it, and no map has to clear anything.
-class MapCancel {
- public:
-  std::uint64_t generation() const { return generation_.load(); }
-  void cancel() { generation_.fetch_add(1); }
-
- private:
-  std::atomic<std::uint64_t> generation_{0};
-};
-
-MapCancel& process_map_cancel();
+CancelSource& process_map_cancel();
 
 // Lets through at most one report per interval, whichever thread asks.
 class ProgressPacer {
@@ -53,9 +47,11 @@ class ProgressPacer {
   std::atomic<Clock::rep> last_;
 };
 
-Answer disk_map(const DiskMapRequest& request, MapCancel& cancel, EventSink& window,
+// Answers {root_path, status, unreadable, tree}: status "completed", or "cancelled" (with a null
+// tree) when `cancel` stopped it.
+Answer disk_map(const DiskMapRequest& request, CancelSource& cancel, EventSink& window,
                 std::size_t workers = 0);
-Answer cancel_disk_map(MapCancel& cancel);
+Answer cancel_disk_map(CancelSource& cancel);
 
 // Shows a folder, or the folder that holds a file, in the system's file manager.
 Answer show_in_file_manager(const std::string& path);

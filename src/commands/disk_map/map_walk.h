@@ -1,15 +1,17 @@
 #pragma once
 
-// The one walk of a disk map: every folder under the root once, subfolders in parallel.
+// The disk map's visitor of the parallel walk: every folder under the root once, added up as du
+// adds it up.
 
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
-#include <optional>
 #include <string>
 
 #include "commands/disk_map/map_tree.h"
+#include "core/expected.h"
+#include "fs/parallel_walk.h"
 
 namespace brivantor {
 
@@ -27,20 +29,23 @@ struct MapWalkFigures {
 
 struct MapWalkHooks {
   std::function<bool()> cancelled;
-  // Called after each folder is listed, from the walking threads.
-  std::function<void(const std::string& folder_path, const MapWalkFigures& figures)> listed;
+  // Called after each folder is listed, from the walking threads; the folder's path costs a walk
+  // up its parents, so it is asked only when needed.
+  std::function<void(const ParallelFolder& folder, const MapWalkFigures& figures)> listed;
 };
 
 struct MapWalkResult {
   MapNode tree;  // named after the root as given
   std::uint64_t unreadable = 0;
   bool cancelled = false;
+  ParallelWalkFigures walk;  // what the walk held at most
 };
 
-// Nullopt when the root cannot be opened as a folder. Links below the root are never followed,
-// other file systems and the kernel's folders are not entered, only regular files are counted
-// (a file with several names once), and unreadable folders count as empty.
-std::optional<MapWalkResult> walk_disk_map(const std::string& root, const MapWalkSettings& settings,
-                                           const MapWalkHooks& hooks);
+// Fails when the root cannot be opened as a folder. Links below the root are never followed,
+// other file systems (a bind mount included) and the kernel's folders are not entered, only
+// regular files and folders are counted (a file with several names once, each folder's own
+// listing as du counts it), and unreadable folders count as empty.
+Expected<MapWalkResult> walk_disk_map(const std::string& root, const MapWalkSettings& settings,
+                                      const MapWalkHooks& hooks);
 
 }  // namespace brivantor

@@ -12,11 +12,19 @@ std::string parent_folder(const std::string& path) {
   return slash == 0 ? "/" : path.substr(0, slash);
 }
 
+// A trailing slash makes the system resolve a link named by the path, so it goes before the path
+// is judged.
+std::string without_trailing_slashes(std::string path) {
+  while (path.size() > 1 && path.back() == '/') path.pop_back();
+  return path;
+}
+
 }  // namespace
 
-Answer show_in_file_manager(const std::string& path) {
+Answer show_in_file_manager(const std::string& named) {
   // A file is shown in its folder and never opened itself: opening could run it. A link is
   // refused rather than followed somewhere the map never counted.
+  const std::string path = without_trailing_slashes(named);
   const auto entry = platform::entry_metadata(path);
   if (!entry ||
       (entry->kind != platform::EntryKind::Folder && entry->kind != platform::EntryKind::File)) {

@@ -5,6 +5,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <system_error>
+
 #include "platform/linux/stat_entry.h"
 
 namespace brivantor::platform {
@@ -20,9 +23,9 @@ bool is_dot_or_dot_dot(const char* name) {
 
 }  // namespace
 
-std::optional<SpaceFolder> SpaceFolder::open_start(const std::string& path) {
+Expected<SpaceFolder> SpaceFolder::open_start(const std::string& path) {
   const int handle = ::open(path.c_str(), kOpenStartFlags);
-  if (handle < 0) return std::nullopt;
+  if (handle < 0) return Expected<SpaceFolder>::failure(std::generic_category().message(errno));
   return SpaceFolder(handle);
 }
 
@@ -53,6 +56,19 @@ std::optional<std::uint64_t> SpaceFolder::device() const {
   struct stat info {};
   if (fstat(handle_, &info) != 0) return std::nullopt;
   return static_cast<std::uint64_t>(info.st_dev);
+}
+
+std::optional<SpaceFolderFacts> SpaceFolder::facts() const {
+  // One call for the mount and the folder's own size, as the walk opens each folder.
+  struct statx info {};
+  if (statx(handle_, "", AT_EMPTY_PATH, STATX_MNT_ID | STATX_SIZE | STATX_BLOCKS, &info) != 0)
+    return std::nullopt;
+  SpaceFolderFacts facts;
+  facts.mount.device = (static_cast<std::uint64_t>(info.stx_dev_major) << 32) | info.stx_dev_minor;
+  if ((info.stx_mask & STATX_MNT_ID) != 0) facts.mount.mount = info.stx_mnt_id;
+  facts.size = info.stx_size;
+  facts.allocated = info.stx_blocks * kBlockBytes;
+  return facts;
 }
 
 bool SpaceFolder::list(const std::function<bool(const SpaceEntry&)>& visit) const {

@@ -6,6 +6,7 @@
 
 #include "platform/linux/test_hooks.h"
 #include "platform/platform.h"
+#include "platform/start_folder.h"
 
 namespace brivantor::platform {
 namespace {
@@ -35,6 +36,11 @@ void set_proc_root(std::string root) { proc_in_use() = root.empty() ? "/proc" : 
 const std::string& proc_root() { return proc_in_use(); }
 
 }  // namespace linux_side
+
+bool pseudo_filesystem_name(std::string_view name) {
+  return std::find(kPseudoFolderNames.begin(), kPseudoFolderNames.end(), name) !=
+         kPseudoFolderNames.end();
+}
 
 bool is_pseudo_filesystem_folder(const std::string& path) {
   const auto slash = path.find_last_of('/');

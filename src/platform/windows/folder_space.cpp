@@ -11,10 +11,10 @@ using windows_side::handle_of;
 using windows_side::int_of;
 using windows_side::UniqueHandle;
 
-std::optional<SpaceFolder> SpaceFolder::open_start(const std::string& path) {
+Expected<SpaceFolder> SpaceFolder::open_start(const std::string& path) {
   DWORD error = 0;
   UniqueHandle handle = windows_side::open_folder_path(path, true, error);
-  if (!handle.valid()) return std::nullopt;
+  if (!handle.valid()) return Expected<SpaceFolder>::failure(windows_side::error_text(error));
   return SpaceFolder(int_of(handle.release()));
 }
 
@@ -45,6 +45,13 @@ std::optional<std::uint64_t> SpaceFolder::device() const {
   BY_HANDLE_FILE_INFORMATION info{};
   if (!GetFileInformationByHandle(handle_of(handle_), &info)) return std::nullopt;
   return info.dwVolumeSerialNumber;
+}
+
+std::optional<SpaceFolderFacts> SpaceFolder::facts() const {
+  // A volume is one mount here; a folder's own listing takes no space of its own to count.
+  const auto volume = device();
+  if (!volume) return std::nullopt;
+  return SpaceFolderFacts{MountIdentity{*volume, 0}, 0, 0};
 }
 
 bool SpaceFolder::list(const std::function<bool(const SpaceEntry&)>& visit) const {

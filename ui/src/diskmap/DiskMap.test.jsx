@@ -4,7 +4,7 @@ import userEvent from '@testing-library/user-event';
 import { DiskMap } from './DiskMap.jsx';
 import { Cleaner } from '../cleaner/Cleaner.jsx';
 import { deferred, fakeBridge } from '../test/fakeBridge.js';
-import { STOPPED } from './entries.js';
+import { CANCELLED } from './entries.js';
 
 const MB = 1024 ** 2;
 const file = (name, mb) => ({
@@ -91,10 +91,20 @@ describe('disk map screen', () => {
 
     await userEvent.click(screen.getByTestId('diskmap-stop'));
     expect(bridge.calls.map((call) => call.cmd)).toEqual(['disk_map_cmd', 'cancel_disk_map_cmd']);
-    await act(async () => answer.reject(STOPPED));
+    await act(async () => answer.resolve({ root_path: '/home/u', status: CANCELLED, unreadable: 0, tree: null }));
     expect(screen.queryByTestId('diskmap-progress')).toBeNull();
     expect(screen.queryByTestId('diskmap-error')).toBeNull();
     expect(screen.getByTestId('diskmap-scan')).toBeEnabled();
+  });
+
+  it('takes a map stopped from elsewhere by its status, whatever the words of the language', async () => {
+    core({ commands: { disk_map_cmd: () => ({ root_path: '/home/u', status: CANCELLED, unreadable: 0, tree: null }) } });
+    render(<DiskMap />);
+    await userEvent.click(screen.getByTestId('diskmap-scan'));
+    await act(async () => {});
+    expect(screen.getByTestId('diskmap-scan')).toBeEnabled();
+    expect(screen.queryByTestId('diskmap-treemap')).toBeNull();
+    expect(screen.queryByTestId('diskmap-error')).toBeNull();
   });
 
   it('shows the core error text', async () => {

@@ -3,7 +3,7 @@ import { errorText, invoke } from '../frame/bridge.js';
 import { COMMANDS } from '../frame/commands.js';
 import { useAlive } from '../frame/useAlive.js';
 import { useEvent } from '../frame/useEvent.js';
-import { STOPPED, joinPath } from './entries.js';
+import { CANCELLED, joinPath } from './entries.js';
 
 // The levels shown, from the map's root down: each {path, node}. Going into a folder uses the
 // levels the answer already holds, and asks the core again only below them.
@@ -28,12 +28,12 @@ export function useDiskMap() {
       setError(null);
       try {
         const answer = await invoke(COMMANDS.diskMap, rootPath ? { rootPath } : {});
-        if (!alive.current || id !== latest.current) return;
+        if (!alive.current || id !== latest.current || answer.status === CANCELLED) return;
         setUnreadable(answer.unreadable);
         setLevels((current) => [...current.slice(0, keep), { path: answer.root_path, node: answer.tree }]);
       } catch (failure) {
         const text = errorText(failure);
-        if (alive.current && id === latest.current && text !== STOPPED) setError(text);
+        if (alive.current && id === latest.current) setError(text);
       } finally {
         if (alive.current && id === latest.current) setWalking(false);
       }

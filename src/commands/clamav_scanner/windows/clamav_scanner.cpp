@@ -22,8 +22,8 @@ EngineState& process_engine_state() {
   return *state;
 }
 
-CancelFlag& process_cancel_flag() {
-  static CancelFlag flag{false};
+CancelSource& process_cancel_flag() {
+  static CancelSource flag;
   return flag;
 }
 
@@ -41,13 +41,13 @@ Answer clamav_scan_file(EngineState&, const std::string&) {
   return Answer::fail("Moteur ClamAV non initialisé. Appelez initialize_clamav d'abord.");
 }
 
-Answer clamav_scan_directory(EngineState&, CancelFlag&, const SelectionRequest&, EventSink&,
+Answer clamav_scan_directory(EngineState&, CancelSource&, const SelectionRequest&, EventSink&,
                              std::size_t) {
   return Answer::fail("Moteur ClamAV non initialisé");
 }
 
-Answer cancel_clamav_scan(CancelFlag& cancel) {
-  cancel.store(true);
+Answer cancel_clamav_scan(CancelSource& cancel) {
+  cancel.cancel();
   return Answer::ok(true);
 }
 

@@ -1,7 +1,7 @@
 // The walk's pool on plain threads (no oneTBB for Windows here): one shared queue, and workers
 // that stop once nothing is queued and nothing is running.
 
-#include "commands/disk_map/walk_tasks.h"
+#include "fs/walk_tasks.h"
 
 #include <condition_variable>
 #include <deque>

@@ -1,4 +1,4 @@
-#include "commands/disk_map/walk_tasks.h"
+#include "fs/walk_tasks.h"
 
 #include <tbb/info.h>
 #include <tbb/task_arena.h>

@@ -1,0 +1,87 @@
+#pragma once
+
+// The parallel walk: every folder under the start folder listed once, subfolders on a pool of
+// workers. A folder is closed by whichever worker ends the last part of its subtree (its own
+// listing or one of its subfolders), so no worker ever waits on another and the stack stays flat
+// however deep the tree.
+
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "core/expected.h"
+#include "fs/walk_policy.h"
+#include "platform/folder_space.h"
+
+namespace brivantor {
+
+class ParallelWalk;
+
+// One folder of the walk, from the moment it is met until its whole subtree is done. It keeps its
+// name only and rebuilds its path when asked, so a chain of open folders costs memory in
+// proportion to its depth. Visitors derive from it to keep their own figures per folder.
+struct ParallelFolder {
+  virtual ~ParallelFolder() = default;
+
+  ParallelFolder* parent = nullptr;
+  std::string name;  // the start folder holds its path as given
+  int depth = 0;     // the start folder is 0, its subfolders 1
+
+  std::string path() const;
+
+ private:
+  friend class ParallelWalk;
+  std::atomic<std::size_t> pending{1};  // its own listing plus each subfolder under way
+};
+
+// What a parallel walk calls, from any of its workers.
+class ParallelVisitor {
+ public:
+  virtual ~ParallelVisitor() = default;
+
+  // The record of a folder about to be opened; the walk fills in parent, name and depth.
+  virtual std::unique_ptr<ParallelFolder> make_folder() {
+    return std::make_unique<ParallelFolder>();
+  }
+  // The folder is open; called before its listing.
+  virtual void opened(ParallelFolder&, const platform::SpaceFolderFacts&) {}
+  // Each entry of the folder but its subfolders, on the one worker that lists it.
+  virtual void entry(ParallelFolder&, const platform::SpaceEntry&) {}
+  // The folder's listing ended; `entries` counts all it held, subfolders included.
+  virtual void listed(ParallelFolder&, std::uint64_t) {}
+  // An entry of `in` that was not read or entered, and why.
+  virtual void skipped(const ParallelFolder&, std::string_view, SkipReason, std::string_view) {}
+  // The folder and everything below it are done; its parent is still open.
+  virtual void closed(std::unique_ptr<ParallelFolder> folder) = 0;
+  // Asked before each folder and each entry.
+  virtual bool cancelled() const { return false; }
+};
+
+// What the walk held at most at any one time: its own bookkeeping, apart from the visitor's.
+struct ParallelWalkFigures {
+  std::uint64_t peak_open_folders = 0;
+  std::uint64_t peak_name_bytes = 0;  // names kept by the open folders
+};
+
+class ParallelWalk {
+ public:
+  // `workers` 0: one per logical processor.
+  ParallelWalk(std::string root, WalkPolicy policy, std::size_t workers)
+      : root_(std::move(root)), policy_(policy), workers_(workers) {}
+
+  // Fails with the system's words when the start folder cannot be opened.
+  Status run(ParallelVisitor& visitor);
+  const ParallelWalkFigures& figures() const { return figures_; }
+
+ private:
+  class Run;
+  std::string root_;
+  WalkPolicy policy_;
+  std::size_t workers_;
+  ParallelWalkFigures figures_;
+};
+
+}  // namespace brivantor

@@ -1,0 +1,19 @@
+#include "platform/start_folder.h"
+
+#include <windows.h>
+
+#include "platform/windows/handles.h"
+
+namespace brivantor::platform {
+
+Expected<Folder> open_start_folder(const std::string& path) {
+  auto folder = Folder::open(path);
+  // The open's own last error, read before anything else can change it.
+  if (!folder) return Expected<Folder>::failure(windows_side::error_text(GetLastError()));
+  return std::move(*folder);
+}
+
+// Windows has no kernel tables mounted as folders.
+bool pseudo_filesystem_name(std::string_view) { return false; }
+
+}  // namespace brivantor::platform

@@ -1,0 +1,286 @@
+// Every walker of the program over one hostile tree: a linked folder, a linked file, a FIFO, the
+// kernel's folder names under a fake system root, an unreadable folder (when not run as root,
+// who reads everything) and a bind mount of a folder of the same disk (when run as root, who
+// alone may make one). Each walker must take the same regular files, and the walks must say why
+// they left out what they left out.
+
+#include <gtest/gtest.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <functional>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <set>
+
+#include "commands/analyzer/large_files.h"
+#include "commands/clamav_scanner/clamav_selection.h"
+#include "commands/cleaner/cleanable_records.h"
+#include "commands/cleaner/cleaner_walk.h"
+#include "commands/disk_analysis/disk_analysis.h"
+#include "commands/disk_map/map_walk.h"
+#include "commands/junk_detector/junk_detector.h"
+#include "fs/walk_builder.h"
+#include "platform/linux/test_hooks.h"
+#include "support/temp_folder.h"
+
+namespace brivantor {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::ScopedEnv;
+using testing::TempFolder;
+
+constexpr std::uint64_t kBig = 150'000'000;  // large to the large-file search, sparse on disk
+
+// A bind mount that goes before the folders it joins.
+class BindMount {
+ public:
+  BindMount(const fs::path& from, const fs::path& to) : to_(to) {
+    mounted_ = mount(from.c_str(), to.c_str(), nullptr, MS_BIND, nullptr) == 0;
+  }
+  ~BindMount() {
+    if (mounted_) umount2(to_.c_str(), MNT_DETACH);
+  }
+  bool mounted() const { return mounted_; }
+
+ private:
+  fs::path to_;
+  bool mounted_ = false;
+};
+
+class WalkContract : public ::testing::Test {
+ public:
+  void SetUp() override {
+    root.sparse("files/keep.tmp", kBig);
+    root.sparse("files/deeper/also.tmp", kBig);
+    outside.sparse("secret.tmp", kBig);
+    fs::create_directory_symlink(outside.path(), root.path() / "linked");
+    fs::create_symlink(root.path() / "files/keep.tmp", root.path() / "link.tmp");
+    ASSERT_EQ(mkfifo((root.path() / "pipe.tmp").c_str(), 0600), 0);
+    for (const char* kernel : {"proc", "sys", "dev", "run"})
+      root.sparse(std::string(kernel) + "/inside.tmp", kBig);
+    platform::linux_side::set_system_root(root.str());
+    if (geteuid() != 0) {
+      root.sparse("locked/hidden.tmp", kBig);
+      fs::permissions(root.path() / "locked", fs::perms::none);
+      unreadable = true;
+    }
+    elsewhere.sparse("mounted.tmp", kBig);
+    root.folder("bound");
+    bound.emplace(elsewhere.path(), root.path() / "bound");
+    if (!bound->mounted()) root.sparse("bound/plain.tmp", kBig);
+  }
+  void TearDown() override {
+    platform::linux_side::set_system_root("");
+    bound.reset();
+  }
+
+  // The regular files a walker must take, relative to the root.
+  std::set<std::string> expected(bool stays_on_file_system) const {
+    std::set<std::string> files{"files/keep.tmp", "files/deeper/also.tmp"};
+    if (!bound->mounted()) {
+      files.insert("bound/plain.tmp");
+    } else if (!stays_on_file_system) {
+      files.insert("bound/mounted.tmp");
+    }
+    return files;
+  }
+
+  std::string relative(const std::string& path) const { return path.substr(root.str().size() + 1); }
+
+  TempFolder outside;
+  TempFolder elsewhere;
+  TempFolder root;
+  std::optional<BindMount> bound;  // declared last: unmounted before the folders go
+  bool unreadable = false;
+};
+
+using Taken = std::set<std::string>;
+
+void collect_map_files(const MapNode& node, const std::string& prefix, Taken& taken) {
+  if (!node.children) return;
+  for (const MapNode& child : *node.children) {
+    const std::string path = prefix.empty() ? child.name : prefix + "/" + child.name;
+    if (child.kind == MapKind::File) taken.insert(path);
+    collect_map_files(child, path, taken);
+  }
+}
+
+struct Walker {
+  const char* name;
+  bool stays_on_file_system;
+  std::function<Taken(const WalkContract&)> taken;
+};
+
+TEST_F(WalkContract, EveryWalkerTakesTheSameRegularFiles) {
+  ScopedEnv home("HOME", root.str());
+  const Walker walkers[] = {
+      {"sequential walk", false,
+       [](const WalkContract& t) {
+         Taken taken;
+         WalkBuilder(t.root.str()).max_depth(kEveryLevel).build().run([&](const WalkEntry& item) {
+           if (item.entry.kind == platform::EntryKind::File) taken.insert(t.relative(item.path));
+           return WalkControl::Continue;
+         });
+         return taken;
+       }},
+      {"parallel walk", false,
+       [](const WalkContract& t) {
+         struct Files : ParallelVisitor {
+           std::mutex lock;
+           std::vector<std::string> paths;
+           void entry(ParallelFolder& folder, const platform::SpaceEntry& entry) override {
+             if (entry.kind != platform::EntryKind::File) return;
+             std::lock_guard guard(lock);
+             paths.push_back(join_path(folder.path(), std::string(entry.name)));
+           }
+           void closed(std::unique_ptr<ParallelFolder>) override {}
+         } files;
+         EXPECT_TRUE(WalkBuilder(t.root.str()).max_depth(kEveryLevel).build_parallel(2).run(files));
+         Taken taken;
+         for (const std::string& path : files.paths) taken.insert(t.relative(path));
+         return taken;
+       }},
+      {"disk map", true,
+       [](const WalkContract& t) {
+         const auto walked = walk_disk_map(t.root.str(), {.depth = 10, .children = 1000}, {});
+         EXPECT_TRUE(walked);
+         Taken taken;
+         if (!walked) return taken;
+         collect_map_files(walked->tree, "", taken);
+         EXPECT_EQ(walked->tree.files, taken.size());
+         EXPECT_EQ(walked->unreadable, t.unreadable ? 1U : 0U);
+         return taken;
+       }},
+      {"cleaning scan", true,
+       [](const WalkContract& t) {
+         cleaning::CleanableRecords records;
+         cleaning::ScanTally tally{.records = &records};
+         cleaning::scan_directory(t.root.str(), cleaning::Selection::EveryFile, "temp", tally);
+         Taken taken;
+         for (const Json& file : records.to_json()) {
+           // Links are cleaned as links, never followed.
+           const std::string path = file["path"].get<std::string>();
+           if (!fs::is_symlink(path)) taken.insert(t.relative(path));
+         }
+         return taken;
+       }},
+      {"large-file search", false,
+       [](const WalkContract& t) {
+         const auto found = find_large_file_records(100, nullptr, kEveryLevel);
+         Taken taken;
+         if (found) {
+           for (const Json& file : found->to_json())
+             taken.insert(t.relative(file["path"].get<std::string>()));
+         }
+         return taken;
+       }},
+      {"signature selection", false,
+       [](const WalkContract& t) {
+         const auto files = select_files({t.root.str(), true, 1000, false});
+         Taken taken;
+         if (files) {
+           for (const SelectedFile& file : *files) taken.insert(t.relative(file.path));
+         }
+         return taken;
+       }},
+      {"junk search", false,
+       [](const WalkContract& t) {
+         NoEvents window;
+         const Json result = scan_for_junk(junk_places(t.root.str(), std::nullopt), window);
+         Taken taken;
+         for (const Json& file : result["junk_files"]) {
+           // The log pass also looks in the system's own log folder.
+           const std::string path = file["path"].get<std::string>();
+           if (path.starts_with(t.root.str() + "/")) taken.insert(t.relative(path));
+         }
+         return taken;
+       }},
+      {"disk analysis", false,
+       [](const WalkContract& t) {
+         NoEvents window;
+         const FolderTreeAnalysis tree =
+             analyze_folder_tree(t.root.str(), AnalysisBounds{}, window);
+         // The analysis keeps counts only: one name per file it counted stands for them.
+         Taken taken;
+         const std::uint32_t count =
+             tree.file_types.contains("tmp") ? tree.file_types.at("tmp").count : 0;
+         for (std::uint32_t i = 0; i < count; ++i) taken.insert("file " + std::to_string(i));
+         return taken;
+       }},
+  };
+  for (const Walker& walker : walkers) {
+    const Taken taken = walker.taken(*this);
+    const Taken want = expected(walker.stays_on_file_system);
+    if (std::string(walker.name) == "disk analysis") {
+      EXPECT_EQ(taken.size(), want.size()) << walker.name;
+    } else {
+      EXPECT_EQ(taken, want) << walker.name;
+    }
+  }
+}
+
+TEST_F(WalkContract, BothWalksSayWhyTheyLeftAnEntryOut) {
+  std::map<std::string, SkipReason> want{
+      {"linked", SkipReason::Link},          {"link.tmp", SkipReason::Link},
+      {"pipe.tmp", SkipReason::SpecialFile}, {"proc", SkipReason::KernelFolder},
+      {"sys", SkipReason::KernelFolder},     {"dev", SkipReason::KernelFolder},
+      {"run", SkipReason::KernelFolder}};
+  if (unreadable) want.emplace("locked", SkipReason::Unreadable);
+  if (bound->mounted()) want.emplace("bound", SkipReason::OtherFileSystem);
+
+  std::map<std::string, SkipReason> sequential;
+  WalkOptions options{.max_depth = kEveryLevel, .same_mount = true};
+  options.skipped = [&](const Skipped& skipped) {
+    sequential.emplace(relative(skipped.path), skipped.reason);
+  };
+  WalkBuilder(root.str(), options).build().run([](const WalkEntry&) {
+    return WalkControl::Continue;
+  });
+  EXPECT_EQ(sequential, want);
+
+  struct Reasons : ParallelVisitor {
+    std::mutex lock;
+    std::map<std::string, SkipReason> seen;
+    std::string root;
+    void skipped(const ParallelFolder& in, std::string_view name, SkipReason reason,
+                 std::string_view) override {
+      std::lock_guard guard(lock);
+      const std::string path = join_path(in.path(), std::string(name));
+      seen.emplace(path.substr(root.size() + 1), reason);
+    }
+    void closed(std::unique_ptr<ParallelFolder>) override {}
+  } parallel;
+  parallel.root = root.str();
+  EXPECT_TRUE(WalkBuilder(root.str(), options).build_parallel(2).run(parallel));
+  EXPECT_EQ(parallel.seen, want);
+}
+
+TEST(WalkStart, AnUnreadableStartFolderIsReportedWithTheSystemsWords) {
+  TempFolder place;
+  const std::string missing = place.str() + "/missing";
+  std::vector<std::string> reports;
+  WalkOptions options{.max_depth = 3};
+  options.skipped = [&](const Skipped& skipped) {
+    reports.push_back(std::string(skip_reason_name(skipped.reason)) + " " +
+                      std::to_string(skipped.depth) + " " + std::string(skipped.error));
+  };
+  EXPECT_TRUE(WalkBuilder(missing, options).build().run([](const WalkEntry&) {
+    return WalkControl::Continue;
+  }));
+  EXPECT_EQ(reports, std::vector<std::string>{"unreadable 0 No such file or directory"});
+
+  struct Nothing : ParallelVisitor {
+    void closed(std::unique_ptr<ParallelFolder>) override {}
+  } nothing;
+  const Status parallel = WalkBuilder(missing).build_parallel(1).run(nothing);
+  ASSERT_FALSE(parallel);
+  EXPECT_EQ(parallel.error(), "No such file or directory");
+}
+
+}  // namespace
+}  // namespace brivantor
