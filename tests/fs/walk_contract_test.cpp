@@ -184,7 +184,7 @@ TEST_F(WalkContract, EveryWalkerTakesTheSameRegularFiles) {
          const auto files = select_files({t.root.str(), true, 1000, false});
          Taken taken;
          if (files) {
-           for (const SelectedFile& file : *files) taken.insert(t.relative(file.path));
+           for (const SelectedFile& file : files->files) taken.insert(t.relative(file.path));
          }
          return taken;
        }},
