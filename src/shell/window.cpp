@@ -6,6 +6,7 @@
 #include "shell/automation.h"
 #include "shell/bridge.h"
 #include "shell/early_answer.h"
+#include "shell/first_frame.h"
 #include "shell/main_thread.h"
 #include "shell/page_events.h"
 #include "shell/page_guard.h"
@@ -129,7 +130,10 @@ int run_window(int argc, char** argv, const CommandSurface& surface,
   auto* events = new PageEvents(view);
   // The dashboard's figures are the first thing the page asks for.
   auto* first_figures = new EarlyAnswer(surface, *events, "analyze_disk_cmd");
-  connect_bridge(view, surface, *events, first_figures);
+  const auto first_frame =
+      first_frame_request(g_getenv(kFirstFrameVariable), g_getenv(kFirstFrameQuitVariable));
+  if (first_frame) ask_page_for_first_frame(view);
+  connect_bridge(view, surface, *events, first_figures, first_frame);
 
   webkit_web_view_load_uri(view, kPageUri);
   gtk_widget_show_all(GTK_WIDGET(window));

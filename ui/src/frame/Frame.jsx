@@ -1,8 +1,8 @@
-import { Suspense, useCallback, useEffect, useLayoutEffect, useState } from 'react';
+import { Suspense, useCallback, useEffect, useLayoutEffect, useRef, useState } from 'react';
 import { Sidebar } from './Sidebar.jsx';
 import { THEME_CHANGED, lookAfterChange, lookAtStart } from './look.js';
 import { currentLanguage } from './i18n.js';
-import { LazyMotion, domAnimation, fadeIn, motion } from './motion.js';
+import { LazyMotion, MotionConfig, domAnimation, fadeIn, motion } from './motion.js';
 
 // The header shows the id itself, capitalised and never translated.
 export function sectionTitle(id) {
@@ -40,8 +40,17 @@ export function Frame({ screens, start = 'dashboard' }) {
     [screens],
   );
 
+  // The first screen appears with the window, its content readable from the first frame; only a
+  // change of section fades the next screen in.
+  const mounted = useRef(false);
+  useEffect(() => {
+    mounted.current = true;
+  }, []);
+
   const Screen = screens.find((screen) => screen.id === section)?.Screen;
   return (
+    // With the system's "reduce motion" on, screens and cards appear without moving.
+    <MotionConfig reducedMotion="user">
     <LazyMotion features={domAnimation}>
       <div
         data-testid="frame"
@@ -60,12 +69,18 @@ export function Frame({ screens, start = 'dashboard' }) {
           {/* Focusable, so the keyboard can scroll a long screen. */}
           <main className="flex-1 overflow-y-auto" tabIndex={-1}>
             {/* The key makes a section change destroy the old screen with all its state. */}
-            <motion.div key={section} {...fadeIn} className="mx-auto max-w-7xl p-6">
+            <motion.div
+              key={section}
+              {...fadeIn}
+              initial={mounted.current ? fadeIn.initial : false}
+              className="mx-auto max-w-7xl p-6"
+            >
               <Suspense fallback={null}>{Screen && <Screen onNavigate={navigate} />}</Suspense>
             </motion.div>
           </main>
         </div>
       </div>
     </LazyMotion>
+    </MotionConfig>
   );
 }
