@@ -116,7 +116,8 @@ gboolean on_message(WebKitUserContentManager*, JSCValue* message, WebKitScriptMe
 void connect_bridge(WebKitWebView* view, const CommandSurface& surface, EventSink& window,
                     EarlyAnswer* early, std::optional<FirstFrameRequest> first_frame) {
   WebKitUserContentManager* manager = webkit_web_view_get_user_content_manager(view);
-  auto* bridge = new BridgeContext{view, &surface, &window, early, std::move(first_frame)};  // lives as long as the process
+  auto* bridge = new BridgeContext{view, &surface, &window, early,
+                                   std::move(first_frame)};  // lives as long as the process
   // Connected before registering, so no message can arrive unheard.
   g_signal_connect(manager, "script-message-with-reply-received::brivantor", G_CALLBACK(on_message),
                    bridge);

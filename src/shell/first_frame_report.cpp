@@ -43,7 +43,8 @@ std::optional<FirstFrameRequest> first_frame_request(const char* target, const c
   return FirstFrameRequest{target, quit != nullptr && std::string_view(quit) == "1"};
 }
 
-std::optional<double> ms_since_start(std::string_view stat, double boot_clock_ms, long ticks_per_s) {
+std::optional<double> ms_since_start(std::string_view stat, double boot_clock_ms,
+                                     long ticks_per_s) {
   // The command name may hold spaces and parentheses: fields are counted after the last ')'.
   // The start time is field 22; the state after the name is field 3.
   const auto close = stat.rfind(')');
