@@ -11,6 +11,7 @@
 #include "shell/page_events.h"
 #include "shell/page_guard.h"
 #include "shell/page_storage.h"
+#include "shell/render_mode.h"
 #include "shell/shell.h"
 #include "shell/window_icon.h"
 #include "shell/window_info.h"
@@ -98,6 +99,7 @@ void present_window(GApplication*, gpointer window) { gtk_window_present(GTK_WIN
 int run_window(int argc, char** argv, const CommandSurface& surface,
                const std::function<void()>& startup_hook) {
   claim_main_thread();
+  choose_render_mode();
   set_identity();
   if (!gtk_init_check(&argc, &argv)) {
     console::error("❌ Brivantor cannot open its window: " + display_failure());
