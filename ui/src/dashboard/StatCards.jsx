@@ -1,4 +1,4 @@
-import { useEffect } from 'react';
+import { useLayoutEffect } from 'react';
 import { HardDrive, TriangleAlert, Zap } from 'lucide-react';
 import { formatBytes } from '../frame/formatBytes.js';
 import { StatCard as SharedStatCard } from '../frame/StatCard.jsx';
@@ -22,7 +22,8 @@ function StatCard({ testId, ...card }) {
 export function StatCards({ stats }) {
   const percent = Number(stats.percentage_used) || 0;
   const barWidth = Math.min(100, Math.max(0, percent));
-  useEffect(reportFirstFrame, []);
+  // Before the browser draws: the next frame is the one that shows the figures.
+  useLayoutEffect(reportFirstFrame, []);
   return (
     <div className="grid grid-cols-1 gap-4 md:grid-cols-2 lg:grid-cols-4">
       <StatCard
