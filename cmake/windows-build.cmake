@@ -43,6 +43,8 @@ endforeach()
 foreach(engine_part clamav_engine clamav_database clamav_updater scan_record)
   list(REMOVE_ITEM CORE_SOURCES ${CMAKE_SOURCE_DIR}/src/commands/clamav_scanner/${engine_part}.cpp)
 endforeach()
+# brivantor.exe's own entry; the test program has another.
+list(REMOVE_ITEM CORE_SOURCES ${CMAKE_SOURCE_DIR}/src/platform/windows/program_main.cpp)
 # The layers are kept apart by the Linux build; here they form one library, with the start-up's
 # .env reader.
 add_library(brivantor_core STATIC ${CORE_SOURCES} ${WINDOWS_COUNTERPARTS} src/env_file.cpp)
@@ -54,7 +56,17 @@ file(GLOB CLI_SOURCES CONFIGURE_DEPENDS src/cli/*.cpp)
 add_library(brivantor_cli STATIC ${CLI_SOURCES})
 target_link_libraries(brivantor_cli PUBLIC brivantor_core)
 
-add_executable(brivantor src/main.cpp)
+# The manifest (cmake/windows/brivantor.manifest) opts in to paths past 260 characters and to
+# UTF-8 as the ANSI code page; windres embeds it. The test program carries it too, so that what it
+# tests is what the program runs with.
+enable_language(RC)
+set(WINDOWS_MANIFEST_RESOURCE ${CMAKE_SOURCE_DIR}/cmake/windows/brivantor.rc)
+set_source_files_properties(${WINDOWS_MANIFEST_RESOURCE} PROPERTIES
+  INCLUDE_DIRECTORIES ${CMAKE_SOURCE_DIR}/cmake/windows
+  OBJECT_DEPENDS ${CMAKE_SOURCE_DIR}/cmake/windows/brivantor.manifest)
+
+add_executable(brivantor src/main.cpp src/platform/windows/program_main.cpp
+  ${WINDOWS_MANIFEST_RESOURCE})
 target_link_libraries(brivantor PRIVATE brivantor_cli)
 
 option(BUILD_TESTING "Build the Windows tests" ON)

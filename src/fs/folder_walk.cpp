@@ -3,6 +3,8 @@
 #include <optional>
 #include <vector>
 
+#include "platform/path_separator.h"
+
 namespace brivantor {
 namespace {
 
@@ -62,8 +64,8 @@ class Walk {
 int depth_through_level(int max_level) { return max_level + 1; }
 
 std::string join_path(const std::string& folder, const std::string& name) {
-  if (!folder.empty() && folder.back() == '/') return folder + name;
-  return folder + "/" + name;
+  if (!folder.empty() && platform::is_path_separator(folder.back())) return folder + name;
+  return folder + platform::kPathSeparator + name;
 }
 
 bool walk_tree(const std::string& root, const WalkOptions& options, const WalkVisitor& visit) {

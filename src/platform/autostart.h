@@ -21,15 +21,23 @@ AutostartFolders autostart_folders();
 struct AutostartEntry {
   std::string name;     // the entry's file name without ".desktop"; the user's entry wins
   std::string command;  // the command line it starts
-  std::string file;     // the file that decides it
+  std::string file;     // the file (on Windows: the Run key or the file) that decides it
+  bool enabled = true;  // false: listed, but switched off (Windows' own switch)
 };
 
-// The entries the session starts, by name; entries switched off (Hidden=true) are left out.
+// The entries the session starts, by name. Linux leaves out entries switched off (Hidden=true);
+// Windows lists them as not enabled, as its own Task Manager does.
 std::vector<AutostartEntry> autostart_entries(const AutostartFolders& folders);
 
-// Switches off the listed entry called `name` with a user entry marked Hidden=true that keeps the
-// rest of the entry, so removing that mark or the user entry brings it back. Names that are not
-// listed are refused; nothing outside the user's folder is written. The error is a reason.
+// Switches off the listed entry called `name`, in a way the user can undo. Linux writes a user
+// entry marked Hidden=true that keeps the rest of the entry, so removing that mark or the user
+// entry brings it back; nothing outside the user's folder is written. Windows marks the entry
+// disabled where its Task Manager does (the StartupApproved values) and keeps the Run value or
+// the file. Names that are not listed are refused. The error is a reason.
 Status hide_autostart_entry(const AutostartFolders& folders, const std::string& name);
+
+// The program a command line of an entry starts, as this system splits its command lines: the
+// first word here; on Windows the first word or a quoted path, without its quotes.
+std::string command_program(const std::string& command);
 
 }  // namespace brivantor::platform

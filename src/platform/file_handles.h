@@ -83,7 +83,9 @@ class OpenFolder {
   Expected<Done> remove(const std::string& name) const;
   // Makes this folder's entries durable (renames, creations, removals).
   Expected<Done> sync() const;
-  // An exclusive lock on this folder between processes, released when the folder is closed.
+  // An exclusive lock on this folder between processes and between threads (a second lock waits
+  // even in the same thread, as flock does), released when the folder is closed, from whatever
+  // thread. Windows gives up after a minute: a holder that long has hung.
   Expected<Done> lock() const;
 
  private:

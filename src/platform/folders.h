@@ -12,6 +12,9 @@ namespace brivantor::platform {
 struct UserFolder {
   std::string path;
   bool from_environment = false;  // false: this system's own layout applies below it
+  // Programs still at work keep their files here: only the user's own files untouched for a day
+  // are left-overs (the system's temp folder; on Windows, whatever TEMP names).
+  bool keeps_recent_files = false;
 };
 
 // The value of `name` when set, non-empty and valid UTF-8; nullopt when unset or empty.

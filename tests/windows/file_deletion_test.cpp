@@ -31,12 +31,16 @@ TEST(WindowsNamedFileDeletion, DeletesRegularFilesAndReportsTheirSize) {
 TEST(WindowsNamedFileDeletion, FileHeldOpenIsInUseAndStays) {
   TempFolder temp;
   const std::string path = temp.write("held.tmp");
-  windows_testing::HeldOpen held(path);
-  ASSERT_TRUE(held.held());
-  const PathDeletion outcome = delete_named_file(path, OpenFiles{});
-  EXPECT_FALSE(outcome.deleted.has_value());
-  EXPECT_FALSE(outcome.metadata_failed);
-  EXPECT_EQ(outcome.error, "the file is in use by another process");
+  // A holder that allows deletion itself still holds the file in use.
+  for (const DWORD share :
+       {DWORD{FILE_SHARE_READ}, DWORD{FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE}}) {
+    windows_testing::HeldOpen held(path, share);
+    ASSERT_TRUE(held.held());
+    const PathDeletion outcome = delete_named_file(path, OpenFiles{});
+    EXPECT_FALSE(outcome.deleted.has_value()) << share;
+    EXPECT_FALSE(outcome.metadata_failed) << share;
+    EXPECT_EQ(outcome.error, "the file is in use by another process") << share;
+  }
   EXPECT_TRUE(exists(path));
 }
 

@@ -1,8 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <future>
 #include <regex>
+#include <thread>
 #include <variant>
 
+#include "commands/cleaner/cleaner_walk.h"
 #include "platform/cache_files.h"
 #include "platform/file_handles.h"
 #include "platform/file_version.h"
@@ -11,6 +15,7 @@
 #include "platform/regular_file.h"
 #include "platform/settings_file.h"
 #include "platform/uuid.h"
+#include "platform/windows/handles.h"
 #include "support/windows_fixture.h"
 
 namespace brivantor::platform {
@@ -145,6 +150,87 @@ TEST(WindowsProgram, FolderUuidSearchPathAndEnvironment) {
   EXPECT_STREQ(_wgetenv(L"BRIVANTOR_TEST_VALUE"), L"caf\u00e9");
   EXPECT_FALSE(set_environment_variable("BAD=NAME", "x", true));
   EXPECT_EQ(random_bytes(48)->size(), 48u);
+}
+
+}  // namespace
+}  // namespace brivantor::platform
+
+namespace brivantor::platform {
+namespace {
+
+TEST(WindowsLongPaths, FullPathsTakeTheFormThatOpensPastTheLimit) {
+  struct Case {
+    const char* path;
+    const char* extended;
+  };
+  for (const Case& c : {
+           Case{R"(C:\Users\me\AppData)", R"(\\?\C:\Users\me\AppData)"},
+           Case{R"(c:/Users//me/)", R"(\\?\c:\Users\me\)"},
+           Case{R"(C:\)", R"(\\?\C:\)"},
+           Case{R"(\\server\share\folder\file.txt)", R"(\\?\UNC\server\share\folder\file.txt)"},
+           Case{R"(//server/share/file.txt)", R"(\\?\UNC\server\share\file.txt)"},
+           // Already in a system form, relative, or with names the system must resolve: as is.
+           Case{R"(\\?\C:\already)", R"(\\?\C:\already)"},
+           Case{R"(\\?\UNC\server\share\x)", R"(\\?\UNC\server\share\x)"},
+           Case{R"(\\.\pipe\name)", R"(\\.\pipe\name)"},
+           Case{R"(relative\file.txt)", R"(relative\file.txt)"},
+           Case{R"(\rooted\on\this\drive)", R"(\rooted\on\this\drive)"},
+           Case{R"(C:\a\..\b)", R"(C:\a\..\b)"},
+           Case{R"(C:\a\.\b)", R"(C:\a\.\b)"},
+           Case{"", ""},
+       }) {
+    EXPECT_EQ(windows_side::extended_length_path(c.path), c.extended) << c.path;
+  }
+}
+
+TEST(WindowsLongPaths, ADatabaseFolderDeepBelowIsStillRecognised) {
+  // 447 characters: past the 260 of a program without the manifest's long-path opt-in. Wine opens
+  // such paths either way; on Windows this fails without the extended form.
+  TempFolder temp;
+  std::string relative;
+  while (temp.path().size() + relative.size() < 420) relative += "nested-folder-name\\";
+  relative += "Local Storage\\leveldb";
+  const std::string folder = temp.folder(relative);
+  ASSERT_GE(folder.size(), 440u);
+  temp.write(relative + "\\CURRENT", "MANIFEST-000001\n");
+  temp.write(relative + "\\MANIFEST-000001");
+  temp.write(relative + "\\000003.log");
+  EXPECT_TRUE(cleaning::folder_holds_database(folder));
+  EXPECT_TRUE(entry_metadata(folder + "\\CURRENT").has_value());
+}
+
+TEST(WindowsLongPaths, SharesInTheExtendedFormAreAbsolutePaths) {
+  std::string name;
+  const auto opened = open_parent_folder(R"(\\?\UNC\no-such-server\share\file.txt)", name);
+  ASSERT_FALSE(opened);
+  EXPECT_NE(opened.error(), "path not absolute");
+}
+
+TEST(WindowsFolderLock, ExcludesOtherThreadsAndIsReleasedByWhicheverThreadClosesTheFolder) {
+  TempFolder temp;
+  temp.folder("settings");
+  const std::vector<std::string> below{"settings"};
+  auto first = open_private_folder(temp.path(), below);
+  auto second = open_private_folder(temp.path(), below);
+  ASSERT_TRUE(first);
+  ASSERT_TRUE(second);
+  // Taken on a thread that lives on, as the task pool's threads do.
+  std::promise<void> taken;
+  std::promise<void> finish;
+  std::thread owner([&] {
+    EXPECT_TRUE(first->lock());
+    taken.set_value();
+    finish.get_future().wait();
+  });
+  taken.get_future().wait();
+  auto waiting = std::async(std::launch::async, [&] { return bool(second->lock()); });
+  EXPECT_EQ(waiting.wait_for(std::chrono::milliseconds(300)), std::future_status::timeout);
+  // Closed here, not on the thread that took it.
+  { auto closed = std::move(*first); }
+  EXPECT_EQ(waiting.wait_for(std::chrono::seconds(10)), std::future_status::ready);
+  EXPECT_TRUE(waiting.get());
+  finish.set_value();
+  owner.join();
 }
 
 }  // namespace

@@ -90,11 +90,13 @@ TEST(WindowsFolder, RemovesFilesReadOnlyOnesTooButNotFoldersOrFilesInUse) {
   EXPECT_FALSE(windows_testing::exists(temp.at("junk.tmp")));
   EXPECT_FALSE(windows_testing::exists(temp.at("read-only.tmp")));
 
-  {
-    windows_testing::HeldOpen held(held_path);
+  // Whatever sharing the holder allows, even deletion, a file held open is in use.
+  for (const DWORD share :
+       {DWORD{FILE_SHARE_READ}, DWORD{FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE}}) {
+    windows_testing::HeldOpen held(held_path, share);
     ASSERT_TRUE(held.held());
-    EXPECT_FALSE(folder->remove_entry("held.tmp"));
-    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_SHARING_VIOLATION));
+    EXPECT_FALSE(folder->remove_entry("held.tmp")) << share;
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_SHARING_VIOLATION)) << share;
   }
   EXPECT_TRUE(windows_testing::exists(held_path));
 

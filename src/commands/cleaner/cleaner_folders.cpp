@@ -68,7 +68,7 @@ std::vector<std::string> get_temp_dirs() { return temp_dirs(platform::temp_folde
 
 std::optional<std::string> shared_temp_folder() {
   const auto temp = platform::temp_folder();
-  if (!temp || temp->from_environment) return std::nullopt;
+  if (!temp || !temp->keeps_recent_files) return std::nullopt;
   return temp->path;
 }
 

@@ -58,8 +58,8 @@ std::vector<std::string> browser_cache_dirs(const std::optional<UserFolder>& loc
                                             const std::vector<std::string>& firefox_profiles);
 
 std::vector<std::string> get_temp_dirs();
-// The temp folder shared by every program of this system ($TMPDIR, else /tmp); none when TEMP
-// names the temp folder, the Windows layout.
+// The temp folder where programs still at work keep their files ($TMPDIR, else /tmp, when TEMP
+// is not set; on Windows the TEMP folder); none otherwise.
 std::optional<std::string> shared_temp_folder();
 std::vector<std::string> get_log_dirs();
 std::vector<std::string> get_app_cache_dirs();

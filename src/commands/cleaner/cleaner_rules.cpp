@@ -2,6 +2,7 @@
 
 #include "core/json.h"
 #include "core/text.h"
+#include "platform/path_separator.h"
 
 namespace brivantor::cleaning {
 namespace {
@@ -16,6 +17,7 @@ std::string_view lowered(std::string_view text) {
   thread_local std::string buffer;
   buffer.assign(text);
   text::lower_ascii(buffer);
+  platform::to_rule_form(buffer);
   return buffer;
 }
 
@@ -48,9 +50,12 @@ bool contains_cleanable_word(std::string_view path) {
 }
 
 std::string_view word_scope(std::string_view path_text, std::string_view home_text) {
-  while (home_text.size() > 1 && home_text.back() == '/') home_text.remove_suffix(1);
+  while (home_text.size() > 1 && platform::is_path_separator(home_text.back())) {
+    home_text.remove_suffix(1);
+  }
   if (home_text.empty() || !path_text.starts_with(home_text) ||
-      path_text.size() <= home_text.size() || path_text[home_text.size()] != '/') {
+      path_text.size() <= home_text.size() ||
+      !platform::is_path_separator(path_text[home_text.size()])) {
     return path_text;
   }
   return path_text.substr(home_text.size());

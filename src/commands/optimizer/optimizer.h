@@ -79,9 +79,6 @@ struct StartupProgram {
 
 Json to_json(const StartupProgram& program);
 
-// The program an entry's command line starts: its first word, quotes kept.
-std::string command_program(const std::string& command);
-
 Answer get_startup_programs(const platform::AutostartFolders& folders);
 Answer disable_startup_program(const platform::AutostartFolders& folders, const std::string& name);
 

@@ -10,17 +10,11 @@ Json to_json(const StartupProgram& program) {
               {"size", program.size}};
 }
 
-std::string command_program(const std::string& command) {
-  const auto first = command.find_first_not_of(" \t");
-  if (first == std::string::npos) return {};
-  const auto end = command.find_first_of(" \t", first);
-  return command.substr(first, end == std::string::npos ? std::string::npos : end - first);
-}
-
 Answer get_startup_programs(const platform::AutostartFolders& folders) {
   Json list = Json::array();
   for (const platform::AutostartEntry& entry : platform::autostart_entries(folders)) {
-    list.push_back(to_json(StartupProgram{entry.name, command_program(entry.command)}));
+    list.push_back(to_json(
+        StartupProgram{entry.name, platform::command_program(entry.command), entry.enabled}));
   }
   console::info("✓ Found " + std::to_string(list.size()) + " startup programs");
   return Answer::ok(std::move(list));

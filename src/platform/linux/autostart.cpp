@@ -134,4 +134,11 @@ Status hide_autostart_entry(const AutostartFolders& folders, const std::string& 
   return replace_file(*folders.user, name + ".desktop", linux_side::with_hidden_mark(*text));
 }
 
+std::string command_program(const std::string& command) {
+  const auto first = command.find_first_not_of(" \t");
+  if (first == std::string::npos) return {};
+  const auto end = command.find_first_of(" \t", first);
+  return command.substr(first, end == std::string::npos ? std::string::npos : end - first);
+}
+
 }  // namespace brivantor::platform

@@ -1,5 +1,6 @@
 #include "platform/processes.h"
 
+#include <dlfcn.h>
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/stat.h>
@@ -7,6 +8,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 
@@ -94,6 +96,24 @@ Expected<ChildOutcome> run_child(const ChildRun& run) {
   }
   outcome.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   return outcome;
+}
+
+ModuleEntry load_module_entry(const std::string& path, const std::string& name) {
+  ModuleEntry found;
+  void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+  if (handle == nullptr) {
+    const char* reason = dlerror();
+    found.error = reason != nullptr ? reason : "the module cannot be loaded";
+    return found;
+  }
+  found.loaded = true;
+  found.address = dlsym(handle, name.c_str());
+  if (found.address == nullptr) found.error = "no entry named " + name;
+  return found;
+}
+
+bool set_environment_variable(const std::string& name, const std::string& value, bool replace) {
+  return setenv(name.c_str(), value.c_str(), replace ? 1 : 0) == 0;
 }
 
 }  // namespace brivantor::platform

@@ -35,7 +35,9 @@ std::optional<std::string> environment_folder(const char* name, bool& invalid) {
 
 std::optional<UserFolder> temp_folder() {
   const auto own = absolute_env("TMPDIR");
-  return named_or_own("TEMP", own ? own : std::optional<std::string>("/tmp"));
+  auto folder = named_or_own("TEMP", own ? own : std::optional<std::string>("/tmp"));
+  if (folder) folder->keeps_recent_files = !folder->from_environment;
+  return folder;
 }
 
 std::optional<UserFolder> roaming_data_folder() {

@@ -7,6 +7,8 @@
 // clang-format on
 
 #include <algorithm>
+#include <array>
+#include <cstring>
 
 #include "platform/platform.h"
 #include "platform/windows/wide_text.h"
@@ -21,14 +23,25 @@ constexpr const char* kMachineRunKey = "HKLM\\Software\\Microsoft\\Windows\\Curr
 constexpr const char* kMachineRunKey32 =
     "HKLM\\Software\\WOW6432Node\\Microsoft\\Windows\\CurrentVersion\\Run";
 
+// Where Windows (Task Manager, the Settings app) records that an entry is switched off: one
+// binary value per entry, named as the Run value or the Startup folder's file, beside the entry's
+// own root. Its first byte is odd (03) when the entry is disabled, even (02) when enabled; a
+// missing value means enabled. The entry itself is never touched, so switching back is possible.
+constexpr const wchar_t* kApprovedKey =
+    L"Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\StartupApproved\\";
+constexpr BYTE kDisabledMark = 0x03;
+
 constexpr DWORD kLongestValueName = 16383;
 constexpr std::size_t kValueLimit = 1 << 20;
 
 class OpenKey {
  public:
   // `view` picks the 64-bit or the 32-bit programs' copy of a machine key.
-  OpenKey(HKEY root, REGSAM access, REGSAM view = KEY_WOW64_64KEY) {
-    status_ = ::RegOpenKeyExW(root, kRunKey, 0, access | view, &key_);
+  OpenKey(HKEY root, const std::wstring& path, REGSAM access, REGSAM view = KEY_WOW64_64KEY,
+          bool create = false) {
+    status_ = create ? ::RegCreateKeyExW(root, path.c_str(), 0, nullptr, 0, access | view, nullptr,
+                                         &key_, nullptr)
+                     : ::RegOpenKeyExW(root, path.c_str(), 0, access | view, &key_);
   }
   OpenKey(const OpenKey&) = delete;
   OpenKey& operator=(const OpenKey&) = delete;
@@ -41,6 +54,18 @@ class OpenKey {
  private:
   HKEY key_ = nullptr;
   LSTATUS status_ = ERROR_INVALID_HANDLE;
+};
+
+// Where one entry's switch lives.
+struct Approval {
+  HKEY root = HKEY_CURRENT_USER;
+  const wchar_t* list = L"Run";  // "Run", "Run32" or "StartupFolder"
+  std::wstring value;            // the Run value's name or the Startup folder's file name
+};
+
+struct Listed {
+  AutostartEntry entry;
+  Approval approval;
 };
 
 std::optional<std::string> known_folder(const KNOWNFOLDERID& id) {
@@ -62,11 +87,23 @@ std::wstring value_text(const std::vector<BYTE>& data, DWORD size) {
   return text;
 }
 
+bool approved(const Approval& approval) {
+  const OpenKey key(approval.root, std::wstring(kApprovedKey) + approval.list, KEY_QUERY_VALUE);
+  if (key.status() != ERROR_SUCCESS) return true;
+  std::array<BYTE, 64> data{};
+  DWORD size = static_cast<DWORD>(data.size());
+  DWORD type = 0;
+  const LSTATUS read =
+      ::RegQueryValueExW(key.get(), approval.value.c_str(), nullptr, &type, data.data(), &size);
+  if (read != ERROR_SUCCESS || type != REG_BINARY || size == 0) return true;
+  return (data[0] & 1) == 0;
+}
+
 // The text values of one Run key, in the registry's order. The unnamed default value starts
 // nothing and has no name to disable it by.
-void gather_run_key(HKEY root, REGSAM view, const char* key_name,
-                    std::vector<AutostartEntry>& entries) {
-  const OpenKey key(root, KEY_QUERY_VALUE, view);
+void gather_run_key(HKEY root, REGSAM view, const char* key_name, const wchar_t* approval_list,
+                    std::vector<Listed>& entries) {
+  const OpenKey key(root, kRunKey, KEY_QUERY_VALUE, view);
   if (key.status() != ERROR_SUCCESS) return;
   DWORD longest_name = 0;
   DWORD longest_data = 0;
@@ -94,29 +131,64 @@ void gather_run_key(HKEY root, REGSAM view, const char* key_name,
     }
     if (read != ERROR_SUCCESS) break;
     if (name_length == 0 || (type != REG_SZ && type != REG_EXPAND_SZ)) continue;
-    entries.push_back(AutostartEntry{utf8_of(std::wstring_view(name.data(), name_length)),
-                                     utf8_of(value_text(data, data_size)), key_name});
+    const std::wstring value_name(name.data(), name_length);
+    Listed listed{
+        AutostartEntry{utf8_of(value_name), utf8_of(value_text(data, data_size)), key_name},
+        Approval{root, approval_list, value_name}};
+    listed.entry.enabled = approved(listed.approval);
+    entries.push_back(std::move(listed));
   }
 }
 
 // Every file of a Startup folder is opened at sign-in, save the folder's own settings file.
-void gather_folder(const std::string& folder_path, std::vector<AutostartEntry>& entries) {
+void gather_folder(const std::string& folder_path, HKEY approval_root,
+                   std::vector<Listed>& entries) {
   const auto folder = Folder::open(folder_path);
   if (!folder) return;
   folder->list(ListDetail::FileMetadata, [&](const FolderEntry& item) {
     if (item.kind != EntryKind::File) return true;
-    if (::CompareStringOrdinal(wide_of(item.name).value_or(L"").c_str(), -1, L"desktop.ini", -1,
-                               TRUE) == CSTR_EQUAL) {
+    const auto wide_name = wide_of(item.name);
+    if (!wide_name) return true;
+    if (::CompareStringOrdinal(wide_name->c_str(), -1, L"desktop.ini", -1, TRUE) == CSTR_EQUAL) {
       return true;
     }
     const std::string file = folder_path + "\\" + item.name;
     const auto dot = item.name.rfind('.');
     const std::string name =
         dot == 0 || dot == std::string::npos ? item.name : item.name.substr(0, dot);
-    // The system's own listing names the file, not its path, as what the entry starts.
-    entries.push_back(AutostartEntry{name, item.name, file});
+    // The system's own listing names the file, not its path, as what the entry starts; quoted,
+    // since the name may hold spaces.
+    Listed listed{AutostartEntry{name, "\"" + item.name + "\"", file},
+                  Approval{approval_root, L"StartupFolder", *wide_name}};
+    listed.entry.enabled = approved(listed.approval);
+    entries.push_back(std::move(listed));
     return true;
   });
+}
+
+std::vector<Listed> listed_entries(const AutostartFolders& folders) {
+  std::vector<Listed> entries;
+  gather_run_key(HKEY_CURRENT_USER, KEY_WOW64_64KEY, kUserRunKey, L"Run", entries);
+  gather_run_key(HKEY_LOCAL_MACHINE, KEY_WOW64_64KEY, kMachineRunKey, L"Run", entries);
+  gather_run_key(HKEY_LOCAL_MACHINE, KEY_WOW64_32KEY, kMachineRunKey32, L"Run32", entries);
+  if (folders.user) gather_folder(*folders.user, HKEY_CURRENT_USER, entries);
+  for (const std::string& folder : folders.system) {
+    gather_folder(folder, HKEY_LOCAL_MACHINE, entries);
+  }
+  return entries;
+}
+
+// Writes the "disabled" switch as Windows does: the mark, then the time it was switched off.
+LSTATUS disable(const Approval& approval) {
+  const OpenKey key(approval.root, std::wstring(kApprovedKey) + approval.list, KEY_SET_VALUE,
+                    KEY_WOW64_64KEY, true);
+  if (key.status() != ERROR_SUCCESS) return key.status();
+  std::array<BYTE, 12> data{kDisabledMark};
+  FILETIME now{};
+  ::GetSystemTimeAsFileTime(&now);
+  std::memcpy(data.data() + 4, &now, sizeof now);
+  return ::RegSetValueExW(key.get(), approval.value.c_str(), 0, REG_BINARY, data.data(),
+                          static_cast<DWORD>(data.size()));
 }
 
 }  // namespace
@@ -130,38 +202,39 @@ AutostartFolders autostart_folders() {
 
 std::vector<AutostartEntry> autostart_entries(const AutostartFolders& folders) {
   std::vector<AutostartEntry> entries;
-  gather_run_key(HKEY_CURRENT_USER, KEY_WOW64_64KEY, kUserRunKey, entries);
-  gather_run_key(HKEY_LOCAL_MACHINE, KEY_WOW64_64KEY, kMachineRunKey, entries);
-  gather_run_key(HKEY_LOCAL_MACHINE, KEY_WOW64_32KEY, kMachineRunKey32, entries);
-  if (folders.user) gather_folder(*folders.user, entries);
-  for (const std::string& folder : folders.system) gather_folder(folder, entries);
+  for (Listed& listed : listed_entries(folders)) entries.push_back(std::move(listed.entry));
   return entries;
 }
 
-Status hide_autostart_entry(const AutostartFolders&, const std::string& name) {
-  // The name goes to the registry exactly as given: a NUL or a malformed byte would make it name
-  // another value, and the empty name is the key's default value.
-  const auto value = wide_of(name);
-  if (!value || value->empty()) return Status::failure(system_message(ERROR_INVALID_NAME));
-  const OpenKey key(HKEY_CURRENT_USER, KEY_QUERY_VALUE | KEY_SET_VALUE);
-  if (key.status() != ERROR_SUCCESS) {
-    return Status::failure(system_message(static_cast<DWORD>(key.status())));
+Status hide_autostart_entry(const AutostartFolders& folders, const std::string& name) {
+  // Only what the listing shows may be switched off, compared as exact bytes: a NUL or a
+  // malformed byte never reaches the registry as another name, and the empty name (a key's
+  // default value) and values that hold no command line are never listed.
+  bool found = false;
+  for (const Listed& listed : listed_entries(folders)) {
+    if (listed.entry.name != name) continue;
+    found = true;
+    // Entries of the whole machine need an administrator: the system's refusal is the answer.
+    const LSTATUS written = disable(listed.approval);
+    if (written != ERROR_SUCCESS)
+      return Status::failure(system_message(static_cast<DWORD>(written)));
   }
-  // Only what the listing shows may go: a value that holds no command line is no startup entry.
-  DWORD type = 0;
-  const LSTATUS found =
-      ::RegQueryValueExW(key.get(), value->c_str(), nullptr, &type, nullptr, nullptr);
-  if (found != ERROR_SUCCESS) {
-    return Status::failure(system_message(static_cast<DWORD>(found)));
-  }
-  if (type != REG_SZ && type != REG_EXPAND_SZ) {
-    return Status::failure(system_message(ERROR_FILE_NOT_FOUND));
-  }
-  const LSTATUS removed = ::RegDeleteValueW(key.get(), value->c_str());
-  if (removed != ERROR_SUCCESS) {
-    return Status::failure(system_message(static_cast<DWORD>(removed)));
-  }
+  if (!found) return Status::failure(system_message(ERROR_FILE_NOT_FOUND));
   return {};
+}
+
+std::string command_program(const std::string& command) {
+  // As Windows reads the program of a command line: a quoted path runs to the closing quote
+  // (spaces included, quotes left out), anything else to the first blank.
+  const auto first = command.find_first_not_of(" \t");
+  if (first == std::string::npos) return {};
+  if (command[first] == '"') {
+    const auto close = command.find('"', first + 1);
+    return command.substr(first + 1,
+                          close == std::string::npos ? std::string::npos : close - first - 1);
+  }
+  const auto end = command.find_first_of(" \t", first);
+  return command.substr(first, end == std::string::npos ? std::string::npos : end - first);
 }
 
 }  // namespace brivantor::platform

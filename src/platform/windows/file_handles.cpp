@@ -2,7 +2,11 @@
 // windows.h first: bcrypt.h needs its types.
 #include <bcrypt.h>
 
+#include <chrono>
+#include <future>
+#include <memory>
 #include <mutex>
+#include <thread>
 #include <unordered_map>
 
 #include "platform/file_handles.h"
@@ -46,26 +50,83 @@ std::string refusal_of(EntryKind kind) {
   return "not a regular file";
 }
 
-// Folder locks: a named mutex per folder identity, held until the folder is closed.
+// Folder locks, between processes and between threads of this one, as flock gives them on Linux.
+// A Windows mutex belongs to the thread that took it: only that thread can release it (closing
+// the handle does not), and that thread may take it again without waiting. The folder is closed
+// by whichever thread holds it last, so each lock gets a thread of its own that takes the named
+// mutex, holds it until told to let go, and releases it. A process that ends while holding it
+// abandons it, and the next waiter gets it.
+class HeldLock {
+ public:
+  // Waits at most `patience` for the lock; nullptr and `error` set when it was not taken.
+  static std::unique_ptr<HeldLock> take(const std::wstring& name, DWORD patience, DWORD& error) {
+    auto lock = std::unique_ptr<HeldLock>(new HeldLock());
+    if (!lock->release_.valid()) {
+      error = GetLastError();
+      return nullptr;
+    }
+    std::promise<DWORD> taken;
+    auto outcome = taken.get_future();
+    lock->holder_ =
+        std::thread([name, release = lock->release_.get(), taken = std::move(taken)]() mutable {
+          UniqueHandle mutex(CreateMutexW(nullptr, FALSE, name.c_str()));
+          if (!mutex.valid()) {
+            taken.set_value(GetLastError());
+            return;
+          }
+          // Giving up (the release event set before the mutex came) ends the wait as well.
+          const HANDLE waits[2]{mutex.get(), release};
+          const DWORD waited = WaitForMultipleObjects(2, waits, FALSE, INFINITE);
+          if (waited != WAIT_OBJECT_0 && waited != WAIT_ABANDONED_0) {
+            taken.set_value(waited == WAIT_OBJECT_0 + 1 ? WAIT_TIMEOUT : GetLastError());
+            return;
+          }
+          taken.set_value(ERROR_SUCCESS);
+          WaitForSingleObject(release, INFINITE);
+          ReleaseMutex(mutex.get());
+        });
+    if (outcome.wait_for(std::chrono::milliseconds(patience)) == std::future_status::timeout) {
+      // The destructor tells the holder to give up (or to let go, had it just got the mutex).
+      error = WAIT_TIMEOUT;
+      return nullptr;
+    }
+    error = outcome.get();
+    if (error != ERROR_SUCCESS) return nullptr;
+    return lock;
+  }
+
+  HeldLock(const HeldLock&) = delete;
+  HeldLock& operator=(const HeldLock&) = delete;
+  ~HeldLock() {
+    SetEvent(release_.get());
+    if (holder_.joinable()) holder_.join();
+  }
+
+ private:
+  HeldLock() : release_(CreateEventW(nullptr, TRUE, FALSE, nullptr)) {}
+  UniqueHandle release_;
+  std::thread holder_;
+};
+
+// How long a folder lock is waited for: the holders keep it for one short operation, so a lock
+// held longer belongs to a process that hangs.
+constexpr DWORD kLockPatienceMs = 60'000;
+
 std::mutex held_locks_guard;
-std::unordered_map<int, HANDLE>& held_locks() {
-  static auto* locks = new std::unordered_map<int, HANDLE>();
+std::unordered_map<int, std::unique_ptr<HeldLock>>& held_locks() {
+  static auto* locks = new std::unordered_map<int, std::unique_ptr<HeldLock>>();
   return *locks;
 }
 
 void release_lock(int folder) {
-  HANDLE mutex = nullptr;
+  std::unique_ptr<HeldLock> lock;
   {
     std::lock_guard guard(held_locks_guard);
     const auto found = held_locks().find(folder);
     if (found == held_locks().end()) return;
-    mutex = found->second;
+    lock = std::move(found->second);
     held_locks().erase(found);
   }
-  // From another thread the release fails and closing abandons the mutex, which the next
-  // waiter receives all the same.
-  ReleaseMutex(mutex);
-  CloseHandle(mutex);
 }
 
 bool rename_entry(HANDLE entry, HANDLE folder, const std::wstring& name, bool replace) {
@@ -192,9 +253,9 @@ OpenFolder::~OpenFolder() {
 
 Expected<OpenFile> OpenFolder::open_file(const std::string& name) const {
   DWORD error = 0;
-  UniqueHandle file = windows_side::open_in_folder(
-      handle_of(handle_), name, FILE_READ_DATA | FILE_READ_ATTRIBUTES | FILE_WRITE_ATTRIBUTES,
-      windows_side::kShareAll, FILE_OPEN, FILE_SEQUENTIAL_ONLY, error);
+  UniqueHandle file =
+      windows_side::open_in_folder(handle_of(handle_), name, FILE_READ_DATA | FILE_READ_ATTRIBUTES,
+                                   windows_side::kShareAll, FILE_OPEN, FILE_SEQUENTIAL_ONLY, error);
   if (!file.valid()) return system_failure<OpenFile>(error);
   const auto facts = windows_side::facts_of(file.get());
   if (!facts) return system_failure<OpenFile>(GetLastError());
@@ -295,16 +356,16 @@ Expected<Done> OpenFolder::lock() const {
   if (!facts) return system_failure<Done>(GetLastError());
   const std::wstring name = L"Local\\brivantor-folder-" + std::to_wstring(facts->volume) + L"-" +
                             std::to_wstring(facts->index);
-  HANDLE mutex = CreateMutexW(nullptr, FALSE, name.c_str());
-  if (mutex == nullptr) return system_failure<Done>(GetLastError());
-  const DWORD waited = WaitForSingleObject(mutex, INFINITE);
-  if (waited != WAIT_OBJECT_0 && waited != WAIT_ABANDONED) {
-    const DWORD code = GetLastError();
-    CloseHandle(mutex);
-    return system_failure<Done>(code);
+  DWORD error = ERROR_SUCCESS;
+  auto lock = HeldLock::take(name, kLockPatienceMs, error);
+  if (!lock) {
+    if (error == WAIT_TIMEOUT) {
+      return Expected<Done>::failure("the folder is locked by another process");
+    }
+    return system_failure<Done>(error);
   }
   std::lock_guard guard(held_locks_guard);
-  held_locks()[handle_] = mutex;
+  held_locks()[handle_] = std::move(lock);
   return Done{};
 }
 

@@ -62,7 +62,7 @@ bool OpenedFile::unchanged() const {
 }
 
 std::variant<OpenedFile, OpenRefusal> open_regular_file(const std::string& path) {
-  const auto wide = wide_of(path);
+  const auto wide = windows_side::wide_path_of(path);
   if (!wide || wide->empty()) return OpenRefusal::Missing;
   const DWORD attributes = GetFileAttributesW(wide->c_str());
   if (attributes == INVALID_FILE_ATTRIBUTES) return OpenRefusal::Missing;

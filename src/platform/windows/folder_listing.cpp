@@ -81,13 +81,16 @@ void Folder::list(ListDetail, const std::function<bool(const FolderEntry&)>& vis
 namespace {
 
 // Deletes the entry through a handle opened on it, so the entry that was checked is the entry
-// that goes. A read-only file is made writable first (Windows refuses to delete it otherwise)
-// and made read-only again when it cannot be deleted after all.
+// that goes. A file is opened sharing nothing, so a file any process holds open, whatever
+// sharing that process allows, is in use and stays. A folder is shared: the walk that emptied it
+// may still hold it, and one that is not empty refuses the deletion anyway. A read-only file is
+// made writable first (Windows refuses to delete it otherwise) and made read-only again when it
+// cannot be deleted after all.
 bool delete_entry(HANDLE folder, const std::string& name, bool folder_wanted) {
   DWORD error = 0;
   UniqueHandle entry = windows_side::open_in_folder(
       folder, name, DELETE | FILE_READ_ATTRIBUTES | FILE_WRITE_ATTRIBUTES,
-      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, FILE_OPEN,
+      folder_wanted ? windows_side::kShareAll : windows_side::kShareNothing, FILE_OPEN,
       FILE_OPEN_FOR_BACKUP_INTENT, error);
   if (!entry.valid()) {
     SetLastError(error);
@@ -140,7 +143,7 @@ std::optional<MountIdentity> Folder::mount() const {
 bool Folder::shared_by_all() const { return false; }
 
 std::string resolved_start_folder(const std::string& path) {
-  const auto wide = wide_of(path);
+  const auto wide = windows_side::wide_path_of(path);
   if (!wide || wide->empty()) return path;
   const DWORD attributes = GetFileAttributesW(wide->c_str());
   if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0) {

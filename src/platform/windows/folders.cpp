@@ -99,14 +99,15 @@ std::optional<std::string> environment_folder(const char* name, bool& invalid) {
 
 std::optional<UserFolder> temp_folder() {
   bool invalid = false;
-  if (auto value = environment_folder("TEMP", invalid)) return UserFolder{*value, true};
+  // Windows always sets TEMP: installers unpack there and run from it while they work.
+  if (auto value = environment_folder("TEMP", invalid)) return UserFolder{*value, true, true};
   if (invalid) return std::nullopt;
   wchar_t buffer[MAX_PATH + 1];
   const DWORD length = GetTempPathW(MAX_PATH + 1, buffer);
   if (length == 0 || length > MAX_PATH) return std::nullopt;
   std::string folder = utf8_of(std::wstring_view(buffer, length));
   while (folder.size() > 3 && (folder.back() == '\\' || folder.back() == '/')) folder.pop_back();
-  return UserFolder{folder, false};
+  return UserFolder{folder, false, true};
 }
 
 std::optional<UserFolder> roaming_data_folder() {

@@ -2,6 +2,8 @@
 
 #include <winternl.h>
 
+#include <cstring>
+#include <iterator>
 #include <vector>
 
 #include "platform/windows/wide_text.h"
@@ -44,7 +46,7 @@ UniqueHandle open_in_folder(HANDLE folder, const std::string& name, ACCESS_MASK 
 
 UniqueHandle open_folder_path(const std::string& path, bool follow_link, DWORD& error) {
   error = ERROR_SUCCESS;
-  const auto wide = wide_of(path);
+  const auto wide = wide_path_of(path);
   if (!wide || wide->empty()) {
     error = ERROR_INVALID_NAME;
     return UniqueHandle();
@@ -75,6 +77,11 @@ std::optional<HandleFacts> facts_of(HANDLE handle) {
   facts.accessed = info.ftLastAccessTime;
   facts.volume = info.dwVolumeSerialNumber;
   facts.index = (static_cast<std::uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow;
+  // The 128-bit id where the file system gives one (ReFS needs it; on NTFS it is the same id).
+  FILE_ID_INFO id{};
+  if (GetFileInformationByHandleEx(handle, FileIdInfo, &id, sizeof id)) {
+    facts.index = file_index_of(id.FileId);
+  }
   facts.links = info.nNumberOfLinks;
   FILE_ATTRIBUTE_TAG_INFO tag{};
   if ((facts.attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0 &&
@@ -101,35 +108,114 @@ EntryKind kind_of(DWORD attributes, DWORD reparse_tag) {
   return (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0 ? EntryKind::Folder : EntryKind::File;
 }
 
+namespace {
+
+// The listing classes, best first. The extended one carries 128-bit file ids (unique on ReFS,
+// where 64-bit ids are not); some file systems (network shares among them) refuse the classes
+// with ids, and the last one has none: each entry's id is then read from the entry itself.
+struct ListingClass {
+  FILE_INFO_BY_HANDLE_CLASS restart;
+  FILE_INFO_BY_HANDLE_CLASS next;
+};
+constexpr ListingClass kListingClasses[]{
+    {FileIdExtdDirectoryRestartInfo, FileIdExtdDirectoryInfo},
+    {FileIdBothDirectoryRestartInfo, FileIdBothDirectoryInfo},
+    {FileFullDirectoryRestartInfo, FileFullDirectoryInfo},
+};
+
+bool class_refused(DWORD code) {
+  return code == ERROR_INVALID_PARAMETER || code == ERROR_NOT_SUPPORTED ||
+         code == ERROR_INVALID_FUNCTION || code == ERROR_INVALID_LEVEL ||
+         code == ERROR_CALL_NOT_IMPLEMENTED;
+}
+
+// Reads the fields all three classes share (they agree up to EaSize) and the id of each.
+template <typename Info>
+ListedEntry listed_from(const Info& raw) {
+  ListedEntry entry;
+  entry.name = std::wstring_view(raw.FileName, raw.FileNameLength / sizeof(wchar_t));
+  entry.attributes = raw.FileAttributes;
+  entry.size = static_cast<std::uint64_t>(raw.EndOfFile.QuadPart);
+  entry.allocated = static_cast<std::uint64_t>(raw.AllocationSize.QuadPart);
+  entry.written = raw.LastWriteTime;
+  entry.accessed = raw.LastAccessTime;
+  // Where no tag field exists, the listing gives a reparse point's tag where extended
+  // attributes would be.
+  if ((raw.FileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) entry.reparse_tag = raw.EaSize;
+  return entry;
+}
+
+ListedEntry listed_from_extended(const FILE_ID_EXTD_DIR_INFO& raw) {
+  ListedEntry entry = listed_from(raw);
+  entry.reparse_tag =
+      (raw.FileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0 ? raw.ReparsePointTag : 0;
+  entry.index = file_index_of(raw.FileId);
+  return entry;
+}
+
+}  // namespace
+
+std::uint64_t file_index_of(const FILE_ID_128& id) {
+  std::uint64_t low = 0;
+  std::uint64_t high = 0;
+  std::memcpy(&low, id.Identifier, sizeof low);
+  std::memcpy(&high, id.Identifier + sizeof low, sizeof high);
+  if (high == 0) return low;
+  // A 64-bit mix (splitmix64's finaliser) of both halves.
+  std::uint64_t mixed = low ^ (high * 0x9E3779B97F4A7C15ULL);
+  mixed = (mixed ^ (mixed >> 30)) * 0xBF58476D1CE4E5B9ULL;
+  mixed = (mixed ^ (mixed >> 27)) * 0x94D049BB133111EBULL;
+  return mixed ^ (mixed >> 31);
+}
+
 bool list_folder_entries(HANDLE folder, bool (*visit)(const ListedEntry&, void*), void* context) {
   // Large enough for hundreds of entries a call.
   std::vector<std::uint64_t> buffer(64 * 1024 / sizeof(std::uint64_t));
-  FILE_INFO_BY_HANDLE_CLASS kind = FileIdBothDirectoryRestartInfo;
+  const auto buffer_bytes = static_cast<DWORD>(buffer.size() * sizeof(std::uint64_t));
+  std::size_t level = 0;
+  while (!GetFileInformationByHandleEx(folder, kListingClasses[level].restart, buffer.data(),
+                                       buffer_bytes)) {
+    const DWORD code = GetLastError();
+    if (code == ERROR_NO_MORE_FILES) return true;
+    if (!class_refused(code) || ++level == std::size(kListingClasses)) return false;
+  }
   for (;;) {
-    if (!GetFileInformationByHandleEx(folder, kind, buffer.data(),
-                                      static_cast<DWORD>(buffer.size() * sizeof(std::uint64_t)))) {
-      return GetLastError() == ERROR_NO_MORE_FILES;
-    }
-    kind = FileIdBothDirectoryInfo;
     const auto* bytes = reinterpret_cast<const unsigned char*>(buffer.data());
     for (;;) {
-      const auto* raw = reinterpret_cast<const FILE_ID_BOTH_DIR_INFO*>(bytes);
       ListedEntry entry;
-      entry.name = std::wstring_view(raw->FileName, raw->FileNameLength / sizeof(wchar_t));
-      if (entry.name != L"." && entry.name != L"..") {
-        entry.attributes = raw->FileAttributes;
-        // For a reparse point the listing gives its tag where extended attributes would be.
-        entry.reparse_tag =
-            (raw->FileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0 ? raw->EaSize : 0;
-        entry.size = static_cast<std::uint64_t>(raw->EndOfFile.QuadPart);
-        entry.allocated = static_cast<std::uint64_t>(raw->AllocationSize.QuadPart);
-        entry.written = raw->LastWriteTime;
-        entry.accessed = raw->LastAccessTime;
+      ULONG next = 0;
+      if (level == 0) {
+        const auto* raw = reinterpret_cast<const FILE_ID_EXTD_DIR_INFO*>(bytes);
+        entry = listed_from_extended(*raw);
+        next = raw->NextEntryOffset;
+      } else if (level == 1) {
+        const auto* raw = reinterpret_cast<const FILE_ID_BOTH_DIR_INFO*>(bytes);
+        entry = listed_from(*raw);
         entry.index = static_cast<std::uint64_t>(raw->FileId.QuadPart);
+        next = raw->NextEntryOffset;
+      } else {
+        const auto* raw = reinterpret_cast<const FILE_FULL_DIR_INFO*>(bytes);
+        entry = listed_from(*raw);
+        next = raw->NextEntryOffset;
+      }
+      if (entry.name != L"." && entry.name != L"..") {
+        if (level == 2) {
+          // No id in this listing: the entry's own, as its handle gives it.
+          DWORD error = 0;
+          const UniqueHandle opened =
+              open_in_folder(folder, utf8_of(entry.name), FILE_READ_ATTRIBUTES, kShareAll,
+                             FILE_OPEN, FILE_OPEN_FOR_BACKUP_INTENT, error);
+          const auto facts = opened.valid() ? facts_of(opened.get()) : std::nullopt;
+          if (facts) entry.index = facts->index;
+        }
         if (!visit(entry, context)) return true;
       }
-      if (raw->NextEntryOffset == 0) break;
-      bytes += raw->NextEntryOffset;
+      if (next == 0) break;
+      bytes += next;
+    }
+    if (!GetFileInformationByHandleEx(folder, kListingClasses[level].next, buffer.data(),
+                                      buffer_bytes)) {
+      return GetLastError() == ERROR_NO_MORE_FILES;
     }
   }
 }
@@ -156,7 +242,7 @@ FILETIME file_time_of(const LARGE_INTEGER& value) {
 }
 
 std::optional<FolderEntry> entry_at_path(const std::string& path, DWORD open_flags) {
-  const auto wide = wide_of(path);
+  const auto wide = wide_path_of(path);
   if (!wide || wide->empty()) {
     SetLastError(ERROR_INVALID_NAME);
     return std::nullopt;

@@ -70,6 +70,8 @@ UniqueHandle open_folder_path(const std::string& path, bool follow_link, DWORD& 
 constexpr ACCESS_MASK kFolderAccess =
     FILE_LIST_DIRECTORY | FILE_TRAVERSE | FILE_READ_ATTRIBUTES | SYNCHRONIZE;
 constexpr ULONG kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+// For deleting: any other open handle of the entry then means "in use".
+constexpr ULONG kShareNothing = 0;
 
 struct HandleFacts {
   DWORD attributes = 0;
@@ -80,9 +82,13 @@ struct HandleFacts {
   FILETIME accessed{};
   std::int64_t changed = 0;  // 100 ns units since 1601
   std::uint64_t volume = 0;
-  std::uint64_t index = 0;
+  std::uint64_t index = 0;  // see file_index_of
   DWORD links = 1;
 };
+
+// A 128-bit file id as the 64-bit index of an identity: the id itself where its upper half is 0
+// (NTFS, whose 64-bit ids are unique), else both halves mixed (ReFS, whose 64-bit ids are not).
+std::uint64_t file_index_of(const FILE_ID_128& id);
 std::optional<HandleFacts> facts_of(HANDLE handle);
 
 // A name-surrogate reparse point (symbolic link, junction, mount point) is a link; any other
@@ -115,7 +121,7 @@ struct ListedEntry {
   std::uint64_t allocated = 0;
   LARGE_INTEGER written{};
   LARGE_INTEGER accessed{};
-  std::uint64_t index = 0;
+  std::uint64_t index = 0;  // see file_index_of
 };
 template <typename Visit>
 bool list_folder(HANDLE folder, Visit visit);
@@ -145,6 +151,16 @@ struct ParentOfPath {
 // `path` is absolute: a drive ("C:\..."), a share ("\\server\share\...") or either behind
 // "\\?\". Both separators are accepted.
 ParentOfPath open_parent_of(const std::string& path);
+
+// `path` in the form that opens past 260 characters whatever the system's settings:
+// "\\?\C:\..." or "\\?\UNC\server\share\...", "/" written as "\" and runs of separators as
+// one (the system takes names in that form as written). A relative path, a path with "." or ".."
+// names, or one already in a system form ("\\?\", "\\.\") is given back unchanged.
+std::string extended_length_path(const std::string& path);
+
+// The wide text of `extended_length_path(path)`, for opening a full path; nullopt when `path` is
+// not valid UTF-8.
+std::optional<std::wstring> wide_path_of(const std::string& path);
 
 // `relative` names entries below the open `folder`, separated by either separator.
 ParentOfPath open_parent_below(UniqueHandle folder, std::string_view relative);

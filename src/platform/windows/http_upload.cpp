@@ -150,10 +150,17 @@ Expected<HttpReply> upload_file(const UploadRequest& request, NamedFile& file) {
   if (!address) return Reply::failure("unsupported or malformed address: " + request.endpoint);
 
   // Plain HTTP goes to this machine only; a proxy would carry the key elsewhere in the clear.
-  const Internet session(::WinHttpOpen(
-      L"Brivantor/1.0.1",
-      address->secure ? WINHTTP_ACCESS_TYPE_DEFAULT_PROXY : WINHTTP_ACCESS_TYPE_NO_PROXY,
-      WINHTTP_NO_PROXY_NAME, WINHTTP_NO_PROXY_BYPASS, 0));
+  // HTTPS goes the way the user's proxy settings say (automatic configuration included), as the
+  // browser does; before Windows 8.1, which lacks that access type, by WinHTTP's own settings.
+  const auto open_session = [](DWORD access) {
+    return ::WinHttpOpen(L"Brivantor/1.0.1", access, WINHTTP_NO_PROXY_NAME, WINHTTP_NO_PROXY_BYPASS,
+                         0);
+  };
+  HINTERNET opened = open_session(address->secure ? WINHTTP_ACCESS_TYPE_AUTOMATIC_PROXY
+                                                  : WINHTTP_ACCESS_TYPE_NO_PROXY);
+  if (opened == nullptr && address->secure)
+    opened = open_session(WINHTTP_ACCESS_TYPE_DEFAULT_PROXY);
+  const Internet session(opened);
   if (!session) return last_error();
   constexpr int kConnectMs = static_cast<int>(kConnectSeconds * 1000);
   constexpr int kStallMs = static_cast<int>(kStallSeconds * 1000);

@@ -16,7 +16,7 @@ namespace windows_side {
 // Opens the file the user named (links followed) for reading, when it is a regular file on a
 // disk: device names such as CON or NUL and pipes are refused. `error` says why not.
 UniqueHandle open_named_regular_file(const std::string& path, std::string& error) {
-  const auto wide = wide_of(path);
+  const auto wide = windows_side::wide_path_of(path);
   if (!wide || wide->empty()) {
     error = system_message(ERROR_INVALID_NAME);
     return UniqueHandle();
@@ -46,7 +46,7 @@ UniqueHandle open_named_regular_file(const std::string& path, std::string& error
 }  // namespace windows_side
 
 NamedFileSize named_file_size(const std::string& path) {
-  const auto wide = wide_of(path);
+  const auto wide = windows_side::wide_path_of(path);
   if (!wide || wide->empty()) return {std::nullopt, system_message(ERROR_INVALID_NAME)};
   WIN32_FILE_ATTRIBUTE_DATA data{};
   if (!GetFileAttributesExW(wide->c_str(), GetFileExInfoStandard, &data)) {
@@ -56,7 +56,7 @@ NamedFileSize named_file_size(const std::string& path) {
 }
 
 bool named_file_exists(const std::string& path) {
-  const auto wide = wide_of(path);
+  const auto wide = windows_side::wide_path_of(path);
   return wide && !wide->empty() && GetFileAttributesW(wide->c_str()) != INVALID_FILE_ATTRIBUTES;
 }
 

@@ -9,7 +9,8 @@ namespace {
 
 bool is_separator(char c) { return c == '\\' || c == '/'; }
 
-// The length of the root of `path` ("C:\", "\\server\share\", "\\?\C:\"); 0 when relative.
+// The length of the root of `path` ("C:\", "\\server\share\", "\\?\C:\",
+// "\\?\UNC\server\share\"); 0 when relative.
 std::size_t root_length(std::string_view path) {
   std::size_t at = 0;
   if (path.starts_with("\\\\?\\") || path.starts_with("//?/")) at = 4;
@@ -18,9 +19,16 @@ std::size_t root_length(std::string_view path) {
     if ((drive >= 'A' && drive <= 'Z') || (drive >= 'a' && drive <= 'z')) return at + 3;
     return 0;
   }
+  std::size_t share_start = 0;
   if (at == 0 && path.size() > 2 && is_separator(path[0]) && is_separator(path[1])) {
+    share_start = 2;
+  } else if (at == 4 && path.size() > 8 && is_separator(path[7]) &&
+             (path.substr(4, 3) == "UNC" || path.substr(4, 3) == "unc")) {
+    share_start = 8;  // "\\?\UNC\server\share\"
+  }
+  if (share_start != 0) {
     // \\server\share\: two names after the leading separators.
-    std::size_t end = 2;
+    std::size_t end = share_start;
     for (int names = 0; names < 2; ++names) {
       const std::size_t start = end;
       while (end < path.size() && !is_separator(path[end])) ++end;
@@ -82,6 +90,47 @@ ParentOfPath walk(UniqueHandle folder, const std::vector<std::string>& names) {
 }
 
 }  // namespace
+
+std::string extended_length_path(const std::string& path) {
+  if (path.find('\0') != std::string::npos || path.starts_with("\\\\?\\") ||
+      path.starts_with("\\\\.\\") || path.starts_with("//?/") || path.starts_with("//./")) {
+    return path;
+  }
+  std::string prefix;
+  std::size_t from = 0;
+  if (path.size() >= 3 && path[1] == ':' && is_separator(path[2]) &&
+      ((path[0] >= 'A' && path[0] <= 'Z') || (path[0] >= 'a' && path[0] <= 'z'))) {
+    prefix = "\\\\?\\" + path.substr(0, 2) + "\\";
+    from = 3;
+  } else if (path.size() > 2 && is_separator(path[0]) && is_separator(path[1]) &&
+             !is_separator(path[2])) {
+    prefix = "\\\\?\\UNC\\";
+    from = 2;
+  } else {
+    return path;  // relative, or rooted on the current drive: the system resolves it as it is
+  }
+  // Names are taken as written in this form: "." and ".." would not be resolved, so such a path
+  // stays as it is, and runs of separators become one.
+  std::string result = prefix;
+  std::size_t start = from;
+  while (start < path.size()) {
+    std::size_t end = start;
+    while (end < path.size() && !is_separator(path[end])) ++end;
+    const std::string_view name = std::string_view(path).substr(start, end - start);
+    if (name == "." || name == "..") return path;
+    if (!name.empty()) {
+      if (result.size() > prefix.size()) result += '\\';
+      result += name;
+    }
+    start = end + 1;
+  }
+  if (is_separator(path.back()) && result.size() > prefix.size()) result += '\\';
+  return result;
+}
+
+std::optional<std::wstring> wide_path_of(const std::string& path) {
+  return wide_of(extended_length_path(path));
+}
 
 ParentOfPath open_parent_of(const std::string& path) {
   ParentOfPath parent;

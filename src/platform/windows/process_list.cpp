@@ -19,7 +19,12 @@ using windows_side::UniqueHandle;
 // The working set, as the task list shows a process's memory; nothing for processes this user
 // may not query (protected and other sessions' system processes) and for those that just ended.
 std::optional<std::uint64_t> working_set_kib(std::uint32_t pid) {
-  const UniqueHandle process(::OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, pid));
+  // GetProcessMemoryInfo documents PROCESS_VM_READ beside the query right; a process that
+  // refuses it (a protected one) is still tried with the query right alone, which recent
+  // systems accept.
+  UniqueHandle process(
+      ::OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION | PROCESS_VM_READ, FALSE, pid));
+  if (!process.valid()) process.reset(::OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, pid));
   if (!process.valid()) return std::nullopt;
   PROCESS_MEMORY_COUNTERS counters{};
   counters.cb = sizeof counters;

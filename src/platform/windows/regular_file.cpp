@@ -35,7 +35,7 @@ UniqueHandle open_below(const std::string& folder, const std::string& relative,
 }  // namespace
 
 std::optional<std::string> resolve_path(const std::string& path) {
-  const auto wide = wide_of(path);
+  const auto wide = windows_side::wide_path_of(path);
   if (!wide || wide->empty()) return std::nullopt;
   UniqueHandle handle(CreateFileW(wide->c_str(), FILE_READ_ATTRIBUTES, windows_side::kShareAll,
                                   nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));

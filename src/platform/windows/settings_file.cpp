@@ -12,7 +12,7 @@ using windows_side::UniqueHandle;
 
 SettingsFile read_settings_file(const std::string& path, std::size_t max_bytes) {
   SettingsFile file;
-  const auto wide = wide_of(path);
+  const auto wide = windows_side::wide_path_of(path);
   if (!wide || wide->empty()) return file;
   // The checks look at the file that was opened (the entry itself, not a link's target).
   UniqueHandle handle(CreateFileW(wide->c_str(), GENERIC_READ | READ_CONTROL,

@@ -95,9 +95,9 @@ bool set_read_only(const std::string& path) {
   return SetFileAttributesW(wide_of(path)->c_str(), FILE_ATTRIBUTE_READONLY) != 0;
 }
 
-HeldOpen::HeldOpen(const std::string& path)
-    : handle_(CreateFileW(wide_of(path)->c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
-                          OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr)) {}
+HeldOpen::HeldOpen(const std::string& path, DWORD share)
+    : handle_(CreateFileW(wide_of(path)->c_str(), GENERIC_READ, share, nullptr, OPEN_EXISTING,
+                          FILE_ATTRIBUTE_NORMAL, nullptr)) {}
 
 HeldOpen::~HeldOpen() {
   if (handle_ != INVALID_HANDLE_VALUE) CloseHandle(handle_);

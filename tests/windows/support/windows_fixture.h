@@ -31,11 +31,11 @@ class TempFolder {
 bool exists(const std::string& path);
 bool set_read_only(const std::string& path);
 
-// Holds a file open the way an editor or a running program does: others may read it, nobody may
-// delete it.
+// Holds a file open the way an editor or a running program does: by default others may read
+// it, nobody may delete it; `share` lets a holder allow more (a log writer allows deletion too).
 class HeldOpen {
  public:
-  explicit HeldOpen(const std::string& path);
+  explicit HeldOpen(const std::string& path, DWORD share = FILE_SHARE_READ);
   ~HeldOpen();
   HeldOpen(const HeldOpen&) = delete;
   HeldOpen& operator=(const HeldOpen&) = delete;

@@ -27,11 +27,11 @@ PathDeletion delete_named_file(const std::string& path, const OpenFiles& in_use)
     return outcome;
   }
   DWORD error = 0;
-  // DELETE access without sharing it back: a process holding the file open makes this fail
-  // with a sharing violation, and the file stays.
+  // Opened sharing nothing: any other open handle, even one that itself shares deletion, makes
+  // this fail with a sharing violation, and the file stays.
   UniqueHandle file = windows_side::open_in_folder(
       parent.folder.get(), parent.name, DELETE | FILE_READ_ATTRIBUTES | FILE_WRITE_ATTRIBUTES,
-      windows_side::kShareAll, FILE_OPEN, FILE_OPEN_FOR_BACKUP_INTENT, error);
+      windows_side::kShareNothing, FILE_OPEN, FILE_OPEN_FOR_BACKUP_INTENT, error);
   if (!file.valid()) {
     outcome.metadata_failed = error != ERROR_SHARING_VIOLATION;
     outcome.error = error == ERROR_SHARING_VIOLATION ? "the file is in use by another process"
