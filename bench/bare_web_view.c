@@ -1,6 +1,8 @@
 // The floor under the window's start: a bare GTK window with a web view showing a one-line page,
-// nothing of ours in it. Prints the wall-clock time (epoch milliseconds) of the second frame
-// after the page's script ran, then quits; the caller takes the time before starting it.
+// nothing of ours in it. Prints the wall-clock time (epoch milliseconds) at which the page said,
+// one frame after the frame that drew its line, that the frame is drawn, then quits; the caller
+// takes the time before starting it. The page tells it as the Brivantor page tells its window:
+// through a script message handler.
 #include <gtk/gtk.h>
 #include <stdio.h>
 #include <time.h>
@@ -8,7 +10,8 @@
 
 static const char kPage[] =
     "<p>1234</p><script>"
-    "requestAnimationFrame(() => requestAnimationFrame(() => { document.title = 'shown'; }));"
+    "requestAnimationFrame(() => requestAnimationFrame(() => "
+    "window.webkit.messageHandlers.shown.postMessage(1)));"
     "</script>";
 
 static double epoch_ms(void) {
@@ -17,15 +20,14 @@ static double epoch_ms(void) {
   return (double)now.tv_sec * 1e3 + (double)now.tv_nsec / 1e6;
 }
 
-static void on_title(WebKitWebView* view, GParamSpec* spec, gpointer data) {
-  (void)spec;
+static void on_shown(WebKitUserContentManager* manager, WebKitJavascriptResult* result,
+                     gpointer data) {
+  (void)manager;
+  (void)result;
   (void)data;
-  const char* title = webkit_web_view_get_title(view);
-  if (title != NULL && g_str_equal(title, "shown")) {
-    printf("%.1f\n", epoch_ms());
-    fflush(stdout);
-    gtk_main_quit();
-  }
+  printf("%.1f\n", epoch_ms());
+  fflush(stdout);
+  gtk_main_quit();
 }
 
 int main(int argc, char** argv) {
@@ -33,7 +35,9 @@ int main(int argc, char** argv) {
   GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
   gtk_window_set_default_size(GTK_WINDOW(window), 1200, 800);
   WebKitWebView* view = WEBKIT_WEB_VIEW(webkit_web_view_new());
-  g_signal_connect(view, "notify::title", G_CALLBACK(on_title), NULL);
+  WebKitUserContentManager* manager = webkit_web_view_get_user_content_manager(view);
+  g_signal_connect(manager, "script-message-received::shown", G_CALLBACK(on_shown), NULL);
+  webkit_user_content_manager_register_script_message_handler(manager, "shown");
   gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(view));
   webkit_web_view_load_html(view, kPage, "about:blank");
   gtk_widget_show_all(window);

@@ -1,15 +1,15 @@
 #!/usr/bin/env bash
-# Start-up of the window on a home of 10,000 entries: time from starting the program to the
-# dashboard showing its figures, beside analyze_disk_cmd from the command line on the same home
-# and beside a bare web view showing a one-line page (the floor that WebKitGTK sets on this
-# machine), same run, alternating; then the compressed size of the page files the program
-# compiles in.
+# Start-up of the window on a home of 10,000 entries: time from starting the program to the first
+# frame that shows the dashboard's figures (the program reports it itself, no driver), beside
+# analyze_disk_cmd from the command line on the same home and beside a bare web view showing a
+# one-line page (the floor that WebKitGTK sets on this machine), same run, alternating; then the
+# compressed size of the page files the program compiles in.
 #   bench/startup.sh [runs]      (needs build/brivantor, build/bench/brivantor_bare_web_view,
-#                                 Xvfb, WebKitWebDriver; default 5 runs)
+#                                 Xvfb; default 7 runs)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source e2e/lib/display.sh
-runs=${1:-5}
+runs=${1:-7}
 page_dir=${BRIVANTOR_PAGE_DIR:-ui/dist}
 export BRIVANTOR_BINARY=${BRIVANTOR_BINARY:-$PWD/build/brivantor}
 export BRIVANTOR_BARE_WEB_VIEW=${BRIVANTOR_BARE_WEB_VIEW:-$PWD/build/bench/brivantor_bare_web_view}

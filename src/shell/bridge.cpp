@@ -4,6 +4,7 @@
 #include <string>
 
 #include "shell/app_origin.h"
+#include "shell/first_frame.h"
 #include "shell/main_thread.h"
 #include "shell/window_info.h"
 
@@ -17,6 +18,7 @@ struct BridgeContext {
   const CommandSurface* surface;
   EventSink* window;
   EarlyAnswer* early;
+  std::optional<FirstFrameRequest> first_frame;
 };
 
 // A call as the page sends it: {cmd: "name", args: {...}}; missing or null args mean none.
@@ -93,6 +95,15 @@ gboolean on_message(WebKitUserContentManager*, JSCValue* message, WebKitScriptMe
     answer_page(Answer::ok(window_processes()));
     return TRUE;
   }
+  if (call->name == kFirstFrameCall) {
+    if (!bridge->first_frame) {
+      answer_page(Answer::fail("the window was not asked to report its first frame"));
+      return TRUE;
+    }
+    on_first_frame_shown(*bridge->first_frame);
+    answer_page(Answer::ok(Json()));
+    return TRUE;
+  }
   if (bridge->early != nullptr && bridge->early->claim(call->name, call->args, answer_page)) {
     return TRUE;
   }
@@ -103,9 +114,10 @@ gboolean on_message(WebKitUserContentManager*, JSCValue* message, WebKitScriptMe
 }  // namespace
 
 void connect_bridge(WebKitWebView* view, const CommandSurface& surface, EventSink& window,
-                    EarlyAnswer* early) {
+                    EarlyAnswer* early, std::optional<FirstFrameRequest> first_frame) {
   WebKitUserContentManager* manager = webkit_web_view_get_user_content_manager(view);
-  auto* bridge = new BridgeContext{view, &surface, &window, early};  // lives as long as the process
+  auto* bridge = new BridgeContext{view, &surface, &window, early,
+                                   std::move(first_frame)};  // lives as long as the process
   // Connected before registering, so no message can arrive unheard.
   g_signal_connect(manager, "script-message-with-reply-received::brivantor", G_CALLBACK(on_message),
                    bridge);

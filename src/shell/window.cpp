@@ -6,10 +6,12 @@
 #include "shell/automation.h"
 #include "shell/bridge.h"
 #include "shell/early_answer.h"
+#include "shell/first_frame.h"
 #include "shell/main_thread.h"
 #include "shell/page_events.h"
 #include "shell/page_guard.h"
 #include "shell/page_storage.h"
+#include "shell/render_mode.h"
 #include "shell/shell.h"
 #include "shell/window_icon.h"
 #include "shell/window_info.h"
@@ -97,6 +99,7 @@ void present_window(GApplication*, gpointer window) { gtk_window_present(GTK_WIN
 int run_window(int argc, char** argv, const CommandSurface& surface,
                const std::function<void()>& startup_hook) {
   claim_main_thread();
+  choose_render_mode();
   set_identity();
   if (!gtk_init_check(&argc, &argv)) {
     console::error("❌ Brivantor cannot open its window: " + display_failure());
@@ -129,7 +132,10 @@ int run_window(int argc, char** argv, const CommandSurface& surface,
   auto* events = new PageEvents(view);
   // The dashboard's figures are the first thing the page asks for.
   auto* first_figures = new EarlyAnswer(surface, *events, "analyze_disk_cmd");
-  connect_bridge(view, surface, *events, first_figures);
+  const auto first_frame =
+      first_frame_request(g_getenv(kFirstFrameVariable), g_getenv(kFirstFrameQuitVariable));
+  if (first_frame) ask_page_for_first_frame(view);
+  connect_bridge(view, surface, *events, first_figures, first_frame);
 
   webkit_web_view_load_uri(view, kPageUri);
   gtk_widget_show_all(GTK_WIDGET(window));

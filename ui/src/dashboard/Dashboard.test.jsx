@@ -203,6 +203,41 @@ describe("dashboard's figures asked for before the first render", () => {
   });
 });
 
+// The nearest element, from the figure up to the document, drawn fully transparent.
+function hiddenBy(element) {
+  for (let node = element; node; node = node.parentElement) {
+    if (getComputedStyle(node).opacity === '0') return node;
+  }
+  return null;
+}
+
+describe('figures shown at once', () => {
+  it.each([
+    ['already in when the window opens', true],
+    ['arriving after the spinner', false],
+  ])('are visible on the render that first shows them, %s', async (_, early) => {
+    const { answers } = queuedDisk();
+    if (early) {
+      askFirstFigures();
+      await act(async () => answers[0].resolve(STATS));
+    }
+    render(<App />);
+    if (!early) await act(async () => answers[0].resolve(STATS));
+    for (const id of ['disk-usage', 'free-space', 'large-files', 'system-status']) {
+      expect(hiddenBy(screen.getByTestId(`${id}-value`))).toBeNull();
+    }
+  });
+
+  it('the cards still appear at once after a refresh', async () => {
+    const { answers } = queuedDisk();
+    render(<Dashboard onNavigate={() => {}} />);
+    await act(async () => answers[0].resolve(STATS));
+    await userEvent.click(screen.getByTestId('dashboard-refresh'));
+    await act(async () => answers[1].resolve(STATS));
+    expect(hiddenBy(screen.getByTestId('large-files-value'))).toBeNull();
+  });
+});
+
 describe('dashboard in the frame', () => {
   it('drops an answer that arrives after the screen was left and loads afresh on return', async () => {
     const { bridge, answers } = queuedDisk();

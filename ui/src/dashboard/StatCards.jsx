@@ -1,18 +1,29 @@
+import { useLayoutEffect } from 'react';
 import { HardDrive, TriangleAlert, Zap } from 'lucide-react';
 import { formatBytes } from '../frame/formatBytes.js';
 import { StatCard as SharedStatCard } from '../frame/StatCard.jsx';
 import { t } from '../frame/i18n.js';
+import { reportFirstFrame } from './firstFrame.js';
 
-// The dashboard's cards name their value and caption after the card.
+// The dashboard's cards name their value and caption after the card, and show their figures at
+// once: no entrance animation keeps them hidden after they are drawn.
 function StatCard({ testId, ...card }) {
   return (
-    <SharedStatCard testId={testId} valueTestId={`${testId}-value`} captionTestId={`${testId}-caption`} {...card} />
+    <SharedStatCard
+      testId={testId}
+      valueTestId={`${testId}-value`}
+      captionTestId={`${testId}-caption`}
+      entrance={false}
+      {...card}
+    />
   );
 }
 
 export function StatCards({ stats }) {
   const percent = Number(stats.percentage_used) || 0;
   const barWidth = Math.min(100, Math.max(0, percent));
+  // Before the browser draws: the next frame is the one that shows the figures.
+  useLayoutEffect(reportFirstFrame, []);
   return (
     <div className="grid grid-cols-1 gap-4 md:grid-cols-2 lg:grid-cols-4">
       <StatCard

@@ -1,6 +1,7 @@
 import { motion, riseIn } from './motion.js';
 
-// One figure with its title, icon and caption; the highlighted card carries the gradient.
+// One figure with its title, icon and caption; the highlighted card carries the gradient. Without
+// `entrance` the card is drawn in place at once, its figure readable from the first frame.
 export function StatCard({
   index,
   title,
@@ -9,13 +10,14 @@ export function StatCard({
   caption,
   children,
   highlight = false,
+  entrance = true,
   testId,
   valueTestId,
   captionTestId,
 }) {
   return (
     <motion.div
-      {...riseIn(index)}
+      {...(entrance ? riseIn(index) : { initial: false })}
       data-testid={testId}
       className={
         highlight
