@@ -71,7 +71,7 @@ Answer disk_map(const DiskMapRequest& request, CancelSource& cancel, EventSink& 
   auto& walked = *outcome;
   if (!walked) return Answer::fail("Impossible d'ouvrir le dossier " + utf8_lossy(root));
   if (walked->cancelled) {
-    return Answer::ok(Json{{"root_path", utf8_lossy(root)},
+    return Answer::ok(Json{{"root_path", escape_path(root)},
                            {"status", kCancelledCode},
                            {"unreadable", walked->unreadable},
                            {"tree", nullptr}});
