@@ -150,6 +150,17 @@ std::vector<Command> command_table() {
        {},
        [](const Args&, EventSink&) { return Answer::ok(signature_engine_built()); },
        true},
+      {"get_signature_set_cmd",
+       {},
+       [](const Args&, EventSink&) {
+         return get_signature_set(process_engine_state(), default_database_locations());
+       }},
+      {"update_signatures_cmd",
+       {{"showProgress", ArgType::Boolean, false}},
+       [](const Args& args, EventSink& window) {
+         return update_signatures(process_engine_state(), default_database_locations(), window,
+                                  args.optional_boolean("showProgress").value_or(false));
+       }},
       {"cancel_clamav_scan_cmd",
        {},
        [](const Args&, EventSink&) { return cancel_clamav_scan(process_cancel_flag()); },

@@ -3,8 +3,10 @@
 // Running other programs: where this program lives, finding a program on the search path, and
 // starting a child process with an argument vector (never through a shell).
 
+#include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/expected.h"
@@ -37,6 +39,9 @@ struct ChildRun {
   std::string program;            // full path of the program file
   std::vector<std::string> args;  // arguments after the program name
   std::string working_folder;     // empty: the current one
+  // Called with each piece of output as it arrives, for a person watching (it is still gathered
+  // in the outcome's output).
+  std::function<void(std::string_view)> on_output = nullptr;
 };
 
 struct ChildOutcome {

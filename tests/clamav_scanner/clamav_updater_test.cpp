@@ -115,7 +115,7 @@ TEST_F(UpdateJob, ExitCodeZeroReloadsTheEngineWithTheNewSignatures) {
   const auto reloaded = run_update_job(state, setup);
 
   ASSERT_TRUE(reloaded) << reloaded.error();
-  EXPECT_TRUE(*reloaded);
+  EXPECT_EQ(reloaded->outcome, UpdateOutcome::Updated);
   EXPECT_EQ(state.signatures_loaded, 3u);
   EXPECT_TRUE(state.usable());
   const fs::path config = local.path() / "Brivantor/clamav/freshclam.conf";
@@ -133,7 +133,8 @@ TEST_F(UpdateJob, AnyOtherExitCodeLeavesTheEngineAlone) {
   const auto reloaded = run_update_job(state, setup);
 
   ASSERT_TRUE(reloaded) << reloaded.error();
-  EXPECT_FALSE(*reloaded);
+  EXPECT_EQ(reloaded->outcome, UpdateOutcome::NotUpdated);
+  EXPECT_EQ(reloaded->exit_code, 1);
   EXPECT_EQ(state.engine, before);
   EXPECT_EQ(state.signatures_loaded, 2u);
   EXPECT_TRUE(state.usable());
@@ -161,7 +162,7 @@ TEST_F(UpdateJob, AReloadDuringAFolderScanWaitsForTheWorkersBetweenFiles) {
 
   tbb::global_control workers(tbb::global_control::max_allowed_parallelism, 4);
   std::thread updates([&] {
-    for (int i = 0; i < 5; ++i) ASSERT_TRUE(run_update_job(state, setup));
+    for (int i = 0; i < 5; ++i) ASSERT_TRUE(run_update_job(state, setup).has_value());
   });
   const auto results = scan_selected_files(state, cancel, paths, events, 4).kept;
   updates.join();

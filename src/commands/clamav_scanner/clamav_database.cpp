@@ -14,20 +14,6 @@ namespace fs = std::filesystem;
 namespace brivantor {
 namespace {
 
-// clang-format off
-constexpr std::string_view kSignatureExtensions[] = {
-#include "commands/clamav_scanner/signature_types.inc"
-};
-// clang-format on
-
-bool folder_holds_signatures(const std::string& folder) {
-  std::error_code ec;
-  for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
-    if (is_signature_file_name(it->path().filename().string())) return true;
-  }
-  return false;
-}
-
 bool folder_is_empty_or_unlistable(const std::string& folder) {
   std::error_code ec;
   fs::directory_iterator it(folder, ec);
@@ -49,22 +35,18 @@ std::string packaged_database_folder() {
     std::error_code ec;
     if (fs::is_directory(candidate, ec)) return candidate;
   }
-  if (const std::string system = platform::system_signature_folder();
-      folder_holds_signatures(system)) {
-    return system;
-  }
   return candidates.front();
 }
 
 DatabaseLocations default_database_locations() {
-  return {default_database_folder(), packaged_database_folder()};
+  return {default_database_folder(), packaged_database_folder(), system_signature_folder()};
 }
 
-bool is_signature_file_name(const std::string& name) {
-  for (const auto extension : kSignatureExtensions) {
-    if (name.size() > extension.size() && name.ends_with(extension)) return true;
+SignatureChoice choose_signature_folder(const DatabaseLocations& where) {
+  if (where.system_folder.empty()) {
+    return {SignatureOrigin::User, read_signature_set(where.database_folder)};
   }
-  return false;
+  return choose_signature_folder(where.system_folder, where.database_folder);
 }
 
 Status prepare_database_folder(const DatabaseLocations& where) {
@@ -97,13 +79,23 @@ Status prepare_database_folder(const DatabaseLocations& where) {
   return {};
 }
 
+Status load_chosen_folder(EngineState& state, const DatabaseLocations& where) {
+  SignatureChoice choice = choose_signature_folder(where);
+  if (choice.origin == SignatureOrigin::User) {
+    if (auto prepared = prepare_database_folder(where); !prepared) return prepared;
+    if (state.ready) return {};
+    choice.set = read_signature_set(where.database_folder);  // as seeded
+  }
+  if (state.ready) return {};
+  if (auto loaded = load_engine(state, choice.set.folder); !loaded) return loaded;
+  state.in_use = std::move(choice);
+  return {};
+}
+
 Expected<std::uint32_t> initialize_engine(EngineState& state, const DatabaseLocations& where) {
   auto lock = lock_for_writing(state);
   if (!lock) return Expected<std::uint32_t>::failure(lock.error());
-  if (auto prepared = prepare_database_folder(where); !prepared) {
-    return Expected<std::uint32_t>::failure(prepared.error());
-  }
-  if (auto loaded = load_engine(state, where.database_folder); !loaded) {
+  if (auto loaded = load_chosen_folder(state, where); !loaded) {
     return Expected<std::uint32_t>::failure(loaded.error());
   }
   return state.signatures_loaded;

@@ -31,6 +31,7 @@ void free_engine(EngineState& state) {
   state.engine = nullptr;
   state.ready = false;
   state.fingerprint.clear();
+  state.in_use.reset();
 }
 
 // The library writes its own warnings and errors to the console; every failure that matters

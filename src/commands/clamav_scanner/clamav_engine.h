@@ -10,6 +10,7 @@
 #include <shared_mutex>
 #include <string>
 
+#include "commands/clamav_scanner/signature_set.h"
 #include "core/expected.h"
 #include "core/json.h"
 
@@ -61,6 +62,8 @@ class EngineState {
   bool ready = false;
   // What the loaded signatures are, for the record of clean verdicts; empty while not loaded.
   std::string fingerprint;
+  // The signature folder the engine was loaded from and what it held then; none while not loaded.
+  std::optional<SignatureChoice> in_use;
 
   bool usable() const { return engine != nullptr && ready; }
 };

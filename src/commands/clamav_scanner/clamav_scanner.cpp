@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <chrono>
 #include <cmath>
 #include <numeric>
 
@@ -55,6 +56,12 @@ std::optional<ScanRecord> record_for_engine(EngineState& state,
     fingerprint = state.fingerprint;
   }
   return load_scan_record(*record_file, std::move(fingerprint));
+}
+
+std::int64_t seconds_now() {
+  return std::chrono::duration_cast<std::chrono::seconds>(
+             std::chrono::system_clock::now().time_since_epoch())
+      .count();
 }
 
 Json clam_scan_stats(std::uint32_t signatures_loaded) {
@@ -169,7 +176,9 @@ FolderScan scan_selected_files(EngineState& state, CancelSource& cancel,
 
 Answer initialize_clamav(EngineState& state, const std::optional<std::string>& database_path,
                          const std::string& packaged_folder) {
-  const DatabaseLocations where{database_path.value_or(default_database_folder()), packaged_folder};
+  // A folder named by the caller is loaded as named; otherwise the system's set may win.
+  const DatabaseLocations where{database_path.value_or(default_database_folder()), packaged_folder,
+                                database_path ? std::string() : system_signature_folder()};
   const auto count = initialize_engine(state, where);
   if (!count) return Answer::fail(count.error());
   return Answer::ok(clam_scan_stats(*count));
@@ -216,6 +225,39 @@ Answer clamav_scan_directory(EngineState& state, CancelSource& cancel,
 Answer cancel_clamav_scan(CancelSource& cancel) {
   cancel.cancel();
   return Answer::ok(true);
+}
+
+Answer get_signature_set(EngineState& state, const DatabaseLocations& where) {
+  std::optional<SignatureChoice> loaded;
+  {
+    auto lock = lock_for_reading(state);
+    if (!lock) return Answer::fail(lock.error());
+    if (state.usable()) loaded = state.in_use;
+  }
+  const SignatureChoice choice = loaded ? *loaded : choose_signature_folder(where);
+  Json answer = signature_set_json(choice, seconds_now());
+  answer["loaded"] = loaded.has_value();
+  return Answer::ok(std::move(answer));
+}
+
+Answer update_signatures(EngineState& state, const DatabaseLocations& where, EventSink& window,
+                         bool show_progress) {
+  UpdateSetup setup = default_update_setup();
+  setup.locations = where;
+  setup.show_progress = show_progress;
+  setup.on_output = [&window](std::string_view text) {
+    emit(window, "signature-update-output", Json{{"text", utf8_lossy(text)}});
+  };
+  // Without a loaded engine the update still runs; the engine is then loaded from what it left.
+  const auto report = run_update_job(state, setup);
+  if (!report) return Answer::fail(report.error());
+  const char* outcome = report->outcome == UpdateOutcome::Updated       ? "updated"
+                        : report->outcome == UpdateOutcome::SystemInUse ? "system"
+                                                                        : "not_updated";
+  const Answer in_use = get_signature_set(state, where);
+  return Answer::ok(Json{{"outcome", outcome},
+                         {"exit_code", report->exit_code},
+                         {"signatures", in_use.is_ok() ? in_use.value() : Json(nullptr)}});
 }
 
 void start_background_signature_task(Runtime& runtime) {

@@ -77,6 +77,17 @@ Answer clamav_scan_directory(EngineState& state, CancelSource& cancel,
                              std::size_t workers = 0);
 Answer cancel_clamav_scan(CancelSource& cancel);
 
+// The signature set in use (the one the engine loaded; before a load, the one it would load):
+// `signature_set_json`'s answer, with `loaded` telling which of the two it is.
+Answer get_signature_set(EngineState& state, const DatabaseLocations& where);
+
+// Updates the user's signatures when they are the set in use; the updater's output goes out as
+// "signature-update-output" events ({"text": ...}) and, with `show_progress`, holds its download
+// progress. Answers `outcome` ("updated", "not_updated" or "system"), the updater's `exit_code`
+// and the set in use afterwards as `signatures`.
+Answer update_signatures(EngineState& state, const DatabaseLocations& where, EventSink& window,
+                         bool show_progress);
+
 // Starts the background signature task on the runtime.
 void start_background_signature_task(Runtime& runtime);
 

@@ -16,6 +16,11 @@ namespace {
 
 constexpr std::string_view kUpdaterName = "freshclam";
 
+bool same_daily(const SignatureSet& a, const SignatureSet& b) {
+  if (!a.daily || !b.daily) return a.daily.has_value() == b.daily.has_value();
+  return a.daily->version == b.daily->version && a.daily->built_at == b.daily->built_at;
+}
+
 Status write_configuration(const fs::path& file, const std::string& database_folder) {
   std::ofstream out(file, std::ios::binary | std::ios::trunc);
   out << updater_configuration(database_folder);
@@ -25,6 +30,21 @@ Status write_configuration(const fs::path& file, const std::string& database_fol
                            std::string(std::strerror(errno)));
   }
   return {};
+}
+
+// Loads the engine again when the folder it would choose now, or that folder's daily database,
+// is not the one it was loaded from (the system's updater brought a new set, or the user's copy
+// became newer); an engine that is not loaded is loaded.
+Status reload_if_changed(EngineState& state, const DatabaseLocations& where) {
+  auto lock = lock_for_writing(state);
+  if (!lock) return Status::failure(lock.error());
+  const SignatureChoice now = choose_signature_folder(where);
+  if (state.usable() && state.in_use && state.in_use->set.folder == now.set.folder &&
+      same_daily(state.in_use->set, now.set)) {
+    return {};
+  }
+  unload_engine(state);
+  return load_chosen_folder(state, where);
 }
 
 }  // namespace
@@ -46,39 +66,48 @@ UpdateSetup default_update_setup() {
   return {default_database_locations(), program_folder_or_current(), path ? path : ""};
 }
 
-Expected<bool> run_update_job(EngineState& state, const UpdateSetup& setup) {
+Expected<UpdateReport> run_update_job(EngineState& state, const UpdateSetup& setup) {
+  using Report = Expected<UpdateReport>;
   const auto& where = setup.locations;
+  if (choose_signature_folder(where).origin == SignatureOrigin::System) {
+    if (auto reloaded = reload_if_changed(state, where); !reloaded) {
+      return Report::failure(reloaded.error());
+    }
+    return UpdateReport{UpdateOutcome::SystemInUse, 0};
+  }
   if (auto prepared = prepare_database_folder(where); !prepared) {
-    return Expected<bool>::failure(prepared.error());
+    return Report::failure(prepared.error());
   }
 
   const fs::path database_folder(where.database_folder);
   const fs::path config_folder = database_folder.parent_path();
-  if (config_folder.empty()) return Expected<bool>::failure("Chemin base invalide");
+  if (config_folder.empty()) return Report::failure("Chemin base invalide");
   const fs::path config_file = config_folder / "freshclam.conf";
   if (auto written = write_configuration(config_file, where.database_folder); !written) {
-    return Expected<bool>::failure(written.error());
+    return Report::failure(written.error());
   }
 
   const auto updater = find_updater(setup.program_folder, setup.search_path);
   if (!updater) {
-    return Expected<bool>::failure("freshclam introuvable: " + setup.program_folder + "/" +
-                                   std::string(kUpdaterName));
+    return Report::failure("freshclam introuvable: " + setup.program_folder + "/" +
+                           std::string(kUpdaterName));
   }
-  // The updater gets its argument vector directly (no shell); its output is read and dropped so
-  // that an offline run leaves no trace on the console.
-  const auto outcome = platform::run_child(
-      {*updater, {"--config-file", config_file.string()}, config_folder.string()});
-  if (!outcome) return Expected<bool>::failure("Erreur exécution freshclam: " + outcome.error());
-  if (outcome->exit_code != 0) return false;
+  // The updater gets its argument vector directly (no shell); unless a person watches, its
+  // output is read and dropped so that an offline run leaves no trace on the console.
+  platform::ChildRun run{*updater, {"--config-file", config_file.string()}, config_folder.string()};
+  if (setup.show_progress) run.args.push_back("--show-progress");
+  run.on_output = setup.on_output;
+  const auto outcome = platform::run_child(run);
+  if (!outcome) return Report::failure("Erreur exécution freshclam: " + outcome.error());
+  if (outcome->exit_code != 0) return UpdateReport{UpdateOutcome::NotUpdated, outcome->exit_code};
 
   auto lock = lock_for_writing(state);
-  if (!lock) return Expected<bool>::failure(lock.error());
+  if (!lock) return Report::failure(lock.error());
   unload_engine(state);
-  if (auto loaded = load_engine(state, where.database_folder); !loaded) {
-    return Expected<bool>::failure(loaded.error());
+  if (auto loaded = load_chosen_folder(state, where); !loaded) {
+    return Report::failure(loaded.error());
   }
-  return true;
+  return UpdateReport{UpdateOutcome::Updated, 0};
 }
 
 void run_background_signature_task(EngineState& state) {

@@ -4,6 +4,7 @@
 // update, and the background task that keeps the signatures current.
 
 #include <chrono>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -27,13 +28,30 @@ struct UpdateSetup {
   DatabaseLocations locations;
   std::string program_folder;  // where the updater is looked for first
   std::string search_path;     // then here (a PATH value)
+  // For a person watching: the updater draws its download progress, and its output is handed
+  // over as it comes.
+  bool show_progress = false;
+  std::function<void(std::string_view)> on_output = nullptr;
 };
 
 UpdateSetup default_update_setup();
 
-// Runs the updater once; after exit code 0 the engine is reloaded from the database folder under
-// the write lock. The value tells whether a reload happened; the error is why the job stopped.
-Expected<bool> run_update_job(EngineState& state, const UpdateSetup& setup);
+enum class UpdateOutcome {
+  Updated,      // the updater ended with exit code 0 and the engine was reloaded
+  NotUpdated,   // it ended otherwise (freshclam says 1 for "already up to date"): engine kept
+  SystemInUse,  // the system's set is in use: its own updater keeps it, none was run here
+};
+
+struct UpdateReport {
+  UpdateOutcome outcome = UpdateOutcome::NotUpdated;
+  int exit_code = 0;  // the updater's, when it ran
+};
+
+// Runs the updater once on the user's folder, only when that folder is the one the engine loads;
+// after exit code 0 the engine is reloaded under the write lock. When the system's set is in use
+// nothing is run, and the engine is reloaded only if that set changed since it was loaded. The
+// error is why the job stopped.
+Expected<UpdateReport> run_update_job(EngineState& state, const UpdateSetup& setup);
 
 // Initialises the process-wide engine, then updates at once and every day, for ever. Every
 // outcome is dropped.

@@ -84,6 +84,7 @@ Expected<ChildOutcome> run_child(const ChildRun& run) {
     const ssize_t got = ::read(pipe_ends[0], buffer, sizeof buffer);
     if (got > 0) {
       outcome.output.append(buffer, static_cast<std::size_t>(got));
+      if (run.on_output) run.on_output(std::string_view(buffer, static_cast<std::size_t>(got)));
     } else if (got == 0 || errno != EINTR) {
       break;
     }

@@ -47,7 +47,7 @@ class InheritedHandles {
   LPPROC_THREAD_ATTRIBUTE_LIST list_ = nullptr;
 };
 
-std::string read_all(HANDLE pipe) {
+std::string read_all(HANDLE pipe, const std::function<void(std::string_view)>& on_output) {
   std::string output;
   char buffer[8192];
   DWORD got = 0;
@@ -55,6 +55,7 @@ std::string read_all(HANDLE pipe) {
   // their ends.
   while (::ReadFile(pipe, buffer, sizeof buffer, &got, nullptr) && got > 0) {
     output.append(buffer, got);
+    if (on_output) on_output(std::string_view(buffer, got));
   }
   return output;
 }
@@ -112,7 +113,7 @@ Expected<ChildOutcome> run_child(const ChildRun& run) {
   child_output.reset(nullptr);
 
   ChildOutcome outcome;
-  outcome.output = read_all(output.get());
+  outcome.output = read_all(output.get(), run.on_output);
   if (::WaitForSingleObject(process.get(), INFINITE) != WAIT_OBJECT_0) return last_error();
   DWORD code = 0;
   if (!::GetExitCodeProcess(process.get(), &code)) return last_error();

@@ -51,6 +51,14 @@ Answer cancel_clamav_scan(CancelSource& cancel) {
   return Answer::ok(true);
 }
 
+Answer get_signature_set(EngineState&, const DatabaseLocations&) { return Answer::fail(kNoEngine); }
+
+Answer update_signatures(EngineState&, const DatabaseLocations&, EventSink&, bool) {
+  return Answer::fail(kNoEngine);
+}
+
+DatabaseLocations default_database_locations() { return {}; }
+
 void start_background_signature_task(Runtime&) {}
 
 }  // namespace brivantor
