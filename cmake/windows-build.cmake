@@ -55,6 +55,7 @@ target_link_libraries(brivantor_core PUBLIC
 file(GLOB CLI_SOURCES CONFIGURE_DEPENDS src/cli/*.cpp)
 add_library(brivantor_cli STATIC ${CLI_SOURCES})
 target_link_libraries(brivantor_cli PUBLIC brivantor_core)
+target_compile_definitions(brivantor_cli PRIVATE BRIVANTOR_VERSION="${PROJECT_VERSION}")
 
 # The manifest (cmake/windows/brivantor.manifest) opts in to paths past 260 characters and to
 # UTF-8 as the ANSI code page; windres embeds it. The test program carries it too, so that what it

@@ -24,6 +24,8 @@ constexpr std::string_view kUsage =
     "       brivantor map [PATH]           where a folder's space goes (du-like)\n"
     "       brivantor quarantine list|restore ID [TARGET]|delete ID...  quarantined files\n"
     "                                      (each takes --help and --json)\n"
+    "       brivantor update               update the signatures (when they are Brivantor's own)\n"
+    "       brivantor --version            show the version\n"
     "       brivantor --help               show this text\n"
     "\n"
     "call: JSON is an object of named arguments (default {}). Exit code 0 for a result, 1 for an\n"
@@ -97,6 +99,10 @@ int run(int argc, char** argv, const CommandSurface& surface, Runtime& runtime) 
   const std::string_view verb = argc > 1 ? argv[1] : "";
   if (verb == "--help" || verb == "-h" || verb == "help") {
     write_line(stdout, kUsage);
+    return 0;
+  }
+  if (verb == "--version" || verb == "-V") {
+    write_line(stdout, "brivantor " BRIVANTOR_VERSION);
     return 0;
   }
   if (is_people_command(verb)) return run_people_command(argc, argv, surface);

@@ -11,14 +11,15 @@
 #include "cli/output.h"
 #include "cli/quarantine_command.h"
 #include "cli/scan_command.h"
+#include "cli/signatures_command.h"
 #include "core/console.h"
 #include "platform/terminal.h"
 
 namespace brivantor::cli {
 namespace {
 
-constexpr std::array<std::string_view, 8> kVerbs = {"scan", "clean",   "disk", "large",
-                                                    "top",  "startup", "map",  "quarantine"};
+constexpr std::array<std::string_view, 9> kVerbs = {
+    "scan", "clean", "disk", "large", "top", "startup", "map", "quarantine", "update"};
 
 PeopleOutput output_for(bool json) {
   PeopleOutput out;
@@ -146,6 +147,14 @@ int run_people_command(int argc, char** argv, const CommandSurface& surface) {
   remove->add_flag("--json", json, "Print the command's JSON answer");
   remove->callback(
       [&] { chosen = [&] { return run_quarantine_delete(surface, entries, output_for(json)); }; });
+
+  auto* update = app.add_subcommand(
+      "update",
+      "Update the signatures in Brivantor's own folder when they are the ones in use (the "
+      "system's set is kept by the system's updater). Exit code 0 updated or nothing to do, 1 "
+      "failed.");
+  update->add_flag("--json", json, "Print the command's JSON answer");
+  update->callback([&] { chosen = [&] { return run_update(surface, output_for(json)); }; });
 
   try {
     app.parse(argc, argv);

@@ -1,8 +1,10 @@
 #include "cli/quarantine_command.h"
 
+#include "cli/messages.h"
 #include "cli/output.h"
 #include "cli/surface_call.h"
 #include "cli/text_table.h"
+#include "core/expected.h"
 
 namespace brivantor::cli {
 namespace {
@@ -19,6 +21,10 @@ std::string short_time(const std::string& stamp) {
 }
 
 void show_listing(const Json& entries) {
+  if (entries.empty()) {
+    write_line(stdout, message("quarantine.empty"));
+    return;
+  }
   std::vector<std::vector<std::string>> rows;
   for (const Json& entry : entries) {
     // A damaged record still shows its id, so that it can be deleted.
@@ -36,7 +42,50 @@ void show_listing(const Json& entries) {
                             {Align::Left, Align::Right, Align::Left, Align::Left, Align::Left}));
 }
 
+// The ids the quarantine lists now; an error answer when it cannot be opened.
+Expected<std::vector<std::string>> listed_ids(const CommandSurface& surface) {
+  const Answer listing = call_and_wait(surface, "list_quarantine_cmd");
+  if (!listing.is_ok()) return Expected<std::vector<std::string>>::failure(listing.error());
+  std::vector<std::string> ids;
+  for (const Json& entry : listing.value()) {
+    if (field(entry, "id").is_string()) ids.push_back(field(entry, "id").get<std::string>());
+  }
+  return ids;
+}
+
+// The one entry `wanted` names, or why there is none.
+Expected<std::string> resolve_id(const std::vector<std::string>& listed,
+                                 const std::string& wanted) {
+  const auto named = ids_named_by(listed, wanted);
+  if (named.size() == 1) return named.front();
+  if (named.empty()) {
+    return Expected<std::string>::failure(message("quarantine.not_found", {printable(wanted)}));
+  }
+  std::string candidates;
+  for (const auto& id : named) candidates += (candidates.empty() ? "" : ", ") + printable(id);
+  return Expected<std::string>::failure(
+      message("quarantine.ambiguous", {printable(wanted), candidates}));
+}
+
+int refuse(const std::string& why, const PeopleOutput& out) {
+  print_error_answer(Answer::fail(why), out);
+  return 1;
+}
+
 }  // namespace
+
+std::vector<std::string> ids_named_by(const std::vector<std::string>& listed,
+                                      const std::string& wanted) {
+  for (const auto& id : listed) {
+    if (id == wanted) return {id};
+  }
+  std::vector<std::string> named;
+  if (wanted.empty()) return named;
+  for (const auto& id : listed) {
+    if (id.starts_with(wanted)) named.push_back(id);
+  }
+  return named;
+}
 
 Finds infected_in(const Json& records) {
   Finds finds;
@@ -80,29 +129,51 @@ int run_quarantine_list(const CommandSurface& surface, const PeopleOutput& out) 
   return print_answer(call_and_wait(surface, "list_quarantine_cmd"), out, show_listing);
 }
 
-int run_quarantine_restore(const CommandSurface& surface, const std::string& id,
+int run_quarantine_restore(const CommandSurface& surface, const std::string& wanted,
                            const std::optional<std::string>& target, const PeopleOutput& out) {
-  Json args{{"id", id}};
+  const auto listed = listed_ids(surface);
+  if (!listed) return refuse(listed.error(), out);
+  const auto id = resolve_id(*listed, wanted);
+  if (!id) return refuse(id.error(), out);
+  Json args{{"id", *id}};
   if (target) args["targetPath"] = escape_path(*target);  // the shell gives raw bytes
-  return print_answer(call_and_wait(surface, "restore_quarantined_cmd", std::move(args)), out,
-                      [](const Json& restored) {
-                        write_line(stdout, text_of(field(restored, "id")) + ": restored to " +
-                                               text_of(field(restored, "path")));
-                      });
+  return print_answer(
+      call_and_wait(surface, "restore_quarantined_cmd", std::move(args)), out,
+      [](const Json& restored) {
+        write_line(stdout, message("quarantine.restored", {text_of(field(restored, "id")),
+                                                           text_of(field(restored, "path"))}));
+      });
 }
 
-int run_quarantine_delete(const CommandSurface& surface, const std::vector<std::string>& ids,
+int run_quarantine_delete(const CommandSurface& surface, const std::vector<std::string>& wanted,
                           const PeopleOutput& out) {
+  const auto listed = listed_ids(surface);
+  if (!listed) return refuse(listed.error(), out);
+  // Entries named clearly are deleted even when another name is not.
+  std::vector<std::string> ids;
+  std::optional<std::string> refused;
+  for (const auto& name : wanted) {
+    const auto id = resolve_id(*listed, name);
+    if (id) {
+      ids.push_back(*id);
+      continue;
+    }
+    if (!out.json) write_line(stderr, "brivantor: " + id.error());
+    if (!refused) refused = id.error();
+  }
+  if (ids.empty()) return out.json ? refuse(refused.value_or(""), out) : 1;
   const Answer answer = call_and_wait(surface, "delete_quarantined_cmd", Json{{"ids", ids}});
   const int code = print_answer(answer, out, [](const Json& result) {
-    for (const Json& id : field(result, "deleted")) write_line(stdout, text_of(id) + ": deleted");
+    for (const Json& id : field(result, "deleted")) {
+      write_line(stdout, message("quarantine.deleted", {text_of(id)}));
+    }
     for (const Json& failure : field(result, "failed")) {
       write_line(stderr, "brivantor: " + text_of(field(failure, "id")) + ": " +
                              text_of(field(failure, "error")));
     }
   });
   // An entry that could not be deleted is a failure even though the command answered.
-  if (code == 0 && !answer.value()["failed"].empty()) return 1;
+  if (code == 0 && (refused || !answer.value()["failed"].empty())) return 1;
   return code;
 }
 

@@ -31,6 +31,10 @@ std::vector<MoveLine> move_lines(const Json& moved);
 // be opened.
 Answer quarantine_finds(const CommandSurface& surface, const Finds& finds);
 
+// The listed ids that `wanted` names: itself when it is listed, else every listed id it begins.
+std::vector<std::string> ids_named_by(const std::vector<std::string>& listed,
+                                      const std::string& wanted);
+
 int run_quarantine_list(const CommandSurface& surface, const PeopleOutput& out);
 int run_quarantine_restore(const CommandSurface& surface, const std::string& id,
                            const std::optional<std::string>& target, const PeopleOutput& out);

@@ -11,6 +11,7 @@
 #include "cli/output.h"
 #include "cli/quarantine_command.h"
 #include "cli/scan_report.h"
+#include "cli/signatures_command.h"
 #include "cli/surface_call.h"
 #include "cli/text_table.h"
 #include "platform/platform.h"
@@ -241,6 +242,7 @@ int run_scan(const CommandSurface& surface, const std::vector<std::string>& path
       summary.signatures = info.value().value("signatures_loaded", std::uint64_t{0});
       summary.engine_version = info.value().value("version", std::string());
     }
+    summary.signature_set = signature_lines(surface);
     print_lines({""});
     print_lines(summary_lines(summary));
   }

@@ -62,8 +62,9 @@ std::vector<std::string> summary_lines(const ScanSummary& summary) {
   if (summary.cancelled) lines.emplace_back("Scan cancelled.");
   lines.insert(lines.end(), {"----------- SCAN SUMMARY -----------",
                              "Known viruses: " + std::to_string(summary.signatures),
-                             "Engine version: " + printable(summary.engine_version),
-                             "Scanned files: " + std::to_string(summary.tally.scanned()),
+                             "Engine version: " + printable(summary.engine_version)});
+  lines.insert(lines.end(), summary.signature_set.begin(), summary.signature_set.end());
+  lines.insert(lines.end(), {"Scanned files: " + std::to_string(summary.tally.scanned()),
                              "Infected files: " + std::to_string(summary.tally.infected),
                              "Total errors: " + std::to_string(summary.tally.errors)});
   if (summary.tally.skipped > 0) {

@@ -28,6 +28,7 @@ struct ScanSummary {
   ScanTally tally;
   std::uint64_t signatures = 0;
   std::string engine_version;
+  std::vector<std::string> signature_set;  // which set was in use and how fresh, in words
   double seconds = 0;
   bool cancelled = false;
   std::uint64_t folders_too_deep = 0;
