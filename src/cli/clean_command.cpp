@@ -1,6 +1,7 @@
 #include "cli/clean_command.h"
 
 #include <algorithm>
+#include <unordered_set>
 #include <utility>
 
 #include "cli/people_output.h"
@@ -30,36 +31,40 @@ std::vector<std::string> without_repeats(const std::vector<std::string>& categor
   return once;
 }
 
+// The summary first, then each file once: a folder that two categories share (LOCALAPPDATA holds
+// both browser and application caches) lists its files under the first category named, and the
+// total counts them once, as a cleaning would delete them once. Each category's own row keeps
+// its figures.
 void show_preview(const Json& results, const std::vector<std::string>& categories) {
   std::vector<std::vector<std::string>> files;
+  std::unordered_set<std::string> seen;
+  std::uint64_t all_space = 0;
   for (const Json& file : field(results, "files")) {
-    if (!wanted(categories, field(file, "category").is_string()
-                                ? field(file, "category").get<std::string>()
-                                : ""))
-      continue;
-    files.push_back({human_size(count_in(field(file, "size"))), text_of(field(file, "category")),
-                     text_of(field(file, "path"))});
+    const std::string key =
+        field(file, "category").is_string() ? field(file, "category").get<std::string>() : "";
+    const std::string path =
+        field(file, "path").is_string() ? field(file, "path").get<std::string>() : "";
+    if (!wanted(categories, key) || !seen.insert(path).second) continue;
+    all_space += count_in(field(file, "size"));
+    files.push_back({human_size(count_in(field(file, "size"))), printable(key), printable(path)});
   }
-  print_lines(
-      aligned_table({"SIZE", "CATEGORY", "PATH"}, files, {Align::Right, Align::Left, Align::Left}));
 
   std::vector<std::vector<std::string>> totals;
-  std::uint64_t all_files = 0;
-  std::uint64_t all_space = 0;
   for (const Json& category : field(results, "categories")) {
     const std::string key = field(category, "category").is_string()
                                 ? field(category, "category").get<std::string>()
                                 : "";
     if (!wanted(categories, key)) continue;
-    all_files += count_in(field(category, "files_count"));
-    all_space += count_in(field(category, "space_to_free"));
     totals.push_back({printable(key), std::to_string(count_in(field(category, "files_count"))),
                       human_size(count_in(field(category, "space_to_free")))});
   }
-  totals.push_back({"total", std::to_string(all_files), human_size(all_space)});
-  print_lines({""});
+  totals.push_back({"total", std::to_string(files.size()), human_size(all_space)});
   print_lines(aligned_table({"CATEGORY", "FILES", "SIZE"}, totals,
                             {Align::Left, Align::Right, Align::Right}));
+  if (files.empty()) return;
+  print_lines({""});
+  print_lines(
+      aligned_table({"SIZE", "CATEGORY", "PATH"}, files, {Align::Right, Align::Left, Align::Left}));
 }
 
 // The scan's answer cut down to the named categories, for --json.

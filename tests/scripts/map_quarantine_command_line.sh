@@ -8,6 +8,7 @@ trap 'chmod -R u+rwx "$root"; rm -rf "$root"' EXIT
 fail() { echo "FAIL: $*" >&2; exit 1; }
 run() { set +e; out=$("$@" 2>"$root/stderr"); code=$?; err=$(cat "$root/stderr"); set -e; }
 
+export LC_ALL=C.UTF-8
 export HOME="$root/home" XDG_DATA_HOME="$root/data" XDG_CACHE_HOME="$root/cache" \
   XDG_CONFIG_HOME="$root/config" XDG_STATE_HOME="$root/state" XDG_CONFIG_DIRS="$root/xdg" \
   TEMP="$root/temp" APPDATA="$root/appdata" LOCALAPPDATA="$root/localappdata"
@@ -128,7 +129,8 @@ printf 'new' >"$box/second.com"
 run "$BRIVANTOR" quarantine restore "$second"
 [ $code -eq 1 ] && grep -q '^brivantor: ' <<<"$err" || fail "restore over a file exit $code: $err"
 [ "$(cat "$box/second.com")" = new ] || fail "restore replaced a file"
-run "$BRIVANTOR" quarantine restore "$second" "$root/elsewhere.com"
+# An entry is named by any beginning of its id that no other id shares.
+run "$BRIVANTOR" quarantine restore "${second:0:13}" "$root/elsewhere.com"
 [ $code -eq 0 ] && [ "$out" = "$second: restored to $root/elsewhere.com" ] || fail "restore to a target: $out $err"
 [ "$(cat "$root/elsewhere.com")" = "$eicar" ] || fail "restored bytes differ"
 
@@ -152,11 +154,20 @@ PY
 ) || fail "scan --quarantine --json: $out"
 
 run "$BRIVANTOR" quarantine delete "$again" not-an-entry
-[ $code -eq 1 ] && [ "$out" = "$again: deleted" ] && grep -q '^brivantor: not-an-entry: ' <<<"$err" ||
+[ $code -eq 1 ] && [ "$out" = "$again: deleted" ] &&
+  [ "$err" = "brivantor: Quarantine entry not found: not-an-entry" ] ||
   fail "delete with an unknown id exit $code: $out $err"
 [ ! -e "$bad" ] || fail "delete brought the file back"
 run "$BRIVANTOR" quarantine list --json
 [ "$out" = "[]" ] || fail "entries left: $out"
+run "$BRIVANTOR" quarantine list
+[ $code -eq 0 ] && [ "$out" = "The quarantine is empty." ] || fail "empty list: $out"
+# The command line's own messages follow a French locale; the others get English.
+LC_ALL=fr_FR.UTF-8 run "$BRIVANTOR" quarantine restore nothing-here
+[ $code -eq 1 ] && [ "$err" = "brivantor: Entrée de quarantaine introuvable : nothing-here" ] ||
+  fail "French message: $err"
+LC_ALL= LC_MESSAGES=de_DE.UTF-8 LANG=fr_FR.UTF-8 run "$BRIVANTOR" quarantine list
+[ "$out" = "The quarantine is empty." ] || fail "LC_MESSAGES before LANG: $out"
 
 # A file the quarantine cannot take is said to have failed and counts as an error.
 mkdir -p "$root/locked"

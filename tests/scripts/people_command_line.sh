@@ -13,6 +13,7 @@ trap cleanup EXIT
 fail() { echo "FAIL: $*" >&2; exit 1; }
 run() { set +e; out=$("$@" 2>"$root/stderr"); code=$?; err=$(cat "$root/stderr"); set -e; }
 
+export LC_ALL=C.UTF-8
 export HOME="$root/home" XDG_DATA_HOME="$root/data" XDG_CACHE_HOME="$root/cache" \
   XDG_CONFIG_HOME="$root/config" XDG_STATE_HOME="$root/state" XDG_CONFIG_DIRS="$root/xdg" \
   TEMP="$root/temp" APPDATA="$root/appdata" LOCALAPPDATA="$root/localappdata"
@@ -106,10 +107,19 @@ run "$BRIVANTOR" clean temp nonsense
 [ $code -eq 2 ] || fail "unknown category exit $code"
 [ -f "$TEMP/old.tmp" ] || fail "a refused clean deleted a file"
 
+# A browser cache under LOCALAPPDATA is both a browser file and an application cache file.
+shared="$LOCALAPPDATA/Google/Chrome/User Data/Default/Cache"
+mkdir -p "$shared"
+printf 'chrome!' >"$shared/entry.cache"
 run "$BRIVANTOR" clean --preview
 [ $code -eq 0 ] || fail "preview exit $code: $err"
 grep -Eq "^ *100 B +temp +$TEMP/old.tmp$" <<<"$out" || fail "preview file line: $out"
-grep -Eq '^cache +1 +5 B$' <<<"$out" && grep -Eq '^total +2 +105 B$' <<<"$out" || fail "totals: $out"
+# The summary comes first; each category keeps its own figures, the total counts a file once.
+[ "$(head -1 <<<"$out")" = "$(grep -E '^CATEGORY +FILES +SIZE$' <<<"$out")" ] || fail "summary first: $out"
+grep -Eq '^browser +1 +7 B$' <<<"$out" && grep -Eq '^cache +2 +12 B$' <<<"$out" &&
+  grep -Eq '^total +3 +112 B$' <<<"$out" || fail "totals: $out"
+[ "$(grep -c 'entry.cache$' <<<"$out")" -eq 1 ] || fail "a shared file listed twice: $out"
+rm -rf "$LOCALAPPDATA/Google"
 run "$BRIVANTOR" clean --preview --json temp
 python3 - "$out" <<'PY' || fail "preview --json: $out"
 import json, sys

@@ -245,10 +245,11 @@ Answer update_signatures(EngineState& state, const DatabaseLocations& where, Eve
   UpdateSetup setup = default_update_setup();
   setup.locations = where;
   setup.show_progress = show_progress;
+  setup.load_when_empty = false;
   setup.on_output = [&window](std::string_view text) {
     emit(window, "signature-update-output", Json{{"text", utf8_lossy(text)}});
   };
-  // Without a loaded engine the update still runs; the engine is then loaded from what it left.
+  // Without a loaded engine the user's folder is still updated, and the engine then loaded.
   const auto report = run_update_job(state, setup);
   if (!report) return Answer::fail(report.error());
   const char* outcome = report->outcome == UpdateOutcome::Updated       ? "updated"

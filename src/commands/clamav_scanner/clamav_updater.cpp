@@ -35,9 +35,10 @@ Status write_configuration(const fs::path& file, const std::string& database_fol
 // Loads the engine again when the folder it would choose now, or that folder's daily database,
 // is not the one it was loaded from (the system's updater brought a new set, or the user's copy
 // became newer); an engine that is not loaded is loaded.
-Status reload_if_changed(EngineState& state, const DatabaseLocations& where) {
+Status reload_if_changed(EngineState& state, const DatabaseLocations& where, bool load_when_empty) {
   auto lock = lock_for_writing(state);
   if (!lock) return Status::failure(lock.error());
+  if (!state.usable() && !load_when_empty) return {};
   const SignatureChoice now = choose_signature_folder(where);
   if (state.usable() && state.in_use && state.in_use->set.folder == now.set.folder &&
       same_daily(state.in_use->set, now.set)) {
@@ -70,7 +71,7 @@ Expected<UpdateReport> run_update_job(EngineState& state, const UpdateSetup& set
   using Report = Expected<UpdateReport>;
   const auto& where = setup.locations;
   if (choose_signature_folder(where).origin == SignatureOrigin::System) {
-    if (auto reloaded = reload_if_changed(state, where); !reloaded) {
+    if (auto reloaded = reload_if_changed(state, where, setup.load_when_empty); !reloaded) {
       return Report::failure(reloaded.error());
     }
     return UpdateReport{UpdateOutcome::SystemInUse, 0};

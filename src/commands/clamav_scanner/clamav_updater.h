@@ -32,6 +32,9 @@ struct UpdateSetup {
   // over as it comes.
   bool show_progress = false;
   std::function<void(std::string_view)> on_output = nullptr;
+  // Whether a job that finds the system's set in use loads an engine that is not loaded (the
+  // background task, which keeps trying); a person's update only reloads one in use.
+  bool load_when_empty = true;
 };
 
 UpdateSetup default_update_setup();

@@ -1,0 +1,78 @@
+#!/usr/bin/env bash
+# Which signature set the command line uses and says it uses: a fixture "system" folder beside
+# the user's own, `scan`'s summary, get_signature_set_cmd and `brivantor update` with a stand-in
+# updater.
+set -euo pipefail
+: "${BRIVANTOR:?path to the program}"
+root=$(mktemp -d)
+trap 'rm -rf "$root"' EXIT
+fail() { echo "FAIL: $*" >&2; exit 1; }
+run() { set +e; out=$("$@" 2>"$root/stderr"); code=$?; err=$(cat "$root/stderr"); set -e; }
+
+export LC_ALL=C.UTF-8 HOME="$root/home" XDG_DATA_HOME="$root/data" XDG_CACHE_HOME="$root/cache"
+export BRIVANTOR_SYSTEM_SIGNATURES="$root/system"
+mkdir -p "$HOME/Downloads" "$XDG_DATA_HOME" "$root/system" "$root/bin"
+user="$XDG_DATA_HOME/Brivantor/clamav/database"
+
+# An official database's header, padded to 512 bytes, then a stand-in for its archive.
+official() {  # official FILE VERSION BUILT_AT
+  printf '%-512s' "ClamAV-VDB:01 Jan 2026 00-00 +0000:$2:100:90:0123456789abcdef0123456789abcdef:S:b:$3" >"$1"
+  printf 'archive' >>"$1"
+}
+field() { python3 -c 'import json,sys; print(json.loads(sys.argv[1])[sys.argv[2]])' "$1" "$2"; }
+
+echo "== only the packaged test set"
+run "$BRIVANTOR" scan "$HOME/Downloads"
+[ $code -eq 0 ] || fail "scan exit $code: $err"
+grep -qx "Signatures: $user (Brivantor's own, updated by brivantor update)" <<<"$out" &&
+  grep -qx "Warning: test signatures only: real threats will not be found. Get the real signatures with: brivantor update" <<<"$out" ||
+  fail "test-set summary: $out"
+LC_ALL=fr_FR.UTF-8 run "$BRIVANTOR" scan "$HOME/Downloads"
+grep -q "^Attention : seulement le fichier de test" <<<"$out" || fail "French summary: $out"
+
+echo "== a partial system set is passed over"
+official "$root/system/daily.cld" 27500 "$(date +%s)"
+run "$BRIVANTOR" call get_signature_set_cmd
+[ "$(field "$out" origin)" = user ] || fail "partial system set chosen: $out"
+
+echo "== a complete, old system set is used in place"
+official "$root/system/main.cvd" 62 1700000000
+official "$root/system/daily.cld" 27500 "$(( $(date +%s) - 10 * 86400 ))"
+rm -rf "$XDG_DATA_HOME/Brivantor"
+run "$BRIVANTOR" call get_signature_set_cmd
+[ "$(field "$out" origin)" = system ] && [ "$(field "$out" folder)" = "$root/system" ] &&
+  [ "$(field "$out" version)" = 27500 ] && [ "$(field "$out" age_days)" = 10 ] &&
+  [ "$(field "$out" stale)" = True ] || fail "system set: $out"
+
+# freshclam stand-in: says what it was given and which folder it was to fill.
+cat >"$root/bin/freshclam" <<SH
+#!/bin/sh
+echo "stand-in updater \$*"
+touch "$root/updater-ran"
+exit \${UPDATER_EXIT:-0}
+SH
+chmod +x "$root/bin/freshclam"
+PATH="$root/bin:$PATH" run "$BRIVANTOR" update
+[ $code -eq 0 ] || fail "update with the system set exit $code: $err"
+[ ! -e "$root/updater-ran" ] || fail "the updater ran on the system's set"
+[ ! -e "$XDG_DATA_HOME/Brivantor" ] || fail "the user's folder was made while the system set is in use"
+grep -qx "The system's signatures in $root/system are in use; its own updater (clamav-freshclam) keeps them fresh. Nothing to update here." <<<"$out" &&
+  grep -qx "Signatures are 10 days old: the system's updater is not running. Start it with: sudo systemctl enable --now clamav-freshclam" <<<"$out" ||
+  fail "update with the system set: $out"
+
+echo "== a user's copy newer than the system's is updated"
+mkdir -p "$user"
+official "$user/main.cvd" 62 1700000000
+official "$user/daily.cld" 27600 "$(( $(date +%s) - 9 * 86400 ))"
+cp "$(dirname "$BRIVANTOR")/clamav/database/"* "$user/"
+run "$BRIVANTOR" call get_signature_set_cmd
+[ "$(field "$out" origin)" = user ] || fail "newer user copy not chosen: $out"
+UPDATER_EXIT=1 PATH="$root/bin:$PATH" run "$BRIVANTOR" update
+[ $code -eq 0 ] && [ -e "$root/updater-ran" ] || fail "update on the user's copy exit $code: $out $err"
+grep -q "^stand-in updater --config-file $XDG_DATA_HOME/Brivantor/clamav/freshclam.conf" <<<"$out" &&
+  grep -qx "Signatures are 9 days old. Update them with: brivantor update" <<<"$out" ||
+  fail "update output: $out"
+UPDATER_EXIT=52 PATH="$root/bin:$PATH" run "$BRIVANTOR" update
+[ $code -eq 1 ] && grep -qx "Signatures not updated (the updater ended with code 52)." <<<"$out" ||
+  fail "failed update exit $code: $out"
+echo "OK"
