@@ -19,10 +19,12 @@ struct AutostartFolders {
 AutostartFolders autostart_folders();
 
 struct AutostartEntry {
-  std::string name;     // the entry's file name without ".desktop"; the user's entry wins
-  std::string command;  // the command line it starts
-  std::string file;     // the file (on Windows: the Run key or the file) that decides it
-  bool enabled = true;  // false: listed, but switched off (Windows' own switch)
+  std::string name;               // the entry's file name without ".desktop"; the user's entry wins
+  std::string command;            // the command line it starts
+  std::string file;               // the file (on Windows: the Run key or the file) that decides it
+  bool enabled = true;            // false: listed, but switched off (Windows' own switch)
+  std::string display_name = {};  // the name it shows people (a desktop entry's Name), if any
+  bool system_wide = false;       // started for every user of the machine, not only this one
 };
 
 // The entries the session starts, by name. Linux leaves out entries switched off (Hidden=true);

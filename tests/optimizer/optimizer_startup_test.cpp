@@ -123,10 +123,16 @@ TEST(StartupPrograms, UserEntriesWinAndHiddenOnesAreLeftOut) {
   const Answer answer = get_startup_programs(xdg.folders());
   ASSERT_TRUE(answer.is_ok());
   EXPECT_EQ(json_text(answer.value()),
-            R"([{"name":"agent","path":"/usr/lib/agent","enabled":true,"size":0},)"
-            R"({"name":"blueman","path":"\"/home/u/bin/blueman\"","enabled":true,"size":0},)"
-            R"({"name":"mine","path":"/home/u/bin/mine","enabled":true,"size":0},)"
-            R"({"name":"zeal","path":"/usr/bin/zeal","enabled":true,"size":0}])");
+            // The untranslated Name is the one shown; entries of the machine's folders are
+            // started for every user.
+            R"([{"name":"agent","path":"/usr/lib/agent","enabled":true,"size":0,)"
+            R"("display_name":"Some App","system_wide":true},)"
+            R"({"name":"blueman","path":"\"/home/u/bin/blueman\"","enabled":true,"size":0,)"
+            R"("display_name":"Some App","system_wide":false},)"
+            R"({"name":"mine","path":"/home/u/bin/mine","enabled":true,"size":0,)"
+            R"("display_name":"Some App","system_wide":false},)"
+            R"({"name":"zeal","path":"/usr/bin/zeal","enabled":true,"size":0,)"
+            R"("display_name":"Some App","system_wide":true}])");
   EXPECT_EQ(console.lines(), std::vector<std::string>{"✓ Found 4 startup programs"});
 }
 
@@ -248,7 +254,8 @@ TEST(DisableStartupProgram, CommandReadsTheFoldersFromTheEnvironment) {
   };
   ConsoleCapture console;
   EXPECT_EQ(json_text(run_command(row("get_startup_programs_cmd"), Json::object(), window).value()),
-            R"([{"name":"agent","path":"agent","enabled":true,"size":0}])");
+            R"([{"name":"agent","path":"agent","enabled":true,"size":0,"display_name":"Some App",)"
+            R"("system_wide":true}])");
   ASSERT_TRUE(run_command(row("disable_startup_program_cmd"), {{"name", "agent"}}, window).is_ok());
   EXPECT_TRUE(fs::exists(root.path() / "home-config/autostart/agent.desktop"));
   EXPECT_EQ(json_text(run_command(row("get_startup_programs_cmd"), Json::object(), window).value()),

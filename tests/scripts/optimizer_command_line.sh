@@ -37,7 +37,8 @@ assert [h["memory_mb"] for h in hogs] == sorted((h["memory_mb"] for h in hogs), 
 PY
 
 out=$("$BRIVANTOR" call get_startup_programs_cmd 2>/dev/null) || fail "startup exit $?"
-[ "$out" = '[{"name":"agent","path":"/usr/lib/agent","enabled":true,"size":0}]' ] ||
+# An entry of the machine's folder is started for every user; people know it by its Name.
+[ "$out" = '[{"name":"agent","path":"/usr/lib/agent","enabled":true,"size":0,"display_name":"Agent","system_wide":true}]' ] ||
   fail "startup answer $out"
 
 set +e

@@ -75,6 +75,8 @@ struct StartupProgram {
   std::string path;
   bool enabled = true;
   std::uint64_t size = 0;
+  std::string display_name = {};  // the name people know it by; the entry's name when it has none
+  bool system_wide = false;       // started for every user: only switched off for this one
 };
 
 Json to_json(const StartupProgram& program);

@@ -7,14 +7,19 @@ Json to_json(const StartupProgram& program) {
   return Json{{"name", utf8_lossy(program.name)},
               {"path", escape_path(program.path)},
               {"enabled", program.enabled},
-              {"size", program.size}};
+              {"size", program.size},
+              {"display_name",
+               utf8_lossy(program.display_name.empty() ? program.name : program.display_name)},
+              {"system_wide", program.system_wide}};
 }
 
 Answer get_startup_programs(const platform::AutostartFolders& folders) {
   Json list = Json::array();
   for (const platform::AutostartEntry& entry : platform::autostart_entries(folders)) {
-    list.push_back(to_json(
-        StartupProgram{entry.name, platform::command_program(entry.command), entry.enabled}));
+    StartupProgram program{entry.name, platform::command_program(entry.command), entry.enabled};
+    program.display_name = entry.display_name;
+    program.system_wide = entry.system_wide;
+    list.push_back(to_json(program));
   }
   console::info("✓ Found " + std::to_string(list.size()) + " startup programs");
   return Answer::ok(std::move(list));

@@ -23,10 +23,12 @@ constexpr std::size_t kEntryLimit = 1 << 20;
 struct Candidate {
   std::string file;
   linux_side::DesktopEntry entry;
+  bool system_wide = false;
 };
 
 // Adds the entries of one folder that no earlier folder has named already.
-void gather(const std::string& folder_path, std::map<std::string, Candidate>& found) {
+void gather(const std::string& folder_path, bool system_wide,
+            std::map<std::string, Candidate>& found) {
   // The session reads an autostart folder that is a link (dotfile managers make them), and so
   // does this listing; nothing below it is followed except entries that lead to regular files.
   char resolved[PATH_MAX];
@@ -41,7 +43,7 @@ void gather(const std::string& folder_path, std::map<std::string, Candidate>& fo
     // A link counts when it leads to a regular file, as it does for the session.
     const auto text = linux_side::read_regular_file(file, kEntryLimit);
     if (!text) return true;
-    found.emplace(*name, Candidate{file, linux_side::parse_desktop_entry(*text)});
+    found.emplace(*name, Candidate{file, linux_side::parse_desktop_entry(*text), system_wide});
     return true;
   });
 }
@@ -108,13 +110,16 @@ AutostartFolders autostart_folders() {
 
 std::vector<AutostartEntry> autostart_entries(const AutostartFolders& folders) {
   std::map<std::string, Candidate> found;
-  if (folders.user) gather(*folders.user, found);
-  for (const std::string& folder : folders.system) gather(folder, found);
+  if (folders.user) gather(*folders.user, false, found);
+  for (const std::string& folder : folders.system) gather(folder, true, found);
 
   std::vector<AutostartEntry> entries;
   for (auto& [name, candidate] : found) {
     if (candidate.entry.hidden || candidate.entry.exec.empty()) continue;
-    entries.push_back(AutostartEntry{name, std::move(candidate.entry.exec), candidate.file});
+    AutostartEntry entry{name, std::move(candidate.entry.exec), candidate.file};
+    entry.display_name = std::move(candidate.entry.name);
+    entry.system_wide = candidate.system_wide;
+    entries.push_back(std::move(entry));
   }
   return entries;
 }

@@ -47,6 +47,7 @@ DesktopEntry parse_desktop_entry(std::string_view text) {
   bool in_main_group = false;
   bool seen_hidden = false;
   bool seen_exec = false;
+  bool seen_name = false;
   for (const std::string_view line : lines_of(text)) {
     if (is_group_header(line)) {
       in_main_group = trim(line) == kMainGroup;
@@ -59,6 +60,9 @@ DesktopEntry parse_desktop_entry(std::string_view text) {
     if (pair->first == "Hidden" && !seen_hidden) {
       seen_hidden = true;
       entry.hidden = pair->second == "true";
+    } else if (pair->first == "Name" && !seen_name) {
+      seen_name = true;
+      entry.name = std::string(pair->second);
     } else if (pair->first == "Exec" && !seen_exec) {
       seen_exec = true;
       entry.exec = std::string(pair->second);

@@ -11,6 +11,7 @@ namespace brivantor::platform::linux_side {
 struct DesktopEntry {
   bool hidden = false;  // Hidden=true: the entry is switched off
   std::string exec;     // the command line, as written
+  std::string name;     // Name=, the name shown to people (not a translated Name[xx]=)
 };
 
 // The keys of the [Desktop Entry] group that decide whether and what an autostart entry starts.

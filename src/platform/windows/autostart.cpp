@@ -136,6 +136,7 @@ void gather_run_key(HKEY root, REGSAM view, const char* key_name, const wchar_t*
         AutostartEntry{utf8_of(value_name), utf8_of(value_text(data, data_size)), key_name},
         Approval{root, approval_list, value_name}};
     listed.entry.enabled = approved(listed.approval);
+    listed.entry.system_wide = root == HKEY_LOCAL_MACHINE;
     entries.push_back(std::move(listed));
   }
 }
@@ -161,6 +162,7 @@ void gather_folder(const std::string& folder_path, HKEY approval_root,
     Listed listed{AutostartEntry{name, "\"" + item.name + "\"", file},
                   Approval{approval_root, L"StartupFolder", *wide_name}};
     listed.entry.enabled = approved(listed.approval);
+    listed.entry.system_wide = approval_root == HKEY_LOCAL_MACHINE;
     entries.push_back(std::move(listed));
     return true;
   });
