@@ -1,3 +1,4 @@
+import { useMemo, useState } from 'react';
 import { ArrowLeft, ChevronRight, LayoutGrid, Play, RefreshCw, Square, TriangleAlert } from 'lucide-react';
 import { ErrorBanner } from '../frame/ErrorBanner.jsx';
 import { COMMANDS } from '../frame/commands.js';
@@ -9,7 +10,7 @@ import { invoke } from '../frame/bridge.js';
 import { useDiskMap } from './useDiskMap.js';
 import { TreemapView } from './TreemapView.jsx';
 import { LargestList } from './LargestList.jsx';
-import { LARGE_FILE_HANDOFF, baseName, largeFileRecord } from './entries.js';
+import { LARGE_FILE_HANDOFF, baseName, largeFileRecord, withSizes } from './entries.js';
 
 function Breadcrumb({ levels, onGoTo, onUp }) {
   return (
@@ -74,10 +75,42 @@ function WalkProgress({ progress, onStop }) {
   );
 }
 
+// On-disk or apparent sizes, as du offers; the screen says which it shows.
+function SizeChoice({ kind, onChoose }) {
+  return (
+    <div className="flex items-center gap-1" role="group" aria-label={t('diskmap.sizes')} data-testid="diskmap-sizes">
+      <span className="type-caption text-slate-600 dark:text-slate-400">{t('diskmap.sizes')} :</span>
+      {[
+        ['disk', 'diskmap.onDisk', 'diskmap.onDiskHint'],
+        ['apparent', 'diskmap.apparent', 'diskmap.apparentHint'],
+      ].map(([value, label, hint]) => (
+        <button
+          key={value}
+          type="button"
+          aria-pressed={kind === value}
+          title={t(hint)}
+          data-testid={`diskmap-sizes-${value}`}
+          className={
+            'type-caption rounded px-2 py-1 ' +
+            (kind === value
+              ? 'bg-blue-700 text-white'
+              : 'text-slate-700 hover:bg-slate-100 dark:text-slate-300 dark:hover:bg-slate-800')
+          }
+          onClick={() => onChoose(value)}
+        >
+          {t(label)}
+        </button>
+      ))}
+    </div>
+  );
+}
+
 export function DiskMap({ onNavigate }) {
   const map = useDiskMap();
   const { levels, walking } = map;
-  const here = levels[levels.length - 1];
+  const [sizeKind, setSizeKind] = useState('disk');
+  const level = levels[levels.length - 1];
+  const here = useMemo(() => (level ? { ...level, node: withSizes(level.node, sizeKind) } : level), [level, sizeKind]);
 
   // The core shows a file through its folder, never opening the file itself.
   const open = (path) => {
@@ -104,9 +137,10 @@ export function DiskMap({ onNavigate }) {
         <>
           <div className="flex items-center justify-between gap-4">
             <Breadcrumb levels={levels} onGoTo={map.goTo} onUp={map.up} />
+            <SizeChoice kind={sizeKind} onChoose={setSizeKind} />
             <p className="type-caption shrink-0 text-slate-600 dark:text-slate-400" data-testid="diskmap-summary">
-              {formatBytes(here.node.size)} · {here.node.files} {t('diskmap.files')} · {here.node.folders}{' '}
-              {t('diskmap.folders')}
+              {formatBytes(here.node.size)} {sizeKind === 'apparent' ? t('diskmap.apparent') : t('diskmap.onDisk')} ·{' '}
+              {here.node.files} {t('diskmap.files')} · {here.node.folders} {t('diskmap.folders')}
               {map.unreadable > 0 && ` · ${map.unreadable} ${t('diskmap.unreadable')}`}
             </p>
           </div>

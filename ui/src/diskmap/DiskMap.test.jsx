@@ -170,4 +170,28 @@ describe('the map', () => {
     expect(videos).not.toHaveAttribute('aria-label');
     expect(videos.textContent).toMatch(/^Videos700 MB\(/);
   });
+
+  it('shows on-disk sizes by default and apparent sizes on request, and says which', async () => {
+    // A sparse image: 1 MB on disk, 2000 MB long; the folder beside it is what it seems.
+    const sparse = { ...file('vm.img', 1), apparent_size: 2000 * MB };
+    const tree = { ...folder('/home/u', [folder('Music', [file('a.flac', 50)]), sparse]), apparent_size: 2050 * MB };
+    tree.children[0].apparent_size = 50 * MB;
+    core({ home: { root_path: '/home/u', unreadable: 0, tree } });
+    render(<DiskMap />);
+    await scan();
+    expect(tiles()).toEqual(['Music', 'vm.img']);
+    expect(screen.getByTestId('diskmap-summary')).toHaveTextContent(/^51 MB sur le disque/);
+    expect(screen.getByTestId('diskmap-sizes-disk')).toHaveAttribute('aria-pressed', 'true');
+
+    await userEvent.click(screen.getByTestId('diskmap-sizes-apparent'));
+    expect(tiles()).toEqual(['vm.img', 'Music']);
+    expect(screen.getByTestId('diskmap-summary')).toHaveTextContent(/^2 GB apparentes/);
+    expect(within(screen.getByTestId('diskmap-largest')).getAllByTestId('diskmap-largest-row')[0]).toHaveTextContent(
+      'vm.img',
+    );
+    // Entering a folder and coming back keeps the choice, and the other one comes back whole.
+    await userEvent.click(screen.getByTestId('diskmap-sizes-disk'));
+    expect(tiles()).toEqual(['Music', 'vm.img']);
+    expect(screen.getByTestId('diskmap-summary')).toHaveTextContent(/^51 MB sur le disque/);
+  });
 });

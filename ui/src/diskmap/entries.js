@@ -91,3 +91,16 @@ export function largestEntries(node, count = LARGEST_COUNT) {
 export function largeFileRecord(path, entry) {
   return { path, size: entry.apparent_size, size_mb: entry.apparent_size / 1048576 };
 }
+
+// The tree with `size` holding the sizes chosen: on disk (the core's `size`, as du counts) or
+// apparent (`apparent_size`, as du --apparent-size). The on-disk size is kept as `disk_size`, so
+// a tree already switched switches back.
+export function withSizes(node, kind) {
+  const diskSize = node.disk_size ?? node.size;
+  return {
+    ...node,
+    disk_size: diskSize,
+    size: kind === 'apparent' ? (node.apparent_size ?? diskSize) : diskSize,
+    children: node.children ? node.children.map((child) => withSizes(child, kind)) : node.children,
+  };
+}

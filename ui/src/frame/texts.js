@@ -192,6 +192,11 @@ export const texts = {
       unreadable: 'dossiers illisibles',
       empty: 'Ce dossier ne contient aucun fichier',
       where: 'Emplacement',
+      sizes: 'Tailles',
+      onDisk: 'sur le disque',
+      apparent: 'apparentes',
+      onDiskHint: "L'espace que les fichiers occupent sur le disque (comme du)",
+      apparentHint: 'La longueur des fichiers, même creux ou compressés (comme du --apparent-size)',
     },
     help: {
       title: 'Aide & Support',
@@ -493,6 +498,11 @@ export const texts = {
       unreadable: 'unreadable folders',
       empty: 'This folder holds no file',
       where: 'Location',
+      sizes: 'Sizes',
+      onDisk: 'on disk',
+      apparent: 'apparent',
+      onDiskHint: 'The space the files take on the disk, as disk-usage tools count it',
+      apparentHint: 'The length of the files, even sparse or compressed ones (--apparent-size)',
     },
     help: {
       title: 'Help & Support',
