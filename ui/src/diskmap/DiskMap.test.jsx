@@ -98,7 +98,9 @@ describe('disk map screen', () => {
   });
 
   it('takes a map stopped from elsewhere by its status, whatever the words of the language', async () => {
-    core({ commands: { disk_map_cmd: () => ({ root_path: '/home/u', status: CANCELLED, unreadable: 0, tree: null }) } });
+    core({
+      commands: { disk_map_cmd: () => ({ root_path: '/home/u', status: CANCELLED, unreadable: 0, tree: null }) },
+    });
     render(<DiskMap />);
     await userEvent.click(screen.getByTestId('diskmap-scan'));
     await act(async () => {});

@@ -13,6 +13,7 @@ export const COMMANDS = Object.freeze({
   showInFileManager: 'show_in_file_manager_cmd',
   isClamavAvailable: 'is_clamav_available_cmd',
   getClamavInfo: 'get_clamav_info_cmd',
+  getSignatureSet: 'get_signature_set_cmd',
   initializeClamav: 'initialize_clamav_cmd',
   scanDirectory: 'clamav_scan_directory_cmd',
   cancelScan: 'cancel_clamav_scan_cmd',

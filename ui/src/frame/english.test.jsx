@@ -72,6 +72,18 @@ function machine() {
     delete_files_cmd: ({ paths }) => ({ deleted: paths.length, freed: 1 }),
     is_clamav_available_cmd: () => true,
     get_clamav_info_cmd: () => ({ version: '1.4.6', is_ready: true, signatures_loaded: 100 }),
+    // An old system set: the panel, its version line and its warning all show.
+    get_signature_set_cmd: () => ({
+      folder: '/var/lib/clamav',
+      origin: 'system',
+      version: 27500,
+      built_at: '2026-12-01T08:00:00Z',
+      age_days: 13,
+      stale: true,
+      test_only: false,
+      complete: true,
+      loaded: true,
+    }),
     get_home_dir_cmd: () => '/home/u',
     clamav_scan_directory_cmd: () => [
       { path: '/home/u/Downloads/eicar.com', is_infected: true, virus_name: 'Eicar', error: null, scan_time_ms: 3 },
@@ -131,6 +143,7 @@ const CASES = [
     () => render(<Malware />),
     async () => {
       await userEvent.click(await screen.findByTestId('malware-mode-custom'));
+      expect(await screen.findByTestId('malware-signature-warning')).toHaveTextContent('Signatures are 13 days old');
       await userEvent.click(screen.getByTestId('malware-mode-quick'));
       await userEvent.click(screen.getByTestId('malware-scan'));
       await userEvent.click(await screen.findByTestId('malware-result-check-0'));

@@ -106,6 +106,17 @@ export const texts = {
       noThreat: 'Aucune menace détectée',
       looksHealthy: 'Votre système semble sain. Continuez à scanner régulièrement.',
       ready: 'Prêt',
+      signaturesSystem: 'Signatures du système : {folder}',
+      signaturesOwn: 'Signatures de Brivantor : {folder}',
+      signaturesVersion: 'Version {version} du {date}, âge {days} jour(s)',
+      signaturesStale: 'Signatures vieilles de {days} jours',
+      signaturesStaleOwn:
+        'Brivantor les met à jour tant que la fenêtre est ouverte et que le réseau répond ; sinon, dans un terminal : brivantor update',
+      signaturesStaleSystem:
+        'Le service de mise à jour du système ne tourne pas. Démarrez-le dans un terminal : sudo systemctl enable --now clamav-freshclam',
+      signaturesTestOnly: 'Signatures : seulement le fichier de test',
+      signaturesTestOnlyHint:
+        'Les vraies menaces ne seront pas trouvées. Obtenez les vraies signatures dans un terminal : brivantor update',
       initialising: 'Initialisation en cours...',
       loadingSignatures: 'Chargement des signatures antivirus, veuillez patienter.',
       retryInit: "Réessayer l'initialisation",
@@ -414,6 +425,16 @@ export const texts = {
       noThreat: 'No threat found',
       looksHealthy: 'Your system looks healthy. Keep scanning regularly.',
       ready: 'Ready',
+      signaturesSystem: "The system's signatures: {folder}",
+      signaturesOwn: "Brivantor's own signatures: {folder}",
+      signaturesVersion: 'Version {version} of {date}, {days} day(s) old',
+      signaturesStale: 'Signatures are {days} days old',
+      signaturesStaleOwn:
+        'Brivantor updates them while the window is open and the network answers; otherwise, in a terminal: brivantor update',
+      signaturesStaleSystem:
+        "The system's updater is not running. Start it in a terminal: sudo systemctl enable --now clamav-freshclam",
+      signaturesTestOnly: 'test signatures only: real threats will not be found',
+      signaturesTestOnlyHint: 'Get the real signatures in a terminal: brivantor update',
       initialising: 'Initialising...',
       loadingSignatures: 'Loading the antivirus signatures, please wait.',
       retryInit: 'Retry the initialisation',
