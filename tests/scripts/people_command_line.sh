@@ -27,6 +27,13 @@ mkfifo "$HOME/clean/pipe"
 # A name that would start a new line or drive the terminal if printed as it is.
 printf '%s' "$eicar" >"$HOME/clean/$(printf 'bad\nname\033[2J.exe')"
 
+echo "== version and manual"
+run "$BRIVANTOR" --version
+[ $code -eq 0 ] && [[ "$out" =~ ^brivantor\ [0-9]+\.[0-9]+\.[0-9]+$ ]] || fail "--version: $out"
+manual="$(dirname "$0")/../../packaging/brivantor.1"
+man -l "$manual" 2>/dev/null | sed -n '/^EXAMPLES/,/^SEE ALSO/p' | grep -q '^ *brivantor clean --preview' ||
+  fail "the manual has no EXAMPLES"
+
 echo "== scan"
 run "$BRIVANTOR" scan
 [ $code -eq 1 ] || fail "quick scan exit $code: $out $err"
@@ -170,7 +177,8 @@ printf '[Desktop Entry]\nType=Application\nName=Agent\nExec=/usr/lib/agent --tra
 run "$BRIVANTOR" startup
 [ "$out" = $'NAME   ENABLED  PATH\nagent  yes      /usr/lib/agent' ] || fail "startup table: $out"
 run "$BRIVANTOR" startup --json
-[ "$out" = '[{"name":"agent","path":"/usr/lib/agent","enabled":true,"size":0}]' ] || fail "startup json: $out"
+[ "$out" = '[{"name":"agent","path":"/usr/lib/agent","enabled":true,"size":0,"display_name":"Agent","system_wide":true}]' ] ||
+  fail "startup json: $out"
 
 for verb in scan clean disk large top startup; do
   "$BRIVANTOR" "$verb" --help | grep -q -- '--json' || fail "$verb --help"
