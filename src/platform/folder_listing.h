@@ -1,0 +1,87 @@
+#pragma once
+
+// Folders opened and listed without following links: what every walk stands on.
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "platform/file_identity.h"
+
+namespace brivantor::platform {
+
+enum class EntryKind {
+  File,  // a regular file: the only kind that is ever counted, read, scanned or deleted
+  Folder,
+  Link,   // symbolic link or junction: reported, never followed
+  Other,  // FIFO, socket, device
+};
+
+struct FolderEntry {
+  std::string name;
+  EntryKind kind = EntryKind::Other;
+  // Metadata; for folders, links and other kinds only when the listing asked for everything.
+  std::uint64_t size = 0;
+  std::int64_t modified_seconds = 0;
+  std::uint32_t modified_nanoseconds = 0;
+  bool read_only = false;
+  FileIdentity identity;  // read with the metadata
+  std::int64_t accessed_seconds = 0;
+  bool owned_by_user = false;  // owned by the user this process runs as
+};
+
+// The folder a walk starts from: when `path` itself is a link, the folder it leads to, by a path
+// that passes through no link; otherwise `path` unchanged.
+std::string resolved_start_folder(const std::string& path);
+
+// Metadata of what `path` names: a link's target, never the link itself. On failure errno (or
+// its equivalent) tells why.
+std::optional<FolderEntry> target_metadata(const std::string& path);
+
+enum class ListDetail {
+  FileMetadata,  // read metadata for regular files only (kinds come from the listing itself)
+  NotFolders,    // read metadata for every entry but folders (links are described, not followed)
+  Everything,    // read metadata for every entry
+  KindsOnly,     // read nothing but what the kinds need (walks that judge by name alone)
+};
+
+// An open folder, read without following links.
+class Folder {
+ public:
+  // The system's own handle of the open folder, kept opaque so that every system fits in it.
+  using Handle = std::intptr_t;
+  static constexpr Handle kClosed = -1;
+
+  static std::optional<Folder> open(const std::string& path);
+  Folder(Folder&& other) noexcept;
+  Folder& operator=(Folder&& other) noexcept;
+  Folder(const Folder&) = delete;
+  Folder& operator=(const Folder&) = delete;
+  ~Folder();
+
+  // Opens a subfolder by name; fails on links and on anything that is not a folder.
+  std::optional<Folder> open_child(const std::string& name) const;
+
+  // Calls `visit` for every entry in the order the system lists them ("." and ".." excluded)
+  // until it returns false. Entries whose metadata cannot be read are skipped.
+  void list(ListDetail detail, const std::function<bool(const FolderEntry&)>& visit) const;
+
+  // Removes the named file or link of this folder; a link goes as a link, its target stays.
+  bool remove_entry(const std::string& name) const;
+
+  // Removes the named subfolder when it holds nothing.
+  bool remove_empty_child(const std::string& name) const;
+
+  std::optional<MountIdentity> mount() const;
+
+  // Whether anyone may add entries while only their owners may remove them (the sticky bit of
+  // shared temp folders).
+  bool shared_by_all() const;
+
+ private:
+  explicit Folder(Handle handle) : handle_(handle) {}
+  Handle handle_ = kClosed;
+};
+
+}  // namespace brivantor::platform
