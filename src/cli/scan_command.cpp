@@ -14,7 +14,7 @@
 #include "cli/signatures_command.h"
 #include "cli/surface_call.h"
 #include "cli/text_table.h"
-#include "platform/platform.h"
+#include "platform/folder_listing.h"
 #include "platform/terminal.h"
 
 namespace brivantor::cli {
