@@ -5,7 +5,6 @@
 #include <filesystem>
 
 #include "platform/folders.h"
-#include "platform/platform.h"
 #include "platform/regular_file.h"
 
 namespace fs = std::filesystem;
