@@ -288,6 +288,13 @@ int run_guard(const GuardOptions& options, const GuardPolicy& policy) {
   GuardQueue queue(kMostWaitingFiles);
   std::thread worker([&] { guard.work(queue); });
   console::info("✓ Guard watching " + std::to_string(folders.size()) + " folder(s)");
+  if (options.verbose) {
+    Json watched = Json::array();
+    for (const auto& folder : folders) watched.push_back(escape_path(folder));
+    const std::string line = Json{{"watching", watched}}.dump() + "\n";
+    std::fwrite(line.data(), 1, line.size(), stdout);
+    std::fflush(stdout);
+  }
 
   bool reload_due = false;
   while (stop == 0) {
