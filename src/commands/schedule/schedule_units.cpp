@@ -49,9 +49,15 @@ std::string_view calendar(SchedulePeriod period) {
 std::string description(const ScheduleRequest& request) {
   std::string what;
   for (const auto& target : request.targets) what += (what.empty() ? "" : " ") + target;
-  return std::string(request.work == ScheduledWork::Scan ? "Brivantor scheduled scan ("
-                                                         : "Brivantor scheduled cleaning (") +
-         escape_path(what) + ", " + std::string(schedule_period_key(request.period)) + ")";
+  std::string text = std::string(request.work == ScheduledWork::Scan
+                                     ? "Brivantor scheduled scan ("
+                                     : "Brivantor scheduled cleaning (") +
+                     escape_path(what) + ", " + std::string(schedule_period_key(request.period)) +
+                     ")";
+  // Specifiers are expanded in descriptions too.
+  std::string literal;
+  for (const char c : text) literal += c == '%' ? std::string("%%") : std::string(1, c);
+  return literal;
 }
 
 }  // namespace
