@@ -9,7 +9,8 @@ function guardCore(initial) {
   return fakeBridge({
     get_guard_settings_cmd: () => state,
     set_guard_settings_cmd: (args) => {
-      if (args.folders?.some((f) => !f.startsWith('/'))) throw 'Dossier invalide (chemin absolu attendu): ' + args.folders.at(-1);
+      if (args.folders?.some((f) => !f.startsWith('/')))
+        throw 'Dossier invalide (chemin absolu attendu): ' + args.folders.at(-1);
       state = { ...state, ...args, running: args.enabled, pid: args.enabled ? 42 : null };
       return state;
     },

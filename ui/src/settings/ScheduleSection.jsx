@@ -56,8 +56,7 @@ export function ScheduleSection() {
     }, setError);
   };
   const remove = (name) => invoke(COMMANDS.removeSchedule, { name }).then(refresh, setError);
-  const toggle = (key) =>
-    setCategories((old) => (old.includes(key) ? old.filter((c) => c !== key) : [...old, key]));
+  const toggle = (key) => setCategories((old) => (old.includes(key) ? old.filter((c) => c !== key) : [...old, key]));
 
   return (
     <section className="card mt-4 space-y-3 p-5" data-testid="schedule-section">
