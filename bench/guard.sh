@@ -60,22 +60,14 @@ def peak_mib(pid):
 
 # The guard, started as the session starts it.
 started = time.monotonic()
-out_path = f"{work}/guard.out"
-guard = subprocess.Popen([program, "guard", "--verbose"], env=env, stdout=open(out_path, "w"),
+# Read through a pipe, blocking: the reader takes no processor time from the two sides.
+guard = subprocess.Popen([program, "guard", "--verbose"], env=env, stdout=subprocess.PIPE,
                          stderr=subprocess.DEVNULL)
-reader = open(out_path)
-def next_line(deadline=120):
-    limit = time.monotonic() + deadline
-    buffer = ""
-    while time.monotonic() < limit:
-        piece = reader.readline()
-        if piece:
-            buffer += piece
-            if buffer.endswith("\n"):
-                return json.loads(buffer)
-        else:
-            time.sleep(0.0005)
-    raise RuntimeError("the guard said nothing")
+def next_line(deadline=None):
+    line = guard.stdout.readline()
+    if not line:
+        raise RuntimeError("the guard ended")
+    return json.loads(line)
 assert "watching" in next_line()
 guard_start = time.monotonic() - started
 

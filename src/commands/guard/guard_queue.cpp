@@ -24,6 +24,13 @@ void GuardQueue::add_folder(const std::string& folder) {
   changed_.notify_one();
 }
 
+void GuardQueue::add_looked_file(const std::string& path) {
+  std::lock_guard lock(mutex_);
+  if (!waiting_.insert(path).second) return;
+  files_.push_back(path);
+  changed_.notify_one();
+}
+
 std::optional<GuardWork> GuardQueue::take() {
   std::unique_lock lock(mutex_);
   changed_.wait(lock, [this] { return closed_ || !files_.empty() || !folders_.empty(); });

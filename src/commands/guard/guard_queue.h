@@ -26,6 +26,9 @@ class GuardQueue {
   // A file already waiting is not added twice.
   void add_file(const std::string& folder, const std::string& path);
   void add_folder(const std::string& folder);
+  // A file met while looking through a folder, handed to the other workers; the caller keeps
+  // their number small (see `waiting_files`).
+  void add_looked_file(const std::string& path);
 
   // Waits for work; nullopt once `close` was called and nothing is left.
   std::optional<GuardWork> take();

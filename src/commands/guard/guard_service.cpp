@@ -36,6 +36,10 @@ constexpr std::size_t kMostWaitingFiles = 4096;
 // Past this many, the versions of files found clean are forgotten (each is then scanned once
 // more when it changes, which it would be anyway).
 constexpr std::size_t kMostRemembered = 200'000;
+// While a folder is looked through, this many of its files wait for the other workers.
+constexpr std::size_t kHandedOnWhileLooking = 64;
+// Scanning threads: the engine serves many at once; a guard keeps to a few.
+constexpr unsigned kMostWorkers = 4;
 // The updater writes several files: the engine is reloaded once they have been quiet this long.
 constexpr int kSignaturesSettleMs = 2000;
 
@@ -59,17 +63,19 @@ class Guard {
   }
 
   void reload_engine() {
-    {
-      auto lock = lock_for_writing(state_);
-      if (!lock) return;
-      unload_engine(state_);
-      if (auto loaded = load_engine(state_, where_.database_folder); !loaded) {
-        tell(guard_stopped_notice(language_, loaded.error()));
-        return;
-      }
+    save_record();
+    auto lock = lock_for_writing(state_);
+    if (!lock) return;
+    unload_engine(state_);
+    record_.reset();
+    if (auto loaded = load_engine(state_, where_.database_folder); !loaded) {
+      tell(guard_stopped_notice(language_, loaded.error()));
+      return;
     }
-    std::lock_guard lock(remembered_lock_);
-    remembered_.clear();
+    {
+      std::lock_guard remembered(remembered_lock_);
+      remembered_.clear();
+    }
     open_record();
     console::info("✓ Signatures reloaded: " + std::to_string(state_.signatures_loaded));
   }
@@ -85,23 +91,22 @@ class Guard {
   void work(GuardQueue& queue) {
     while (auto job = queue.take()) {
       if (job->whole_folder) {
-        look_through(job->path);
+        look_through(job->path, queue);
       } else {
         scan(job->path);
       }
       queue.done();
     }
-    save_record();
   }
 
   void save_record() {
-    std::lock_guard lock(record_lock_);
-    if (record_ && record_file_) save_scan_record(*record_, *record_file_);
+    auto lock = lock_for_reading(state_);
+    if (lock && record_ && record_file_) save_scan_record(*record_, *record_file_);
   }
 
  private:
+  // Called while nothing scans: at the start, or under the engine's write lock.
   void open_record() {
-    std::lock_guard lock(record_lock_);
     record_file_ = default_scan_record_file();
     record_.reset();
     if (record_file_ && !state_.fingerprint.empty()) {
@@ -109,13 +114,18 @@ class Guard {
     }
   }
 
-  void look_through(const std::string& folder) {
+  // Scans the folder's files here, except while other workers are idle: then they get a share.
+  void look_through(const std::string& folder, GuardQueue& queue) {
     std::error_code ec;
     fs::directory_iterator it(fs::path(folder), ec);
     for (const fs::directory_iterator end; !ec && it != end; it.increment(ec)) {
       const std::string name = it->path().filename().string();
       if (is_partial_download(name)) continue;
-      scan(it->path().string());
+      if (queue.waiting_files() < kHandedOnWhileLooking) {
+        queue.add_looked_file(it->path().string());
+      } else {
+        scan(it->path().string());
+      }
     }
   }
 
@@ -137,9 +147,10 @@ class Guard {
 
     ClamScanResult result;
     {
+      // The record is safe for many scanning threads at once; it is replaced only under the
+      // write side of the same lock.
       auto lock = lock_for_reading(state_);
       if (!lock) return;
-      std::lock_guard record_lock(record_lock_);
       result = scan_one_file(state_, path, {}, record_.get());
     }
     const std::int64_t verdict_at = now_ns();
@@ -233,7 +244,6 @@ class Guard {
   NoticeLanguage language_;
   EngineState state_;
   DatabaseLocations where_;
-  std::mutex record_lock_;
   std::optional<std::string> record_file_;
   std::unique_ptr<ScanRecord> record_;
   std::mutex remembered_lock_;
@@ -286,7 +296,9 @@ int run_guard(const GuardOptions& options, const GuardPolicy& policy) {
       [&guard](std::uint32_t id, const std::string& key) { guard.on_action(id, key); });
 
   GuardQueue queue(kMostWaitingFiles);
-  std::thread worker([&] { guard.work(queue); });
+  const unsigned workers = std::clamp(std::thread::hardware_concurrency(), 1u, kMostWorkers);
+  std::vector<std::thread> pool;
+  for (unsigned i = 0; i < workers; ++i) pool.emplace_back([&] { guard.work(queue); });
   console::info("✓ Guard watching " + std::to_string(folders.size()) + " folder(s)");
   if (options.verbose) {
     Json watched = Json::array();
@@ -349,7 +361,8 @@ int run_guard(const GuardOptions& options, const GuardPolicy& policy) {
     }
   }
   queue.close();
-  worker.join();
+  for (auto& worker : pool) worker.join();
+  guard.save_record();
   return 0;
 }
 
