@@ -22,8 +22,8 @@ int show_guard_status(const CommandSurface& surface, const PeopleOutput& out) {
     lines.push_back(std::string("started with the session: ") +
                     (field(status, "enabled") == true ? "yes" : "no"));
     lines.push_back("on a detection: " + std::string(field(status, "action") == "notify"
-                                                          ? "notify only"
-                                                          : "quarantine and notify"));
+                                                         ? "notify only"
+                                                         : "quarantine and notify"));
     for (const Json& folder : field(status, "folders")) {
       if (folder.is_string()) lines.push_back("watching: " + printable(folder.get<std::string>()));
     }
@@ -48,9 +48,10 @@ int add_schedule_from_command_line(const CommandSurface& surface, const std::str
   const Answer answer = call_and_wait(
       surface, "add_schedule_cmd", Json{{"work", work}, {"targets", escaped}, {"period", period}});
   return print_answer(answer, out, [](const Json& added) {
-    std::vector<std::string> lines{"scheduled: " + printable(field(added, "name").get<std::string>()),
-                                   "  " + printable(field(added, "service_file").get<std::string>()),
-                                   "  " + printable(field(added, "timer_file").get<std::string>())};
+    std::vector<std::string> lines{
+        "scheduled: " + printable(field(added, "name").get<std::string>()),
+        "  " + printable(field(added, "service_file").get<std::string>()),
+        "  " + printable(field(added, "timer_file").get<std::string>())};
     if (field(added, "active") == true) {
       lines.push_back("active: the timer is enabled (systemctl --user list-timers)");
     } else if (field(added, "note").is_string()) {
@@ -88,7 +89,8 @@ void add_unattended_commands(CLI::App& app, const CommandSurface& surface, bool&
       "guard",
       "Watch the downloads folder (and the folders chosen in Settings) and scan each file that "
       "arrives; detections are quarantined and notified. One guard per user.");
-  guard->add_flag("--status", status, "Say whether a guard runs and what it watches (exit 3: not running)");
+  guard->add_flag("--status", status,
+                  "Say whether a guard runs and what it watches (exit 3: not running)");
   guard->add_flag("--verbose", verbose, "Print one JSON line per verdict on stdout");
   guard->add_flag("--json", json, "With --status: print the command's JSON answer");
   guard->callback([&surface, &json, &chosen, output_for] {
@@ -101,7 +103,8 @@ void add_unattended_commands(CLI::App& app, const CommandSurface& surface, bool&
   });
 
   auto* schedule = app.add_subcommand(
-      "schedule", "Run scans or cleanings on a calendar (systemd user timers; missed runs catch up)");
+      "schedule",
+      "Run scans or cleanings on a calendar (systemd user timers; missed runs catch up)");
   schedule->require_subcommand(1, 1);
   static std::vector<std::string> targets;
   static bool daily = false, weekly = false, monthly = false;
@@ -114,8 +117,9 @@ void add_unattended_commands(CLI::App& app, const CommandSurface& surface, bool&
     sub->add_flag("--json", json, "Print the command's JSON answer");
   };
   auto* scan = schedule->add_subcommand(
-      "scan", "Schedule a scan: quick (the home's usual folders), full (the whole system) or PATH; "
-              "what it finds is quarantined");
+      "scan",
+      "Schedule a scan: quick (the home's usual folders), full (the whole system) or PATH; "
+      "what it finds is quarantined");
   scan->add_option("TARGET", targets, "quick, full or a folder's path")->required()->expected(1);
   periods(scan);
   scan->callback([&surface, &json, &chosen, output_for] {
@@ -158,9 +162,8 @@ void tell_scheduled_result(std::string_view verb, int exit_code) {
   const char* started_by = std::getenv("BRIVANTOR_STARTED_BY");
   if (started_by == nullptr || std::string_view(started_by) != "schedule") return;
   if (verb != "scan" && verb != "clean") return;
-  tell(scheduled_result_notice(notice_language(),
-                               verb == "scan" ? ScheduledJob::Scan : ScheduledJob::Clean,
-                               exit_code));
+  tell(scheduled_result_notice(
+      notice_language(), verb == "scan" ? ScheduledJob::Scan : ScheduledJob::Clean, exit_code));
 }
 
 }  // namespace brivantor::cli

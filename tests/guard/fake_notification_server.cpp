@@ -5,9 +5,8 @@
 #include <gio/gio.h>
 
 #include <cstdio>
-#include <string>
-
 #include <nlohmann/json.hpp>
+#include <string>
 
 namespace {
 

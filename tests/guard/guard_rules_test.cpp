@@ -122,8 +122,8 @@ TEST(GuardNotices, LanguageFollowsTheFirstLocaleVariableSet) {
 }
 
 TEST(GuardNotices, DetectionsAreCriticalAndOfferRestoreOnlyWhenSetAside) {
-  const auto set_aside = detection_notice(NoticeLanguage::French, "/dl/a.exe", "Eicar",
-                                          DetectionOutcome::Quarantined);
+  const auto set_aside =
+      detection_notice(NoticeLanguage::French, "/dl/a.exe", "Eicar", DetectionOutcome::Quarantined);
   EXPECT_EQ(set_aside.urgency, platform::Urgency::Critical);
   EXPECT_EQ(set_aside.summary, "Menace détectée : Eicar");
   ASSERT_EQ(set_aside.actions.size(), 2u);

@@ -27,9 +27,9 @@ TEST(ScheduleUnits, TheCommandIsWhatAPersonTypes) {
             (std::vector<std::string>{program, "scan", "--quarantine"}));
   EXPECT_EQ(schedule_command({ScheduledWork::Scan, {"full"}, SchedulePeriod::Daily}, program),
             (std::vector<std::string>{program, "scan", "--quarantine", "/"}));
-  EXPECT_EQ(schedule_command({ScheduledWork::Clean, {"logs", "temp"}, SchedulePeriod::Daily},
-                             program),
-            (std::vector<std::string>{program, "clean", "logs", "temp"}));
+  EXPECT_EQ(
+      schedule_command({ScheduledWork::Clean, {"logs", "temp"}, SchedulePeriod::Daily}, program),
+      (std::vector<std::string>{program, "clean", "logs", "temp"}));
 }
 
 TEST(ScheduleUnits, ExecLineKeepsEveryWordLiteral) {
@@ -55,8 +55,8 @@ TEST(ScheduleUnits, RequestsThatCannotBeScheduled) {
   };
   for (const auto& c : cases) {
     const std::string problem = schedule_request_problem(c.request, kCategories);
-    EXPECT_EQ(problem.empty(), c.fine) << (c.request.targets.empty() ? "" : c.request.targets[0])
-                                       << ": " << problem;
+    EXPECT_EQ(problem.empty(), c.fine)
+        << (c.request.targets.empty() ? "" : c.request.targets[0]) << ": " << problem;
   }
 }
 

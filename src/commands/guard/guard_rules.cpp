@@ -17,8 +17,8 @@ struct ActionKey {
   GuardAction action;
   std::string_view key;
 };
-constexpr std::array<ActionKey, 2> kActionKeys = {{{GuardAction::QuarantineAndNotify, "quarantine"},
-                                                   {GuardAction::NotifyOnly, "notify"}}};
+constexpr std::array<ActionKey, 2> kActionKeys = {
+    {{GuardAction::QuarantineAndNotify, "quarantine"}, {GuardAction::NotifyOnly, "notify"}}};
 
 }  // namespace
 

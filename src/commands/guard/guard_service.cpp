@@ -52,7 +52,10 @@ std::int64_t now_ns() {
 class Guard {
  public:
   Guard(const GuardOptions& options, const GuardPolicy& policy, GuardSettings settings)
-      : options_(options), policy_(policy), settings_(std::move(settings)), language_(notice_language()) {}
+      : options_(options),
+        policy_(policy),
+        settings_(std::move(settings)),
+        language_(notice_language()) {}
 
   Status start_engine() {
     where_ = default_database_locations();
@@ -187,28 +190,31 @@ class Guard {
       }
     }
     console::error(escape_path(path) + ": " + threat + " FOUND");
-    const auto shown = tell(detection_notice(language_, escape_path(path), threat, outcome, failure));
+    const auto shown =
+        tell(detection_notice(language_, escape_path(path), threat, outcome, failure));
     if (shown) {
       std::lock_guard lock(actions_lock_);
       actions_[*shown] = {path, entry_id};
     }
     if (policy_.record) {
-      policy_.record(Json{{"started_by", "guard"},
-                          {"kind", "detection"},
-                          {"path", escape_path(path)},
-                          {"threat", threat},
-                          {"action", outcome == DetectionOutcome::Quarantined ? "quarantined"
-                                     : outcome == DetectionOutcome::LeftInPlace
-                                         ? "notified"
-                                         : "quarantine_failed"},
-                          {"quarantine_id", entry_id.empty() ? Json(nullptr) : Json(entry_id)},
-                          {"error", failure.empty() ? Json(nullptr) : Json(failure)}});
+      policy_.record(
+          Json{{"started_by", "guard"},
+               {"kind", "detection"},
+               {"path", escape_path(path)},
+               {"threat", threat},
+               {"action", outcome == DetectionOutcome::Quarantined   ? "quarantined"
+                          : outcome == DetectionOutcome::LeftInPlace ? "notified"
+                                                                     : "quarantine_failed"},
+               {"quarantine_id", entry_id.empty() ? Json(nullptr) : Json(entry_id)},
+               {"error", failure.empty() ? Json(nullptr) : Json(failure)}});
     }
   }
 
   void report(const std::string& path, const ClamScanResult& result, std::int64_t at) {
     Json line{{"path", escape_path(path)},
-              {"verdict", result.is_infected ? "infected" : result.error ? "error" : "clean"},
+              {"verdict", result.is_infected ? "infected"
+                          : result.error     ? "error"
+                                             : "clean"},
               {"threat", result.virus_name ? Json(*result.virus_name) : Json(nullptr)},
               {"error", result.error ? Json(*result.error) : Json(nullptr)},
               {"at_ns", at}};

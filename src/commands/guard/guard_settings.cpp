@@ -15,9 +15,7 @@ constexpr const char* kAutostartName = "com.brivantor.guard.desktop";
 constexpr const char* kLockName = "brivantor-guard.lock";
 constexpr std::size_t kLargestSettings = 64 * 1024;
 
-std::string program_file() {
-  return platform::program_folder().value_or(".") + "/brivantor";
-}
+std::string program_file() { return platform::program_folder().value_or(".") + "/brivantor"; }
 
 Json settings_json(const GuardSettings& settings) {
   Json folders = Json::array();
@@ -98,10 +96,10 @@ Answer set_guard_settings(bool enabled, const std::optional<std::vector<std::str
   }
   const auto autostart = platform::autostart_folders().user;
   if (!autostart) return Answer::fail("Impossible de trouver le dossier autostart");
-  const Status entry =
-      enabled ? platform::write_user_file(*autostart, kAutostartName,
-                                          guard_autostart_entry(program_file()), 0644)
-              : platform::remove_user_file(*autostart, kAutostartName);
+  const Status entry = enabled
+                           ? platform::write_user_file(*autostart, kAutostartName,
+                                                       guard_autostart_entry(program_file()), 0644)
+                           : platform::remove_user_file(*autostart, kAutostartName);
   if (!entry) return Answer::fail("Erreur entrée autostart: " + entry.error());
   // A running guard reads its settings again by itself (and ends when turned off); one is
   // started now when turned on, rather than at the next sign-in.

@@ -24,8 +24,7 @@ constexpr Words kNotMoved{" n'a pas pu être mis en quarantaine : ",
                           " could not be moved to the quarantine: "};
 constexpr Words kShow{"Afficher", "Show"};
 constexpr Words kRestore{"Restaurer", "Restore"};
-constexpr Words kGuardStopped{"La protection Brivantor s'est arrêtée",
-                              "Brivantor's guard stopped"};
+constexpr Words kGuardStopped{"La protection Brivantor s'est arrêtée", "Brivantor's guard stopped"};
 constexpr Words kScanDone{"Analyse planifiée terminée", "Scheduled scan finished"};
 constexpr Words kCleanDone{"Nettoyage planifié terminé", "Scheduled cleaning finished"};
 constexpr Words kNothingFound{"Aucune menace trouvée.", "No threat found."};

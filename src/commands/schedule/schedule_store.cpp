@@ -118,20 +118,21 @@ Answer list_schedules() {
     if (!request) continue;
     Json targets = Json::array();
     for (const auto& target : request->targets) targets.push_back(escape_path(target));
-    const bool enabled =
-        fs::exists(*folder + "/timers.target.wants/" + name + ".timer", ec);
-    listed.push_back(Json{{"name", name},
-                          {"work", request->work == ScheduledWork::Scan ? "scan" : "clean"},
-                          {"targets", targets},
-                          {"period", schedule_period_key(request->period)},
-                          {"enabled", enabled},
-                          {"command", systemd_exec_line(schedule_command(*request, program_file()))}});
+    const bool enabled = fs::exists(*folder + "/timers.target.wants/" + name + ".timer", ec);
+    listed.push_back(
+        Json{{"name", name},
+             {"work", request->work == ScheduledWork::Scan ? "scan" : "clean"},
+             {"targets", targets},
+             {"period", schedule_period_key(request->period)},
+             {"enabled", enabled},
+             {"command", systemd_exec_line(schedule_command(*request, program_file()))}});
   }
   return Answer::ok(listed);
 }
 
 Answer remove_schedule(const std::string& name) {
-  if (!valid_schedule_name(name)) return Answer::fail("Planification inconnue: " + escape_path(name));
+  if (!valid_schedule_name(name))
+    return Answer::fail("Planification inconnue: " + escape_path(name));
   const auto folder = units_folder();
   if (!folder) return Answer::fail("Impossible de trouver le dossier de configuration");
   std::error_code ec;

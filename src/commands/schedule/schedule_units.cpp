@@ -49,11 +49,10 @@ std::string_view calendar(SchedulePeriod period) {
 std::string description(const ScheduleRequest& request) {
   std::string what;
   for (const auto& target : request.targets) what += (what.empty() ? "" : " ") + target;
-  std::string text = std::string(request.work == ScheduledWork::Scan
-                                     ? "Brivantor scheduled scan ("
-                                     : "Brivantor scheduled cleaning (") +
-                     escape_path(what) + ", " + std::string(schedule_period_key(request.period)) +
-                     ")";
+  std::string text =
+      std::string(request.work == ScheduledWork::Scan ? "Brivantor scheduled scan ("
+                                                      : "Brivantor scheduled cleaning (") +
+      escape_path(what) + ", " + std::string(schedule_period_key(request.period)) + ")";
   // Specifiers are expanded in descriptions too.
   std::string literal;
   for (const char c : text) literal += c == '%' ? std::string("%%") : std::string(1, c);
@@ -185,8 +184,8 @@ std::string schedule_timer_unit(const ScheduleRequest& request) {
 std::optional<ScheduleRequest> schedule_from_timer(std::string_view timer_text) {
   if (timer_text.substr(0, kMarker.size()) != kMarker) return std::nullopt;
   const auto end = timer_text.find('\n');
-  const Json marker = Json::parse(timer_text.substr(kMarker.size(), end - kMarker.size()), nullptr,
-                                  false);
+  const Json marker =
+      Json::parse(timer_text.substr(kMarker.size(), end - kMarker.size()), nullptr, false);
   if (!marker.is_object()) return std::nullopt;
   ScheduleRequest request;
   const std::string work = marker.value("work", std::string());

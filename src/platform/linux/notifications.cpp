@@ -48,10 +48,9 @@ GDBusConnection* session_bus(std::string& reason) {
 
 bool server_shows_actions(GDBusConnection* bus) {
   GError* error = nullptr;
-  GVariant* reply = g_dbus_connection_call_sync(bus, kService, kObject, kService, "GetCapabilities",
-                                                nullptr, G_VARIANT_TYPE("(as)"),
-                                                G_DBUS_CALL_FLAGS_NONE, kCallTimeoutMs, nullptr,
-                                                &error);
+  GVariant* reply = g_dbus_connection_call_sync(
+      bus, kService, kObject, kService, "GetCapabilities", nullptr, G_VARIANT_TYPE("(as)"),
+      G_DBUS_CALL_FLAGS_NONE, kCallTimeoutMs, nullptr, &error);
   if (reply == nullptr) {
     if (error != nullptr) g_error_free(error);
     return false;
@@ -86,7 +85,8 @@ Expected<std::uint32_t> show_notification(const Notification& notice) {
   }
   GVariantBuilder hints;
   g_variant_builder_init(&hints, G_VARIANT_TYPE("a{sv}"));
-  g_variant_builder_add(&hints, "{sv}", "urgency", g_variant_new_byte(urgency_byte(notice.urgency)));
+  g_variant_builder_add(&hints, "{sv}", "urgency",
+                        g_variant_new_byte(urgency_byte(notice.urgency)));
   g_variant_builder_add(&hints, "{sv}", "desktop-entry", g_variant_new_string("brivantor"));
 
   GError* error = nullptr;

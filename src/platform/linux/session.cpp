@@ -103,8 +103,8 @@ Expected<InstanceLock> take_instance_lock(const std::string& path) {
   }
   if (::flock(handle, LOCK_EX | LOCK_NB) != 0) {
     const auto holder = instance_lock_holder(path);
-    return Expected<InstanceLock>::failure(
-        holder ? "held by " + std::to_string(*holder) : std::string(std::strerror(errno)));
+    return Expected<InstanceLock>::failure(holder ? "held by " + std::to_string(*holder)
+                                                  : std::string(std::strerror(errno)));
   }
   const std::string pid = std::to_string(::getpid()) + "\n";
   if (::ftruncate(handle, 0) != 0 || ::pwrite(handle, pid.data(), pid.size(), 0) < 0) {

@@ -17,8 +17,7 @@ namespace brivantor::platform {
 namespace {
 
 constexpr std::uint32_t kFolderEvents = IN_CLOSE_WRITE | IN_MOVED_TO | IN_DELETE_SELF |
-                                        IN_MOVE_SELF | IN_ONLYDIR | IN_DONT_FOLLOW |
-                                        IN_EXCL_UNLINK;
+                                        IN_MOVE_SELF | IN_ONLYDIR | IN_DONT_FOLLOW | IN_EXCL_UNLINK;
 
 class InotifyWatch final : public FolderWatch {
  public:
