@@ -2,7 +2,7 @@
 
 #include "commands/guard/guard.h"
 #include "platform/autostart.h"
-#include "platform/platform.h"
+#include "platform/folders.h"
 #include "platform/processes.h"
 #include "platform/session.h"
 #include "platform/settings_file.h"

@@ -11,7 +11,7 @@
 #include <map>
 #include <mutex>
 
-#include "platform/platform.h"
+#include "platform/folder_listing.h"
 
 namespace brivantor::platform {
 namespace {
