@@ -159,7 +159,7 @@ void add_unattended_commands(CLI::App& app, const CommandSurface& surface, bool&
 }
 
 void tell_scheduled_result(std::string_view verb, int exit_code) {
-  const char* started_by = std::getenv("BRIVANTOR_STARTED_BY");
+  const char* started_by = std::getenv("BRIVANTOR_RUN_BY");
   if (started_by == nullptr || std::string_view(started_by) != "schedule") return;
   if (verb != "scan" && verb != "clean") return;
   tell(scheduled_result_notice(

@@ -18,7 +18,7 @@ void add_unattended_commands(CLI::App& app, const CommandSurface& surface, bool&
                              std::function<int()>& chosen,
                              const std::function<PeopleOutput(bool)>& output_for);
 
-// When this run was started by a schedule (BRIVANTOR_STARTED_BY=schedule), tells its result;
+// When this run was started by a schedule (BRIVANTOR_RUN_BY=schedule), tells its result;
 // `verb` is the subcommand that ran and `exit_code` how it ended.
 void tell_scheduled_result(std::string_view verb, int exit_code);
 

@@ -81,7 +81,7 @@ TEST(ScheduleUnits, UnitsCatchUpMissedRunsAndReadBack) {
             std::string::npos);
   EXPECT_NE(service.find("Description=Brivantor scheduled scan (/data/100%% sure, daily)"),
             std::string::npos);
-  EXPECT_NE(service.find("\nEnvironment=BRIVANTOR_STARTED_BY=schedule\n"), std::string::npos);
+  EXPECT_NE(service.find("\nEnvironment=BRIVANTOR_RUN_BY=schedule\n"), std::string::npos);
 }
 
 }  // namespace

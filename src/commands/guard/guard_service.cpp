@@ -269,6 +269,9 @@ int run_guard(const GuardOptions& options, const GuardPolicy& policy) {
   const NoticeLanguage language = notice_language();
   auto stop_on = [&](const std::string& reason) {
     tell(guard_stopped_notice(language, reason));
+    if (policy.record) {
+      policy.record(Json{{"started_by", "guard"}, {"kind", "stopped"}, {"error", reason}});
+    }
     return 2;
   };
   GuardSettings settings = load_guard_settings();

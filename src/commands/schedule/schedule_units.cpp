@@ -163,7 +163,7 @@ std::string systemd_exec_line(const std::vector<std::string>& words) {
 std::string schedule_service_unit(const ScheduleRequest& request, const std::string& program) {
   std::string unit = "[Unit]\nDescription=" + description(request) +
                      "\n\n[Service]\nType=oneshot\n"
-                     "Environment=BRIVANTOR_STARTED_BY=schedule\n"
+                     "Environment=BRIVANTOR_RUN_BY=schedule\n"
                      "ExecStart=" +
                      systemd_exec_line(schedule_command(request, program)) + "\n";
   // A scan that found something ends with 1: the run did its job (and said so).
