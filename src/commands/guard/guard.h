@@ -49,7 +49,7 @@ std::string desktop_exec_word(const std::string& word);
 // empty; an empty one keeps nothing, allows nothing and writes nothing.
 struct GuardPolicy {
   std::function<bool(const std::string& path)> is_kept;
-  std::function<bool(const std::string& path)> is_allowed;
+  std::function<bool(const std::string& path, const std::string& threat)> is_allowed;
   std::function<void(const Json& record)> record;
 };
 

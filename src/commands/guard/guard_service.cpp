@@ -157,7 +157,8 @@ class Guard {
       result = scan_one_file(state_, path, {}, record_.get());
     }
     const std::int64_t verdict_at = now_ns();
-    if (result.is_infected && policy_.is_allowed && policy_.is_allowed(path)) {
+    if (result.is_infected && policy_.is_allowed &&
+        policy_.is_allowed(path, result.virus_name.value_or(""))) {
       result.is_infected = false;
     }
     if (!result.is_infected && !result.error) {
