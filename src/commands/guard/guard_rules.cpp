@@ -81,7 +81,7 @@ GuardSettings parse_guard_settings(std::string_view text) {
 }
 
 std::string download_folder_from_user_dirs(std::string_view user_dirs, const std::string& home) {
-  const std::string fallback = home + "/Downloads";
+  std::string fallback = home + "/Downloads";
   std::optional<std::string> named;
   std::size_t start = 0;
   while (start <= user_dirs.size()) {

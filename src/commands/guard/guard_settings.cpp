@@ -13,7 +13,7 @@ namespace {
 constexpr const char* kSettingsName = "guard.json";
 constexpr const char* kAutostartName = "com.brivantor.guard.desktop";
 constexpr const char* kLockName = "brivantor-guard.lock";
-constexpr std::size_t kLargestSettings = 64 * 1024;
+constexpr std::size_t kLargestSettings = std::size_t{64} * 1024;
 
 std::string program_file() { return platform::program_folder().value_or(".") + "/brivantor"; }
 

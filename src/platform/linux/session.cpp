@@ -53,7 +53,7 @@ std::optional<std::string> user_config_folder() {
 }
 
 std::optional<std::string> user_runtime_folder() {
-  const auto folder = linux_side::absolute_env("XDG_RUNTIME_DIR");
+  auto folder = linux_side::absolute_env("XDG_RUNTIME_DIR");
   if (!folder) return std::nullopt;
   struct stat info {};
   if (::lstat(folder->c_str(), &info) != 0 || !S_ISDIR(info.st_mode) ||
@@ -144,6 +144,7 @@ Status start_detached(const ChildRun& run) {
   std::vector<std::string> words{run.program};
   words.insert(words.end(), run.args.begin(), run.args.end());
   std::vector<char*> argv;
+  argv.reserve(words.size() + 1);
   for (auto& word : words) argv.push_back(word.data());
   argv.push_back(nullptr);
   int report[2];

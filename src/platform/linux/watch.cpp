@@ -64,7 +64,7 @@ class InotifyWatch final : public FolderWatch {
 
  private:
   std::vector<WatchEvent> read_events() {
-    alignas(inotify_event) std::array<char, 64 * 1024> buffer{};
+    alignas(inotify_event) std::array<char, std::size_t{64} * 1024> buffer{};
     const ssize_t got = ::read(notify_, buffer.data(), buffer.size());
     std::vector<WatchEvent> events;
     if (got <= 0) return events;

@@ -13,7 +13,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr std::size_t kLargestUnit = 64 * 1024;
+constexpr std::size_t kLargestUnit = std::size_t{64} * 1024;
 
 std::optional<std::string> units_folder() {
   const auto config = platform::user_config_folder();
