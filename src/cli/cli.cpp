@@ -23,6 +23,8 @@ constexpr std::string_view kUsage =
     "       brivantor disk|large|top|startup      disk figures, largest files, memory, startup\n"
     "       brivantor map [PATH]           where a folder's space goes (du-like)\n"
     "       brivantor quarantine list|restore ID [TARGET]|delete ID...  quarantined files\n"
+    "       brivantor guard [--status]     scan the downloads folder's new files as they arrive\n"
+    "       brivantor schedule scan|clean|list|remove ...  scheduled runs (systemd user timers)\n"
     "                                      (each takes --help and --json)\n"
     "       brivantor update               update the signatures (when they are Brivantor's own)\n"
     "       brivantor --version            show the version\n"

@@ -15,6 +15,8 @@ const GROUPS = [
   'common',
   'categories',
   'largeFiles',
+  'guard',
+  'schedule',
   'settings',
 ];
 
