@@ -22,6 +22,7 @@ constexpr std::string_view kUsage =
     "       brivantor clean --preview|CATEGORY...  list or delete temp, browser, logs, cache\n"
     "       brivantor disk|large|top|startup      disk figures, largest files, memory, startup\n"
     "       brivantor map [PATH]           where a folder's space goes (du-like)\n"
+    "       brivantor dupes [PATH...]      files present more than once\n"
     "       brivantor quarantine list|restore ID [TARGET]|delete ID...  quarantined files\n"
     "                                      (each takes --help and --json)\n"
     "       brivantor --help               show this text\n"
@@ -53,6 +54,8 @@ std::string_view type_name(ArgType type) {
       return "path";
     case ArgType::PathList:
       return "list of paths";
+    case ArgType::RecordList:
+      return "list of records";
   }
   return "?";
 }
