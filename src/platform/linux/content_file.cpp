@@ -11,6 +11,7 @@
 namespace brivantor::platform {
 namespace {
 
+constexpr off_t kReadAheadFrom = off_t{1} << 20;
 constexpr int kFlags = O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK | O_NOCTTY;
 
 std::string error_text(int code) { return std::generic_category().message(code); }
@@ -36,7 +37,11 @@ Expected<ContentFile> ContentFile::open(const std::string& path, FileIdentity id
       static_cast<std::uint64_t>(info.st_ino) != identity.inode) {
     return Result::failure("the file was replaced");
   }
-  posix_fadvise(static_cast<int>(file.handle_), 0, 0, POSIX_FADV_SEQUENTIAL);
+  // Read-ahead pays off only for files read far beyond their first blocks; for the many small
+  // ones the call would cost as much as the read.
+  if (info.st_size > kReadAheadFrom) {
+    posix_fadvise(static_cast<int>(file.handle_), 0, 0, POSIX_FADV_SEQUENTIAL);
+  }
   file.size_ = static_cast<std::uint64_t>(info.st_size);
   file.modified_seconds_ = info.st_mtim.tv_sec;
   file.modified_nanoseconds_ = static_cast<std::uint32_t>(info.st_mtim.tv_nsec);
