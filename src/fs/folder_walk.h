@@ -6,7 +6,7 @@
 #include <string>
 
 #include "fs/walk_policy.h"
-#include "platform/platform.h"
+#include "platform/folder_listing.h"
 
 namespace brivantor {
 

@@ -10,6 +10,7 @@
 #include <stdexcept>
 
 #include "commands/command_table.h"
+#include "platform/volume.h"
 #include "support/console_capture.h"
 #include "support/temp_folder.h"
 
@@ -220,7 +221,10 @@ TEST(DiskAnalysis, WrittenAnswerIsTheTreesTextForAwkwardNames) {
   EXPECT_NE(text.find(R"("c\u0001\t":{)"), std::string::npos);
   EXPECT_NE(text.find("\"\xEF\xBF\xBD\":{\"extension\":\"\xEF\xBF\xBD\",\"count\":7,"),
             std::string::npos);  // e.\xFF and every small.\xC3
-  EXPECT_NE(text.find("/bad\xEF\xBF\xBD" "ff\xEF\xBF\xBD" "fe\",\"size\":"), std::string::npos);
+  EXPECT_NE(text.find("/bad\xEF\xBF\xBD"
+                      "ff\xEF\xBF\xBD"
+                      "fe\",\"size\":"),
+            std::string::npos);
   EXPECT_NE(text.find(R"(/ctl\u0001\u001f)"
                       "\x7f"
                       R"(\t\n",)"),

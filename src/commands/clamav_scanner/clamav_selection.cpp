@@ -5,7 +5,8 @@
 
 #include "core/text.h"
 #include "fs/folder_walk.h"
-#include "platform/platform.h"
+#include "platform/folder_listing.h"
+#include "platform/folders.h"
 
 namespace brivantor {
 namespace {

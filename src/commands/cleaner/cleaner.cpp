@@ -10,7 +10,6 @@
 #include "commands/cleaner/cleaner_walk.h"
 #include "core/console.h"
 #include "platform/files.h"
-#include "platform/platform.h"
 #include "platform/uuid.h"
 
 namespace brivantor {
