@@ -9,7 +9,7 @@
 #include <string>
 
 #include "core/expected.h"
-#include "platform/platform.h"
+#include "platform/file_identity.h"
 
 namespace brivantor::platform {
 

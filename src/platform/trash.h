@@ -10,7 +10,7 @@
 
 #include "core/expected.h"
 #include "platform/files.h"
-#include "platform/platform.h"
+#include "platform/file_identity.h"
 
 namespace brivantor::platform {
 

@@ -58,15 +58,19 @@ Candidates same_size_files(std::deque<WalkedFile>& walked) {
                              return a.size == b.size && a.device == b.device && a.inode == b.inode;
                            }),
                walked.end());
+  const auto runs = runs_of_two_or_more(walked.size(), [&](std::size_t a, std::size_t b) {
+    return walked[a].size == walked[b].size;
+  });
+  // Reserved to the file, so the copy costs no growth beyond what it keeps.
+  std::size_t count = 0;
+  for (const auto& [begin, end] : runs) count += end - begin;
   Candidates kept;
-  for (const auto& [begin, end] : runs_of_two_or_more(
-           walked.size(),
-           [&](std::size_t a, std::size_t b) { return walked[a].size == walked[b].size; })) {
+  kept.files.reserve(count);
+  for (const auto& [begin, end] : runs) {
     kept.files.insert(kept.files.end(), walked.begin() + static_cast<std::ptrdiff_t>(begin),
                       walked.begin() + static_cast<std::ptrdiff_t>(end));
   }
   std::deque<WalkedFile>().swap(walked);
-  kept.files.shrink_to_fit();
   kept.facts.resize(kept.files.size());
   return kept;
 }

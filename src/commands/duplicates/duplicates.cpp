@@ -7,7 +7,7 @@
 #include "commands/disk_map/disk_map.h"
 #include "core/console.h"
 #include "core/json_out.h"
-#include "platform/platform.h"
+#include "platform/folders.h"
 #include "platform/regular_file.h"
 #include "platform/trash.h"
 

@@ -5,8 +5,10 @@
 #include <string_view>
 
 #include "platform/file_handles.h"
+#include "platform/folder_listing.h"
 #include "platform/linux/environment.h"
 #include "platform/linux/trash_info.h"
+#include "platform/volume.h"
 
 namespace brivantor::platform {
 namespace {
