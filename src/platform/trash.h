@@ -9,8 +9,8 @@
 #include <string>
 
 #include "core/expected.h"
-#include "platform/files.h"
 #include "platform/file_identity.h"
+#include "platform/files.h"
 
 namespace brivantor::platform {
 
