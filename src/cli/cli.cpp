@@ -24,6 +24,8 @@ constexpr std::string_view kUsage =
     "       brivantor map [PATH]           where a folder's space goes (du-like)\n"
     "       brivantor dupes [PATH...]      files present more than once\n"
     "       brivantor quarantine list|restore ID [TARGET]|delete ID...  quarantined files\n"
+    "       brivantor guard [--status]     scan the downloads folder's new files as they arrive\n"
+    "       brivantor schedule scan|clean|list|remove ...  scheduled runs (systemd user timers)\n"
     "                                      (each takes --help and --json)\n"
     "       brivantor --help               show this text\n"
     "\n"

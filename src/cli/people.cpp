@@ -12,14 +12,16 @@
 #include "cli/output.h"
 #include "cli/quarantine_command.h"
 #include "cli/scan_command.h"
+#include "cli/unattended_commands.h"
 #include "core/console.h"
 #include "platform/terminal.h"
 
 namespace brivantor::cli {
 namespace {
 
-constexpr std::array<std::string_view, 9> kVerbs = {
-    "scan", "clean", "disk", "large", "top", "startup", "map", "quarantine", "dupes"};
+constexpr std::array<std::string_view, 11> kVerbs = {"scan",  "clean",    "disk", "large",
+                                                     "top",   "startup",  "map",  "quarantine",
+                                                     "guard", "schedule", "dupes"};
 
 PeopleOutput output_for(bool json) {
   PeopleOutput out;
@@ -163,6 +165,8 @@ int run_people_command(int argc, char** argv, const CommandSurface& surface) {
   remove->callback(
       [&] { chosen = [&] { return run_quarantine_delete(surface, entries, output_for(json)); }; });
 
+  add_unattended_commands(app, surface, json, chosen, output_for);
+
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& error) {
@@ -170,7 +174,9 @@ int run_people_command(int argc, char** argv, const CommandSurface& surface) {
     return code == 0 ? 0 : 2;
   }
   keep_only_failures();
-  return chosen ? chosen() : 2;
+  const int code = chosen ? chosen() : 2;
+  tell_scheduled_result(argv[1], code);
+  return code;
 }
 
 }  // namespace brivantor::cli

@@ -6,10 +6,12 @@
 #include "commands/disk_analysis/disk_analysis.h"
 #include "commands/disk_map/disk_map.h"
 #include "commands/duplicates/duplicates.h"
+#include "commands/guard/guard.h"
 #include "commands/junk_detector/junk_detector.h"
 #include "commands/malware_detector/malware_detector.h"
 #include "commands/optimizer/optimizer.h"
 #include "commands/quarantine/quarantine.h"
+#include "commands/schedule/schedule.h"
 #include "commands/virus_scanner/virus_scanner.h"
 
 namespace brivantor {
@@ -187,6 +189,29 @@ std::vector<Command> command_table() {
       {"show_in_file_manager_cmd",
        {{"path", ArgType::Path}},
        [](const Args& args, EventSink&) { return show_in_file_manager(args.text("path")); }},
+      {"get_guard_settings_cmd", {}, [](const Args&, EventSink&) { return get_guard_settings(); }},
+      {"set_guard_settings_cmd",
+       {{"enabled", ArgType::Boolean},
+        {"folders", ArgType::PathList, false},
+        {"action", ArgType::Text, false, {"quarantine", "notify"}}},
+       [](const Args& args, EventSink&) {
+         return set_guard_settings(args.boolean("enabled"), args.optional_texts("folders"),
+                                   args.optional_text("action"));
+       }},
+      {"list_schedules_cmd", {}, [](const Args&, EventSink&) { return list_schedules(); }},
+      {"add_schedule_cmd",
+       {{"work", ArgType::Text, true, {"scan", "clean"}},
+        {"targets", ArgType::PathList},
+        {"period", ArgType::Text, true, {"daily", "weekly", "monthly"}}},
+       [](const Args& args, EventSink&) {
+         return add_schedule(
+             {args.text("work") == "scan" ? ScheduledWork::Scan : ScheduledWork::Clean,
+              args.texts("targets"),
+              schedule_period_from_key(args.text("period")).value_or(SchedulePeriod::Daily)});
+       }},
+      {"remove_schedule_cmd",
+       {{"name", ArgType::Text}},
+       [](const Args& args, EventSink&) { return remove_schedule(args.text("name")); }},
   };
 }
 

@@ -12,6 +12,7 @@
 #include "commands/command_table.h"
 #include "platform/volume.h"
 #include "support/console_capture.h"
+#include "support/recorded_events.h"
 #include "support/temp_folder.h"
 
 namespace brivantor {
@@ -19,18 +20,10 @@ namespace {
 
 namespace fs = std::filesystem;
 using testing::ConsoleCapture;
+using testing::RecordedEvents;
 using testing::TempFolder;
 
 constexpr std::uint64_t MiB = 1'048'576;
-
-struct RecordedEvents final : EventSink {
-  std::vector<std::string> names;
-  std::vector<Json> payloads;
-  void send(std::string_view name, const Json& payload) override {
-    names.emplace_back(name);
-    payloads.push_back(payload);
-  }
-};
 
 std::vector<std::string> paths_of(const std::vector<FolderStats>& folders) {
   std::vector<std::string> paths;

@@ -27,6 +27,11 @@ export const COMMANDS = Object.freeze({
   killProcess: 'kill_process_cmd',
   startupPrograms: 'get_startup_programs_cmd',
   disableStartupProgram: 'disable_startup_program_cmd',
+  getGuardSettings: 'get_guard_settings_cmd',
+  setGuardSettings: 'set_guard_settings_cmd',
+  listSchedules: 'list_schedules_cmd',
+  addSchedule: 'add_schedule_cmd',
+  removeSchedule: 'remove_schedule_cmd',
 });
 
 // Answered by the window itself, not by the command table: this program's process and the ones it

@@ -16,6 +16,8 @@ const GROUPS = [
   'categories',
   'duplicates',
   'largeFiles',
+  'guard',
+  'schedule',
   'settings',
 ];
 

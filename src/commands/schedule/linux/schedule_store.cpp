@@ -1,0 +1,156 @@
+#include <cstdlib>
+#include <filesystem>
+
+#include "commands/cleaner/cleaner_rules.h"
+#include "commands/schedule/schedule.h"
+#include "core/json.h"
+#include "platform/processes.h"
+#include "platform/session.h"
+#include "platform/settings_file.h"
+
+namespace brivantor {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr std::size_t kLargestUnit = std::size_t{64} * 1024;
+
+std::optional<std::string> units_folder() {
+  const auto config = platform::user_config_folder();
+  if (!config) return std::nullopt;
+  return *config + "/systemd/user";
+}
+
+std::string program_file() { return platform::program_folder().value_or(".") + "/brivantor"; }
+
+std::optional<std::string> systemctl() {
+  const char* path = std::getenv("PATH");
+  return platform::find_on_search_path("systemctl", path != nullptr ? path : "/usr/bin:/bin");
+}
+
+// The user's service manager answers: `show-environment` needs nothing but the connection.
+bool user_manager_runs(const std::string& program) {
+  const auto outcome = platform::run_child({program, {"--user", "show-environment"}, {}});
+  return outcome && outcome->exit_code == 0;
+}
+
+Expected<platform::ChildOutcome> user_systemctl(const std::string& program,
+                                                std::vector<std::string> args) {
+  args.insert(args.begin(), "--user");
+  return platform::run_child({program, std::move(args), {}});
+}
+
+bool valid_schedule_name(const std::string& name) {
+  if (name.rfind("brivantor-", 0) != 0 || name.size() > 200) return false;
+  for (const char c : name) {
+    if (!((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '_')) return false;
+  }
+  return true;
+}
+
+std::string activation_hint(const std::string& name) {
+  return "systemctl --user daemon-reload && systemctl --user enable --now " + name + ".timer";
+}
+
+}  // namespace
+
+Answer add_schedule(const ScheduleRequest& request) {
+  if (const std::string problem = schedule_request_problem(request, cleaning::category_keys());
+      !problem.empty()) {
+    return Answer::fail(problem);
+  }
+  const auto folder = units_folder();
+  if (!folder) return Answer::fail("Impossible de trouver le dossier de configuration");
+  const std::string name = schedule_name(request);
+  const std::string program = program_file();
+  if (auto written = platform::write_user_file(*folder, name + ".service",
+                                               schedule_service_unit(request, program), 0644);
+      !written) {
+    return Answer::fail("Erreur écriture " + name + ".service: " + written.error());
+  }
+  if (auto written =
+          platform::write_user_file(*folder, name + ".timer", schedule_timer_unit(request), 0644);
+      !written) {
+    return Answer::fail("Erreur écriture " + name + ".timer: " + written.error());
+  }
+  Json answer{{"name", name},
+              {"service_file", escape_path(*folder + "/" + name + ".service")},
+              {"timer_file", escape_path(*folder + "/" + name + ".timer")},
+              {"active", false},
+              {"note", nullptr}};
+  const auto control = systemctl();
+  if (control && user_manager_runs(*control)) {
+    (void)user_systemctl(*control, {"daemon-reload"});
+    const auto enabled = user_systemctl(*control, {"enable", "--now", name + ".timer"});
+    if (enabled && enabled->exit_code == 0) {
+      answer["active"] = true;
+      return Answer::ok(answer);
+    }
+    answer["note"] = "Unités écrites mais minuterie non activée (" +
+                     (enabled ? utf8_lossy(enabled->output) : enabled.error()) +
+                     "). Pour l'activer: " + activation_hint(name);
+    return Answer::ok(answer);
+  }
+  answer["note"] =
+      "Unités écrites mais pas encore actives: aucun gestionnaire systemd de l'utilisateur ne "
+      "tourne dans cette session. Pour les activer, dans une session de bureau: " +
+      activation_hint(name);
+  return Answer::ok(answer);
+}
+
+Answer list_schedules() {
+  Json listed = Json::array();
+  const auto folder = units_folder();
+  if (!folder) return Answer::ok(listed);
+  std::error_code ec;
+  std::vector<std::string> names;
+  for (fs::directory_iterator it(*folder, ec), end; !ec && it != end; it.increment(ec)) {
+    const std::string file = it->path().filename().string();
+    if (file.size() > 6 && file.ends_with(".timer") && file.rfind("brivantor-", 0) == 0) {
+      names.push_back(file.substr(0, file.size() - 6));
+    }
+  }
+  std::sort(names.begin(), names.end());
+  for (const auto& name : names) {
+    const auto text = platform::read_settings_file(*folder + "/" + name + ".timer", kLargestUnit);
+    if (text.state != platform::SettingsFileState::Read) continue;
+    const auto request = schedule_from_timer(text.content);
+    if (!request) continue;
+    Json targets = Json::array();
+    for (const auto& target : request->targets) targets.push_back(escape_path(target));
+    const bool enabled = fs::exists(*folder + "/timers.target.wants/" + name + ".timer", ec);
+    listed.push_back(
+        Json{{"name", name},
+             {"work", request->work == ScheduledWork::Scan ? "scan" : "clean"},
+             {"targets", targets},
+             {"period", schedule_period_key(request->period)},
+             {"enabled", enabled},
+             {"command", systemd_exec_line(schedule_command(*request, program_file()))}});
+  }
+  return Answer::ok(listed);
+}
+
+Answer remove_schedule(const std::string& name) {
+  if (!valid_schedule_name(name))
+    return Answer::fail("Planification inconnue: " + escape_path(name));
+  const auto folder = units_folder();
+  if (!folder) return Answer::fail("Impossible de trouver le dossier de configuration");
+  std::error_code ec;
+  if (!fs::exists(*folder + "/" + name + ".timer", ec)) {
+    return Answer::fail("Planification inconnue: " + name);
+  }
+  const auto control = systemctl();
+  const bool manager = control && user_manager_runs(*control);
+  if (manager) (void)user_systemctl(*control, {"disable", "--now", name + ".timer"});
+  // Without a manager the link a manual `enable` made goes too, so nothing dangles.
+  (void)platform::remove_user_file(*folder + "/timers.target.wants", name + ".timer");
+  for (const char* suffix : {".timer", ".service"}) {
+    if (auto removed = platform::remove_user_file(*folder, name + suffix); !removed) {
+      return Answer::fail("Erreur suppression " + name + suffix + ": " + removed.error());
+    }
+  }
+  if (manager) (void)user_systemctl(*control, {"daemon-reload"});
+  return Answer::ok(Json{{"removed", name}});
+}
+
+}  // namespace brivantor

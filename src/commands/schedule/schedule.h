@@ -1,0 +1,56 @@
+#pragma once
+
+// Scheduled scans and cleanings: systemd user units that run the same command line a person
+// runs, on a calendar, catching up at the next start a run missed while the machine was off.
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/answer.h"
+
+namespace brivantor {
+
+enum class ScheduledWork { Scan, Clean };
+enum class SchedulePeriod { Daily, Weekly, Monthly };
+
+struct ScheduleRequest {
+  ScheduledWork work = ScheduledWork::Scan;
+  // A scan: "quick", "full" or one absolute path. A cleaning: its category keys.
+  std::vector<std::string> targets;
+  SchedulePeriod period = SchedulePeriod::Daily;
+};
+
+std::optional<SchedulePeriod> schedule_period_from_key(std::string_view key);
+std::string_view schedule_period_key(SchedulePeriod period);
+
+// Why a request cannot be scheduled (empty: it can). `categories` are the known cleaning keys.
+std::string schedule_request_problem(const ScheduleRequest& request,
+                                     const std::vector<std::string>& categories);
+
+// The units' name: "brivantor-scan-quick", "brivantor-clean-logs-temp",
+// "brivantor-scan-path-<hash of the path>". One schedule per job: the same job scheduled again
+// takes the new period.
+std::string schedule_name(const ScheduleRequest& request);
+
+// The command line of the scheduled run, the program first: what a person would type.
+std::vector<std::string> schedule_command(const ScheduleRequest& request,
+                                          const std::string& program);
+
+// The ExecStart value for `words`: each word quoted for systemd, specifiers and variables kept
+// literal.
+std::string systemd_exec_line(const std::vector<std::string>& words);
+
+std::string schedule_service_unit(const ScheduleRequest& request, const std::string& program);
+std::string schedule_timer_unit(const ScheduleRequest& request);
+
+// The request a timer unit written by `schedule_timer_unit` was made for.
+std::optional<ScheduleRequest> schedule_from_timer(std::string_view timer_text);
+
+// The commands: writing the units and enabling their timer (or saying plainly how, when no user
+// manager runs), listing them, and removing one by name.
+Answer add_schedule(const ScheduleRequest& request);
+Answer list_schedules();
+Answer remove_schedule(const std::string& name);
+
+}  // namespace brivantor

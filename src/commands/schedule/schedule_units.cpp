@@ -1,0 +1,207 @@
+#include <algorithm>
+#include <array>
+#include <cstdio>
+
+#include "commands/schedule/schedule.h"
+#include "core/json.h"
+
+namespace brivantor {
+namespace {
+
+struct PeriodRow {
+  SchedulePeriod period;
+  std::string_view key;
+  std::string_view calendar;
+};
+constexpr std::array<PeriodRow, 3> kPeriods = {{{SchedulePeriod::Daily, "daily", "daily"},
+                                                {SchedulePeriod::Weekly, "weekly", "weekly"},
+                                                {SchedulePeriod::Monthly, "monthly", "monthly"}}};
+
+constexpr std::string_view kMarker = "# brivantor-schedule: ";
+
+std::string_view work_key(ScheduledWork work) {
+  return work == ScheduledWork::Scan ? "scan" : "clean";
+}
+
+bool has_control_character(const std::string& text) {
+  for (const unsigned char c : text) {
+    if (c < 0x20 || c == 0x7f) return true;
+  }
+  return false;
+}
+
+std::uint64_t fnv1a(std::string_view bytes) {
+  std::uint64_t hash = 0xcbf29ce484222325ULL;
+  for (const unsigned char c : bytes) {
+    hash ^= c;
+    hash *= 0x100000001b3ULL;
+  }
+  return hash;
+}
+
+std::string_view calendar(SchedulePeriod period) {
+  for (const auto& row : kPeriods) {
+    if (row.period == period) return row.calendar;
+  }
+  return "daily";
+}
+
+std::string description(const ScheduleRequest& request) {
+  std::string what;
+  for (const auto& target : request.targets) what += (what.empty() ? "" : " ") + target;
+  std::string text =
+      std::string(request.work == ScheduledWork::Scan ? "Brivantor scheduled scan ("
+                                                      : "Brivantor scheduled cleaning (") +
+      escape_path(what) + ", " + std::string(schedule_period_key(request.period)) + ")";
+  // Specifiers are expanded in descriptions too.
+  std::string literal;
+  for (const char c : text) literal += c == '%' ? std::string("%%") : std::string(1, c);
+  return literal;
+}
+
+}  // namespace
+
+std::optional<SchedulePeriod> schedule_period_from_key(std::string_view key) {
+  for (const auto& row : kPeriods) {
+    if (row.key == key) return row.period;
+  }
+  return std::nullopt;
+}
+
+std::string_view schedule_period_key(SchedulePeriod period) {
+  for (const auto& row : kPeriods) {
+    if (row.period == period) return row.key;
+  }
+  return "daily";
+}
+
+std::string schedule_request_problem(const ScheduleRequest& request,
+                                     const std::vector<std::string>& categories) {
+  if (request.targets.empty()) {
+    return request.work == ScheduledWork::Scan ? "Cible d'analyse manquante (quick, full ou chemin)"
+                                               : "Catégorie de nettoyage manquante";
+  }
+  if (request.work == ScheduledWork::Scan) {
+    if (request.targets.size() != 1) return "Une seule cible d'analyse par planification";
+    const std::string& target = request.targets.front();
+    if (target == "quick" || target == "full") return {};
+    if (target.empty() || target.front() != '/') {
+      return "Cible d'analyse invalide (quick, full ou chemin absolu): " + escape_path(target);
+    }
+    // Unit files are UTF-8 text, one setting a line.
+    if (has_control_character(target) || escape_path(target) != target) {
+      return "Chemin non planifiable (caractères de contrôle ou UTF-8 invalide): " +
+             escape_path(target);
+    }
+    return {};
+  }
+  for (const auto& category : request.targets) {
+    if (std::find(categories.begin(), categories.end(), category) == categories.end()) {
+      return "Catégorie inconnue: " + escape_path(category);
+    }
+  }
+  return {};
+}
+
+std::string schedule_name(const ScheduleRequest& request) {
+  std::string name = "brivantor-" + std::string(work_key(request.work));
+  if (request.work == ScheduledWork::Scan) {
+    const std::string& target = request.targets.front();
+    if (target == "quick" || target == "full") return name + "-" + target;
+    char hash[17];
+    std::snprintf(hash, sizeof hash, "%016llx", static_cast<unsigned long long>(fnv1a(target)));
+    return name + "-path-" + std::string(hash, 8);
+  }
+  std::vector<std::string> sorted = request.targets;
+  std::sort(sorted.begin(), sorted.end());
+  sorted.erase(std::unique(sorted.begin(), sorted.end()), sorted.end());
+  for (const auto& category : sorted) name += "-" + category;
+  return name;
+}
+
+std::vector<std::string> schedule_command(const ScheduleRequest& request,
+                                          const std::string& program) {
+  std::vector<std::string> words{program};
+  if (request.work == ScheduledWork::Scan) {
+    // Unattended: what is found is set aside, never deleted.
+    words.insert(words.end(), {"scan", "--quarantine"});
+    const std::string& target = request.targets.front();
+    if (target == "full") {
+      words.push_back("/");
+    } else if (target != "quick") {
+      words.push_back(target);
+    }
+    return words;
+  }
+  words.push_back("clean");
+  words.insert(words.end(), request.targets.begin(), request.targets.end());
+  return words;
+}
+
+std::string systemd_exec_line(const std::vector<std::string>& words) {
+  std::string line;
+  for (const auto& word : words) {
+    if (!line.empty()) line += ' ';
+    line += '"';
+    for (const char c : word) {
+      if (c == '\\' || c == '"') {
+        line += '\\';
+        line += c;
+      } else if (c == '%') {
+        line += "%%";
+      } else if (c == '$') {
+        line += "$$";
+      } else {
+        line += c;
+      }
+    }
+    line += '"';
+  }
+  return line;
+}
+
+std::string schedule_service_unit(const ScheduleRequest& request, const std::string& program) {
+  std::string unit = "[Unit]\nDescription=" + description(request) +
+                     "\n\n[Service]\nType=oneshot\n"
+                     "Environment=BRIVANTOR_RUN_BY=schedule\n"
+                     "ExecStart=" +
+                     systemd_exec_line(schedule_command(request, program)) + "\n";
+  // A scan that found something ends with 1: the run did its job (and said so).
+  if (request.work == ScheduledWork::Scan) unit += "SuccessExitStatus=1\n";
+  unit += "Nice=10\nIOSchedulingClass=idle\n";
+  return unit;
+}
+
+std::string schedule_timer_unit(const ScheduleRequest& request) {
+  Json marker{{"work", work_key(request.work)},
+              {"targets", request.targets},
+              {"period", schedule_period_key(request.period)}};
+  return std::string(kMarker) + marker.dump() + "\n[Unit]\nDescription=" + description(request) +
+         "\n\n[Timer]\nOnCalendar=" + std::string(calendar(request.period)) +
+         "\nPersistent=true\nRandomizedDelaySec=10min\n\n[Install]\nWantedBy=timers.target\n";
+}
+
+std::optional<ScheduleRequest> schedule_from_timer(std::string_view timer_text) {
+  if (timer_text.substr(0, kMarker.size()) != kMarker) return std::nullopt;
+  const auto end = timer_text.find('\n');
+  const Json marker =
+      Json::parse(timer_text.substr(kMarker.size(), end - kMarker.size()), nullptr, false);
+  if (!marker.is_object()) return std::nullopt;
+  ScheduleRequest request;
+  const std::string work = marker.value("work", std::string());
+  if (work != "scan" && work != "clean") return std::nullopt;
+  request.work = work == "scan" ? ScheduledWork::Scan : ScheduledWork::Clean;
+  const auto period = schedule_period_from_key(marker.value("period", std::string()));
+  if (!period) return std::nullopt;
+  request.period = *period;
+  const auto targets = marker.find("targets");
+  if (targets == marker.end() || !targets->is_array()) return std::nullopt;
+  for (const auto& target : *targets) {
+    if (!target.is_string()) return std::nullopt;
+    request.targets.push_back(target.get<std::string>());
+  }
+  if (request.targets.empty()) return std::nullopt;
+  return request;
+}
+
+}  // namespace brivantor

@@ -1,0 +1,109 @@
+#!/usr/bin/env bash
+# Schedules from the command line: the units they write pass systemd's own check, their ExecStart
+# line run by hand does the job and tells its result, and they are listed and removed.
+set -euo pipefail
+: "${BRIVANTOR:?path to the program}" "${FAKE_NOTIFICATION_SERVER:?path to the fake server}"
+command -v systemd-analyze >/dev/null || { echo "no systemd-analyze"; exit 77; }
+command -v dbus-daemon >/dev/null || { echo "no dbus-daemon"; exit 77; }
+root=$(mktemp -d)
+pids=()
+cleanup() {
+  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+  wait 2>/dev/null || true
+  rm -rf "$root"
+}
+trap cleanup EXIT
+fail() { echo "FAIL: $*" >&2; exit 1; }
+wait_for() {
+  local seconds=$1 condition=$2
+  for _ in $(seq 1 $((seconds * 10))); do
+    if eval "$condition"; then return 0; fi
+    sleep 0.1
+  done
+  return 1
+}
+
+mkdir -p "$root/home" "$root/run" "$root/bus"
+chmod 700 "$root/run"
+export HOME="$root/home" XDG_CONFIG_HOME="$root/config" XDG_DATA_HOME="$root/data" \
+  XDG_CACHE_HOME="$root/cache" XDG_STATE_HOME="$root/state" XDG_RUNTIME_DIR="$root/run" LANG=C
+units="$root/config/systemd/user"
+# No user manager answers on this bus-less machine: a private bus, and no systemd of the user.
+cat >"$root/bus.conf" <<CONF
+<busconfig>
+  <type>session</type>
+  <listen>unix:dir=$root/bus</listen>
+  <auth>EXTERNAL</auth>
+  <policy context="default">
+    <allow send_destination="*" eavesdrop="true"/><allow eavesdrop="true"/><allow own="*"/>
+  </policy>
+</busconfig>
+CONF
+dbus-daemon --config-file="$root/bus.conf" --nofork --print-address=3 3>"$root/bus.address" &
+pids+=($!)
+wait_for 5 '[ -s "$root/bus.address" ]' || fail "no bus"
+DBUS_SESSION_BUS_ADDRESS=$(head -1 "$root/bus.address")
+export DBUS_SESSION_BUS_ADDRESS
+"$FAKE_NOTIFICATION_SERVER" "$root/notified" >"$root/server.out" &
+pids+=($!)
+wait_for 5 'grep -q ready "$root/server.out"' || fail "the notification server did not start"
+
+# A folder whose name holds what systemd would otherwise expand or split.
+target="$root/home/My \$HOME 100% \"odd\""
+mkdir -p "$target"
+printf '%s' 'X5O!P%@AP[4\PZX54(P^)7CC)7}$EICAR-STANDARD-ANTIVIRUS-TEST-FILE!$H+H*' >"$target/eicar.com"
+
+out=$("$BRIVANTOR" schedule scan "$target" --weekly) || fail "schedule scan: exit $?"
+grep -q "^not active yet: .*systemctl --user daemon-reload && systemctl --user enable --now brivantor-scan-path-" <<<"$out" ||
+  fail "no plain activation message: $out"
+"$BRIVANTOR" schedule clean logs temp --monthly >/dev/null || fail "schedule clean"
+"$BRIVANTOR" schedule scan quick --daily >/dev/null || fail "schedule quick"
+# The same job again takes the new period, in the same units.
+"$BRIVANTOR" schedule scan quick --monthly >/dev/null || fail "schedule quick again"
+[ "$(ls "$units" | wc -l)" = 6 ] || fail "units: $(ls "$units")"
+grep -qx 'OnCalendar=monthly' "$units/brivantor-scan-quick.timer" || fail "period not replaced"
+for timer in "$units"/*.timer; do
+  grep -qx 'Persistent=true' "$timer" || fail "$timer is not persistent"
+done
+(cd "$units" && systemd-analyze --user verify ./*.timer ./*.service) || fail "systemd-analyze verify"
+
+"$BRIVANTOR" schedule list --json | python3 -c '
+import json, sys
+rows = {r["name"]: r for r in json.load(sys.stdin)}
+assert sorted(rows) == ["brivantor-clean-logs-temp", "brivantor-scan-path-" + sys.argv[2], "brivantor-scan-quick"], rows
+path = rows["brivantor-scan-path-" + sys.argv[2]]
+assert (path["work"], path["targets"], path["period"]) == ("scan", [sys.argv[1]], "weekly"), path
+assert rows["brivantor-scan-quick"]["period"] == "monthly"
+assert rows["brivantor-clean-logs-temp"]["targets"] == ["logs", "temp"]
+' "$target" "$(ls "$units" | sed -n 's/^brivantor-scan-path-\(.*\)\.timer$/\1/p')" || fail "list"
+
+# ExecStart run by hand, split and unescaped as systemd does, in the unit's environment.
+service=$(ls "$units"/brivantor-scan-path-*.service)
+line=$(sed -n 's/^ExecStart=//p' "$service")
+environment=$(sed -n 's/^Environment=//p' "$service")
+set +e
+python3 - "$line" "$environment" <<'PY'
+import os, shlex, subprocess, sys
+words = [w.replace("%%", "%").replace("$$", "$") for w in shlex.split(sys.argv[1])]
+name, value = sys.argv[2].split("=", 1)
+sys.exit(subprocess.run(words, env={**os.environ, name: value}, stdout=subprocess.DEVNULL).returncode)
+PY
+code=$?
+set -e
+[ "$code" = 1 ] || fail "the scheduled scan ended with $code"
+grep -qx 'SuccessExitStatus=1' "$service" || fail "a scan that found something counts as failed"
+[ ! -e "$target/eicar.com" ] || fail "the scheduled scan left the virus in place"
+"$BRIVANTOR" quarantine list --json | grep -q 'eicar.com' || fail "not quarantined"
+wait_for 5 'grep -q "Scheduled scan finished" "$root/notified"' || fail "no notification: $(cat "$root/notified" 2>/dev/null)"
+grep -q '"body":"Threats were found and moved to the quarantine."' "$root/notified" ||
+  fail "notification: $(cat "$root/notified")"
+
+"$BRIVANTOR" schedule remove brivantor-scan-quick >/dev/null || fail "remove"
+[ ! -e "$units/brivantor-scan-quick.timer" ] && [ ! -e "$units/brivantor-scan-quick.service" ] ||
+  fail "units left after remove"
+"$BRIVANTOR" schedule remove brivantor-scan-quick 2>/dev/null && fail "removed twice"
+"$BRIVANTOR" schedule remove ../../etc 2>/dev/null && fail "removed outside the units"
+"$BRIVANTOR" schedule scan relative/path --daily 2>/dev/null && fail "a relative path was scheduled"
+"$BRIVANTOR" schedule clean nothing --daily 2>/dev/null && fail "an unknown category was scheduled"
+"$BRIVANTOR" schedule scan quick --daily --weekly 2>/dev/null && fail "two periods at once"
+echo ok

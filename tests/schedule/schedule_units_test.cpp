@@ -1,0 +1,88 @@
+#include <gtest/gtest.h>
+
+#include "commands/schedule/schedule.h"
+
+namespace brivantor {
+namespace {
+
+const std::vector<std::string> kCategories = {"temp", "browser", "logs", "cache"};
+
+TEST(ScheduleUnits, NamesAreOnePerJob) {
+  EXPECT_EQ(schedule_name({ScheduledWork::Scan, {"quick"}, SchedulePeriod::Daily}),
+            "brivantor-scan-quick");
+  EXPECT_EQ(schedule_name({ScheduledWork::Scan, {"full"}, SchedulePeriod::Monthly}),
+            "brivantor-scan-full");
+  // The categories' order and repeats do not make another job.
+  EXPECT_EQ(schedule_name({ScheduledWork::Clean, {"temp", "logs", "temp"}, SchedulePeriod::Daily}),
+            schedule_name({ScheduledWork::Clean, {"logs", "temp"}, SchedulePeriod::Weekly}));
+  const std::string a = schedule_name({ScheduledWork::Scan, {"/data/a"}, SchedulePeriod::Daily});
+  const std::string b = schedule_name({ScheduledWork::Scan, {"/data/b"}, SchedulePeriod::Daily});
+  EXPECT_EQ(a.rfind("brivantor-scan-path-", 0), 0u);
+  EXPECT_NE(a, b);
+}
+
+TEST(ScheduleUnits, TheCommandIsWhatAPersonTypes) {
+  const std::string program = "/usr/bin/brivantor";
+  EXPECT_EQ(schedule_command({ScheduledWork::Scan, {"quick"}, SchedulePeriod::Daily}, program),
+            (std::vector<std::string>{program, "scan", "--quarantine"}));
+  EXPECT_EQ(schedule_command({ScheduledWork::Scan, {"full"}, SchedulePeriod::Daily}, program),
+            (std::vector<std::string>{program, "scan", "--quarantine", "/"}));
+  EXPECT_EQ(
+      schedule_command({ScheduledWork::Clean, {"logs", "temp"}, SchedulePeriod::Daily}, program),
+      (std::vector<std::string>{program, "clean", "logs", "temp"}));
+}
+
+TEST(ScheduleUnits, ExecLineKeepsEveryWordLiteral) {
+  EXPECT_EQ(systemd_exec_line({"/opt/my apps/b", "a\"b", "c\\d", "100%", "$HOME"}),
+            "\"/opt/my apps/b\" \"a\\\"b\" \"c\\\\d\" \"100%%\" \"$$HOME\"");
+}
+
+TEST(ScheduleUnits, RequestsThatCannotBeScheduled) {
+  const struct {
+    ScheduleRequest request;
+    bool fine;
+  } cases[] = {
+      {{ScheduledWork::Scan, {"quick"}, SchedulePeriod::Daily}, true},
+      {{ScheduledWork::Scan, {"/home/ana/My files"}, SchedulePeriod::Daily}, true},
+      {{ScheduledWork::Scan, {}, SchedulePeriod::Daily}, false},
+      {{ScheduledWork::Scan, {"quick", "full"}, SchedulePeriod::Daily}, false},
+      {{ScheduledWork::Scan, {"relative"}, SchedulePeriod::Daily}, false},
+      {{ScheduledWork::Scan, {"/a\nExecStartPost=/bin/evil"}, SchedulePeriod::Daily}, false},
+      {{ScheduledWork::Scan, {std::string("/caf\xff")}, SchedulePeriod::Daily}, false},
+      {{ScheduledWork::Clean, {"logs", "temp"}, SchedulePeriod::Daily}, true},
+      {{ScheduledWork::Clean, {"logs", "everything"}, SchedulePeriod::Daily}, false},
+      {{ScheduledWork::Clean, {}, SchedulePeriod::Daily}, false},
+  };
+  for (const auto& c : cases) {
+    const std::string problem = schedule_request_problem(c.request, kCategories);
+    EXPECT_EQ(problem.empty(), c.fine)
+        << (c.request.targets.empty() ? "" : c.request.targets[0]) << ": " << problem;
+  }
+}
+
+TEST(ScheduleUnits, UnitsCatchUpMissedRunsAndReadBack) {
+  const ScheduleRequest request{ScheduledWork::Clean, {"logs", "temp"}, SchedulePeriod::Weekly};
+  const std::string timer = schedule_timer_unit(request);
+  EXPECT_NE(timer.find("\nOnCalendar=weekly\n"), std::string::npos);
+  EXPECT_NE(timer.find("\nPersistent=true\n"), std::string::npos);
+  EXPECT_NE(timer.find("\nWantedBy=timers.target\n"), std::string::npos);
+  const auto back = schedule_from_timer(timer);
+  ASSERT_TRUE(back);
+  EXPECT_EQ(back->work, ScheduledWork::Clean);
+  EXPECT_EQ(back->targets, request.targets);
+  EXPECT_EQ(back->period, SchedulePeriod::Weekly);
+  EXPECT_FALSE(schedule_from_timer("[Timer]\nOnCalendar=daily\n"));
+  EXPECT_FALSE(schedule_from_timer("# brivantor-schedule: {\"work\":\"rm\"}\n"));
+
+  const std::string service = schedule_service_unit(
+      {ScheduledWork::Scan, {"/data/100% sure"}, SchedulePeriod::Daily}, "/usr/bin/brivantor");
+  EXPECT_NE(service.find("\nExecStart=\"/usr/bin/brivantor\" \"scan\" \"--quarantine\" "
+                         "\"/data/100%% sure\"\n"),
+            std::string::npos);
+  EXPECT_NE(service.find("Description=Brivantor scheduled scan (/data/100%% sure, daily)"),
+            std::string::npos);
+  EXPECT_NE(service.find("\nEnvironment=BRIVANTOR_RUN_BY=schedule\n"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace brivantor

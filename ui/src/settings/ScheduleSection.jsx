@@ -1,0 +1,145 @@
+import { useEffect, useState } from 'react';
+import { CalendarClock, Trash2 } from 'lucide-react';
+import { invoke } from '../frame/bridge.js';
+import { COMMANDS } from '../frame/commands.js';
+import { ErrorBanner } from '../frame/ErrorBanner.jsx';
+import { t } from '../frame/i18n.js';
+
+const fieldClass =
+  'type-body rounded-lg border border-slate-300 bg-white px-3 py-2 dark:border-slate-700 dark:bg-slate-800';
+const PERIODS = ['daily', 'weekly', 'monthly'];
+const SCAN_TARGETS = ['quick', 'full', 'path'];
+const CATEGORIES = ['temp', 'browser', 'logs', 'cache'];
+
+function Select({ testId, label, value, options, onChange }) {
+  return (
+    <select
+      data-testid={testId}
+      aria-label={label}
+      className={fieldClass}
+      value={value}
+      onChange={(e) => onChange(e.target.value)}
+    >
+      {options.map(([key, text]) => (
+        <option key={key} value={key}>
+          {text}
+        </option>
+      ))}
+    </select>
+  );
+}
+
+// Scheduled runs are systemd user timers written by the core; this lists them and adds or
+// removes one. A run is the same command line a person types.
+export function ScheduleSection() {
+  const [schedules, setSchedules] = useState([]);
+  const [error, setError] = useState('');
+  const [note, setNote] = useState('');
+  const [work, setWork] = useState('scan');
+  const [target, setTarget] = useState('quick');
+  const [path, setPath] = useState('');
+  const [categories, setCategories] = useState(['temp']);
+  const [period, setPeriod] = useState('weekly');
+
+  const refresh = () => invoke(COMMANDS.listSchedules).then(setSchedules, setError);
+  useEffect(() => {
+    refresh();
+  }, []);
+
+  const add = () => {
+    const targets = work === 'clean' ? categories : [target === 'path' ? path.trim() : target];
+    setError('');
+    setNote('');
+    invoke(COMMANDS.addSchedule, { work, targets, period }).then((added) => {
+      setNote(added.note ?? '');
+      refresh();
+    }, setError);
+  };
+  const remove = (name) => invoke(COMMANDS.removeSchedule, { name }).then(refresh, setError);
+  const toggle = (key) => setCategories((old) => (old.includes(key) ? old.filter((c) => c !== key) : [...old, key]));
+
+  return (
+    <section className="card mt-4 space-y-3 p-5" data-testid="schedule-section">
+      <h3 className="type-subheading flex items-center gap-2">
+        <CalendarClock className="h-5 w-5 text-blue-600 dark:text-blue-400" />
+        {t('schedule.title')}
+      </h3>
+      {schedules.length === 0 ? (
+        <p className="type-body text-slate-500">{t('schedule.none')}</p>
+      ) : (
+        <ul className="space-y-1" data-testid="schedule-list">
+          {schedules.map((row) => (
+            <li key={row.name} className="type-body flex items-center gap-3">
+              <span className="flex-1">
+                {t(`schedule.${row.work}`)} · {row.targets.join(', ')} · {t(`schedule.${row.period}`)}
+                <span className="type-caption ml-2 text-slate-500">
+                  {row.enabled ? t('schedule.active') : t('schedule.inactive')}
+                </span>
+              </span>
+              <button
+                type="button"
+                aria-label={`${t('schedule.remove')} ${row.name}`}
+                title={t('schedule.remove')}
+                onClick={() => remove(row.name)}
+              >
+                <Trash2 className="h-4 w-4" />
+              </button>
+            </li>
+          ))}
+        </ul>
+      )}
+      <div className="flex flex-wrap items-center gap-2">
+        <Select
+          testId="schedule-work"
+          label={t('schedule.work')}
+          value={work}
+          options={['scan', 'clean'].map((k) => [k, t(`schedule.${k}`)])}
+          onChange={setWork}
+        />
+        {work === 'scan' ? (
+          <Select
+            testId="schedule-target"
+            label={t('schedule.target')}
+            value={target}
+            options={SCAN_TARGETS.map((k) => [k, t(`schedule.${k}`)])}
+            onChange={setTarget}
+          />
+        ) : (
+          CATEGORIES.map((key) => (
+            <label key={key} className="type-body flex items-center gap-1">
+              <input
+                type="checkbox"
+                className="accent-blue-600"
+                checked={categories.includes(key)}
+                onChange={() => toggle(key)}
+              />
+              {key}
+            </label>
+          ))
+        )}
+        {work === 'scan' && target === 'path' && (
+          <input
+            data-testid="schedule-path"
+            aria-label={t('schedule.path')}
+            className={fieldClass}
+            placeholder="/"
+            value={path}
+            onChange={(e) => setPath(e.target.value)}
+          />
+        )}
+        <Select
+          testId="schedule-period"
+          label={t('schedule.period')}
+          value={period}
+          options={PERIODS.map((k) => [k, t(`schedule.${k}`)])}
+          onChange={setPeriod}
+        />
+        <button type="button" className="btn-primary" data-testid="schedule-add" onClick={add}>
+          {t('schedule.add')}
+        </button>
+      </div>
+      {note && <p className="type-caption text-amber-700 dark:text-amber-300">{note}</p>}
+      <ErrorBanner text={error} testId="schedule-error" />
+    </section>
+  );
+}
