@@ -11,11 +11,11 @@ add_compile_definitions(UNICODE _UNICODE WIN32_LEAN_AND_MEAN NOMINMAX _WIN32_WIN
 
 find_package(Threads REQUIRED)
 
-# nlohmann/json and CLI11 are header-only: the host's copies serve, without the rest of the
-# host's include folder.
+# nlohmann/json, CLI11 and xxHash (used header-only) are the host's copies, without the rest of
+# the host's include folder.
 set(HOST_HEADERS ${CMAKE_BINARY_DIR}/host-headers)
 file(MAKE_DIRECTORY ${HOST_HEADERS})
-foreach(library nlohmann CLI)
+foreach(library nlohmann CLI xxhash.h)
   if(NOT EXISTS ${HOST_HEADERS}/${library})
     file(CREATE_LINK /usr/include/${library} ${HOST_HEADERS}/${library} SYMBOLIC)
   endif()

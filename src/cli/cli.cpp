@@ -22,6 +22,7 @@ constexpr std::string_view kUsage =
     "       brivantor clean --preview|CATEGORY...  list or delete temp, browser, logs, cache\n"
     "       brivantor disk|large|top|startup      disk figures, largest files, memory, startup\n"
     "       brivantor map [PATH]           where a folder's space goes (du-like)\n"
+    "       brivantor dupes [PATH...]      files present more than once\n"
     "       brivantor quarantine list|restore ID [TARGET]|delete ID...  quarantined files\n"
     "       brivantor guard [--status]     scan the downloads folder's new files as they arrive\n"
     "       brivantor schedule scan|clean|list|remove ...  scheduled runs (systemd user timers)\n"
@@ -57,6 +58,8 @@ std::string_view type_name(ArgType type) {
       return "path";
     case ArgType::PathList:
       return "list of paths";
+    case ArgType::RecordList:
+      return "list of records";
   }
   return "?";
 }

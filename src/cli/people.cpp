@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "cli/clean_command.h"
+#include "cli/dupes_command.h"
 #include "cli/listing_commands.h"
 #include "cli/map_command.h"
 #include "cli/output.h"
@@ -19,9 +20,9 @@
 namespace brivantor::cli {
 namespace {
 
-constexpr std::array<std::string_view, 11> kVerbs = {"scan",  "clean",    "disk",  "large",
-                                                     "top",   "startup",  "map",   "quarantine",
-                                                     "guard", "schedule", "update"};
+constexpr std::array<std::string_view, 12> kVerbs = {"scan",  "clean",    "disk",   "large",
+                                                     "top",   "startup",  "map",    "quarantine",
+                                                     "guard", "schedule", "update", "dupes"};
 
 PeopleOutput output_for(bool json) {
   PeopleOutput out;
@@ -123,6 +124,21 @@ int run_people_command(int argc, char** argv, const CommandSurface& surface) {
   map->add_option("PATH", map_root, "The folder to map (default: the home folder)");
   map->add_flag("--json", json, "Print the command's JSON answer");
   map->callback([&] { chosen = [&] { return run_map(surface, map_root, output_for(json)); }; });
+
+  std::vector<std::string> dupes_paths;
+  std::uint32_t min_size = 1;
+  auto* dupes = app.add_subcommand(
+      "dupes",
+      "List files present more than once (same content), largest waste first, one block per "
+      "group; hard links of one file count once. Acting on them: the window, or "
+      "`brivantor call resolve_duplicates_cmd`");
+  dupes->add_option("PATH", dupes_paths, "Folders to search (default: the home folder)");
+  dupes->add_option("--min-size", min_size, "Smallest file size in bytes (default 1)")
+      ->check(CLI::Range(1u, 4294967295u));
+  dupes->add_flag("--json", json, "Print the command's JSON answer");
+  dupes->callback([&] {
+    chosen = [&] { return run_dupes(surface, dupes_paths, min_size, output_for(json)); };
+  });
 
   auto* quarantine = app.add_subcommand(
       "quarantine", "List the quarantined files, restore one, or delete entries for good");

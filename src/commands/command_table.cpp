@@ -5,6 +5,7 @@
 #include "commands/cleaner/cleaner.h"
 #include "commands/disk_analysis/disk_analysis.h"
 #include "commands/disk_map/disk_map.h"
+#include "commands/duplicates/duplicates.h"
 #include "commands/guard/guard.h"
 #include "commands/junk_detector/junk_detector.h"
 #include "commands/malware_detector/malware_detector.h"
@@ -178,6 +179,24 @@ std::vector<Command> command_table() {
        {},
        [](const Args&, EventSink&) { return cancel_disk_map(process_map_cancel()); },
        true},
+      {"find_duplicates_cmd",
+       {{"roots", ArgType::PathList, false},
+        {"references", ArgType::PathList, false},
+        {"minSize", ArgType::U32, false},
+        {"sameFileSystem", ArgType::Boolean, false}},
+       [](const Args& args, EventSink& window) {
+         return find_duplicates(duplicates_request(args), process_duplicates_cancel(), window);
+       }},
+      {"cancel_duplicates_cmd",
+       {},
+       [](const Args&, EventSink&) { return cancel_duplicates(process_duplicates_cancel()); },
+       true},
+      {"resolve_duplicates_cmd",
+       {{"groups", ArgType::RecordList}},
+       [](const Args& args, EventSink&) { return resolve_duplicates(args.records("groups")); }},
+      {"move_to_trash_cmd",
+       {{"paths", ArgType::PathList}},
+       [](const Args& args, EventSink&) { return move_to_trash(args.texts("paths")); }},
       {"show_in_file_manager_cmd",
        {{"path", ArgType::Path}},
        [](const Args& args, EventSink&) { return show_in_file_manager(args.text("path")); }},

@@ -19,6 +19,8 @@ const std::vector<std::string>& Args::texts(const std::string& key) const {
   return std::get<std::vector<std::string>>(values_.at(key));
 }
 
+const Json& Args::records(const std::string& key) const { return std::get<Json>(values_.at(key)); }
+
 std::optional<std::string> Args::optional_text(const std::string& key) const {
   const auto found = values_.find(key);
   if (found == values_.end()) return std::nullopt;
@@ -120,6 +122,12 @@ Decoded decode_value(ArgType type, const Json& value) {
       }
       return {std::move(paths), {}};
     }
+    case ArgType::RecordList:
+      if (!value.is_array()) return {std::nullopt, invalid_type(value, "a sequence")};
+      for (const Json& element : value) {
+        if (!element.is_object()) return {std::nullopt, invalid_type(element, "a map")};
+      }
+      return {value, {}};
     case ArgType::Text:
       if (!value.is_string()) return {std::nullopt, invalid_type(value, "a string")};
       if (auto text = text_without_nul(value)) return {std::move(*text), {}};

@@ -12,7 +12,8 @@
 namespace brivantor {
 
 // A path is text as answers write it (`escape_path`), decoded back to the file's own bytes.
-enum class ArgType { Text, U32, Boolean, TextList, Path, PathList };
+// A RecordList is a sequence of maps handed to the command as JSON; the command reads their fields.
+enum class ArgType { Text, U32, Boolean, TextList, Path, PathList, RecordList };
 
 struct ArgSpec {
   std::string key;
@@ -26,7 +27,7 @@ struct ArgSpec {
 // missing required key cannot reach them.
 class Args {
  public:
-  using Value = std::variant<std::string, std::uint32_t, bool, std::vector<std::string>>;
+  using Value = std::variant<std::string, std::uint32_t, bool, std::vector<std::string>, Json>;
 
   void set(const std::string& key, Value value) { values_[key] = std::move(value); }
 
@@ -34,6 +35,7 @@ class Args {
   std::uint32_t u32(const std::string& key) const;
   bool boolean(const std::string& key) const;
   const std::vector<std::string>& texts(const std::string& key) const;
+  const Json& records(const std::string& key) const;
   std::optional<std::string> optional_text(const std::string& key) const;
   // Nullopt when the optional key was absent or null.
   std::optional<std::uint32_t> optional_u32(const std::string& key) const;

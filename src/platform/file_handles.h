@@ -90,6 +90,10 @@ class OpenFolder {
   // Renames `name` to `to_name` in `to`. Replaces an existing target unless `replace` is false.
   MoveOutcome move(const std::string& name, const OpenFolder& to, const std::string& to_name,
                    bool replace) const;
+  // Gives the regular file `from_name` of `from` a new name `name` here (a hard link, same file
+  // system only); fails when the name is taken.
+  Expected<Done> link(const OpenFolder& from, const std::string& from_name,
+                      const std::string& name) const;
   // Removes a file or link entry (never a folder).
   Expected<Done> remove(const std::string& name) const;
   // Makes this folder's entries durable (renames, creations, removals).

@@ -1,5 +1,5 @@
 import { lazy } from 'react';
-import { Broom, ChartPie, CircleHelp, Gauge, Globe, LayoutGrid, Settings, Shield } from 'lucide-react';
+import { Broom, ChartPie, CircleHelp, Copy, Gauge, Globe, LayoutGrid, Settings, Shield } from 'lucide-react';
 import { Dashboard } from './dashboard/Dashboard.jsx';
 
 // The first screen comes with the page's first script; every other one is its own script,
@@ -37,6 +37,13 @@ export const SCREENS = [
     labelKey: 'sidebar.diskmap',
     Icon: LayoutGrid,
     Screen: later(() => import('./diskmap/DiskMap.jsx'), 'DiskMap'),
+  },
+  {
+    id: 'duplicates',
+    group: 'main',
+    labelKey: 'sidebar.duplicates',
+    Icon: Copy,
+    Screen: later(() => import('./duplicates/Duplicates.jsx'), 'Duplicates'),
   },
   {
     id: 'optimizer',

@@ -226,6 +226,16 @@ MoveOutcome OpenFolder::move(const std::string& name, const OpenFolder& to,
   return {MoveResult::Failed, error_text(code)};
 }
 
+Expected<Done> OpenFolder::link(const OpenFolder& from, const std::string& from_name,
+                                const std::string& name) const {
+  if (!is_single_name(from_name) || !is_single_name(name)) return system_failure<Done>(EINVAL);
+  // Without AT_SYMLINK_FOLLOW a link names the entry itself, never what a symbolic link points at.
+  if (linkat(from.handle_, from_name.c_str(), handle_, name.c_str(), 0) != 0) {
+    return system_failure<Done>(errno);
+  }
+  return Done{};
+}
+
 Expected<Done> OpenFolder::remove(const std::string& name) const {
   if (!is_single_name(name)) return system_failure<Done>(EINVAL);
   if (unlinkat(handle_, name.c_str(), 0) != 0) return system_failure<Done>(errno);

@@ -343,6 +343,12 @@ MoveOutcome OpenFolder::move(const std::string& name, const OpenFolder& to,
   return {MoveResult::Failed, windows_side::error_text(code)};
 }
 
+// Hard links take CreateHardLinkW with full paths, which a folder handle under Wine does not give
+// back reliably; replacing duplicates by links is left to a Windows machine (docs/windows.md).
+Expected<Done> OpenFolder::link(const OpenFolder&, const std::string&, const std::string&) const {
+  return Expected<Done>::failure(windows_side::error_text(ERROR_NOT_SUPPORTED));
+}
+
 Expected<Done> OpenFolder::remove(const std::string& name) const {
   DWORD error = 0;
   UniqueHandle entry = windows_side::open_in_folder(

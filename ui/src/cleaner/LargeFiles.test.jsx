@@ -15,6 +15,12 @@ function home(files, { failDelete } = {}) {
   let left = [...files];
   const bridge = fakeBridge({
     find_large_files_with_progress_cmd: () => [...left],
+    move_to_trash_cmd: ({ paths }) => {
+      const gone = left.filter((f) => paths.includes(f.path));
+      left = left.filter((f) => !paths.includes(f.path));
+      const failed = paths.filter((p) => !gone.some((f) => f.path === p)).map((path) => ({ path, error: 'gone' }));
+      return { trashed: gone.length, size: gone.reduce((sum, f) => sum + f.size, 0), failed };
+    },
     delete_files_cmd: ({ paths }) => {
       if (failDelete) throw failDelete;
       const gone = left.filter((f) => paths.includes(f.path));
@@ -73,7 +79,7 @@ describe('large-file finder', () => {
     await search();
     for (const i of [0, 1, 2]) await userEvent.click(check(i));
     expect(headerBox()).toBeChecked();
-    expect(screen.getByTestId('large-files-delete')).toHaveTextContent('Supprimer (3)');
+    expect(screen.getByTestId('large-files-delete')).toHaveTextContent('Supprimer définitivement (3)');
 
     await userEvent.click(check(1));
     expect(headerBox()).not.toBeChecked();
@@ -95,7 +101,7 @@ describe('large-file finder', () => {
     set([B, C]);
     await search();
     expect(rowPaths()).toEqual([B.path, C.path]);
-    expect(screen.getByTestId('large-files-delete')).toHaveTextContent('Supprimer (1)');
+    expect(screen.getByTestId('large-files-delete')).toHaveTextContent('Supprimer définitivement (1)');
     // A stale path does not tick the header box over rows that are not ticked.
     await userEvent.click(check(0));
     expect(headerBox()).not.toBeChecked();
@@ -104,6 +110,36 @@ describe('large-file finder', () => {
     await userEvent.click(screen.getByTestId('large-files-confirm'));
     await screen.findByTestId('large-files-message');
     expect(bridge.calls.find((c) => c.cmd === 'delete_files_cmd').args).toEqual({ paths: [A.path, B.path] });
+  });
+
+  it('moves the ticked files to the Trash as its main action, after its own question', async () => {
+    const { bridge, set } = home([A, B, C]);
+    await openTab();
+    await search();
+    await userEvent.click(check(0));
+    await userEvent.click(check(1));
+    expect(screen.getByTestId('large-files-trash')).toHaveTextContent('Mettre à la corbeille (2)');
+    await userEvent.click(screen.getByTestId('large-files-trash'));
+    const question = screen.getByTestId('large-files-trash-confirmation');
+    expect(question).toHaveTextContent('Mettre 2 fichiers (450 MB) à la corbeille ?');
+    await userEvent.click(screen.getByTestId('large-files-cancel'));
+    expect(bridge.calls.map((c) => c.cmd)).toEqual(['find_large_files_with_progress_cmd']);
+
+    await userEvent.click(screen.getByTestId('large-files-trash'));
+    await userEvent.click(screen.getByTestId('large-files-confirm'));
+    expect(await screen.findByTestId('large-files-message')).toHaveTextContent(
+      '✓ 2 fichiers mis à la corbeille - 0.44 GB',
+    );
+    expect(bridge.calls[1]).toEqual({ cmd: 'move_to_trash_cmd', args: { paths: [A.path, B.path] } });
+    expect(rowPaths()).toEqual([C.path]);
+
+    // A file that could not be moved is named by its reason.
+    set([C]);
+    await userEvent.click(check(0));
+    set([]);
+    await userEvent.click(screen.getByTestId('large-files-trash'));
+    await userEvent.click(screen.getByTestId('large-files-confirm'));
+    expect(await screen.findByTestId('large-files-message')).toHaveTextContent('✗ 1 fichiers non déplacés : gone');
   });
 
   it('deletes the ticked files, reports in GB, empties the selection and searches again', async () => {

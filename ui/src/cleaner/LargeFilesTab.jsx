@@ -1,6 +1,6 @@
-import { ChartColumn, Search, Trash2 } from 'lucide-react';
+import { ChartColumn, Search, Trash, Trash2 } from 'lucide-react';
 import { ProgressRing } from '../frame/ProgressRing.jsx';
-import { ConfirmDialog, deletionQuestion } from '../frame/ConfirmDialog.jsx';
+import { ConfirmDialog, deletionQuestion, trashQuestion } from '../frame/ConfirmDialog.jsx';
 import { formatBytes } from '../frame/formatBytes.js';
 import { formatNumber, t } from '../frame/i18n.js';
 import { isSuccessMessage, searchLabel, selectedSize } from './largeFiles.js';
@@ -59,23 +59,48 @@ export function LargeFilesTab({ state }) {
               {t('largeFiles.top', { count: files.length })}
             </h3>
             {selection.size > 0 && (
-              <button
-                type="button"
-                data-testid="large-files-delete"
-                disabled={deleting}
-                onClick={state.askRemove}
-                className="type-caption flex items-center gap-2 rounded-lg bg-red-700 px-3 py-2 font-medium text-white hover:bg-red-800 disabled:cursor-not-allowed disabled:opacity-60"
-              >
-                <Trash2 className="h-4 w-4" />
-                {deleting ? t('largeFiles.deleting') : t('largeFiles.delete', { count: selection.size })}
-              </button>
+              <div className="flex flex-wrap items-center gap-2">
+                <button
+                  type="button"
+                  data-testid="large-files-delete"
+                  disabled={deleting}
+                  onClick={state.askRemove}
+                  className="type-caption flex items-center gap-2 rounded-lg px-3 py-2 font-medium text-red-700 hover:bg-red-50 disabled:cursor-not-allowed disabled:opacity-60 dark:text-red-300 dark:hover:bg-red-950/50"
+                >
+                  <Trash2 className="h-4 w-4" />
+                  {deleting ? t('largeFiles.deleting') : t('largeFiles.delete', { count: selection.size })}
+                </button>
+                <button
+                  type="button"
+                  data-testid="large-files-trash"
+                  disabled={deleting}
+                  onClick={state.askTrash}
+                  className="btn-primary type-caption disabled:cursor-not-allowed disabled:opacity-60"
+                >
+                  <Trash className="h-4 w-4" />
+                  {deleting ? t('largeFiles.deleting') : t('largeFiles.trash', { count: selection.size })}
+                </button>
+              </div>
             )}
           </div>
           {message && <Message text={message} />}
           <LargeFileTable files={files} selection={selection} onToggle={state.toggle} onToggleAll={state.toggleAll} />
         </div>
       )}
-      {state.confirming && (
+      {state.confirming === 'trash' && (
+        <ConfirmDialog
+          deletes
+          title={t('confirm.trashTitle')}
+          question={trashQuestion(selection.size, formatBytes(selectedSize(files, selection)))}
+          confirmLabel={t('confirm.trash')}
+          onConfirm={state.remove}
+          onCancel={state.closeConfirmation}
+          testId="large-files-trash-confirmation"
+          confirmTestId="large-files-confirm"
+          cancelTestId="large-files-cancel"
+        />
+      )}
+      {state.confirming === 'delete' && (
         <ConfirmDialog
           deletes
           title={t('confirm.deleteTitle')}

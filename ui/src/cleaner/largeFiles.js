@@ -34,6 +34,13 @@ export function deletionMessage({ deleted, freed }) {
   return t('largeFiles.deleted', { count: formatNumber(deleted), size: ((Number(freed) || 0) / GB).toFixed(2) });
 }
 
+// Files that could not be moved are named by the first reason given.
+export function trashMessage({ trashed, size, failed }) {
+  const moved = t('largeFiles.trashed', { count: formatNumber(trashed), size: ((Number(size) || 0) / GB).toFixed(2) });
+  if (!Array.isArray(failed) || failed.length === 0) return moved;
+  return t('largeFiles.trashFailed', { count: formatNumber(failed.length), text: failed[0].error });
+}
+
 export function deletionFailure(text) {
   return t('largeFiles.deleteFailed', { text });
 }

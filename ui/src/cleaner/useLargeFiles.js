@@ -4,7 +4,14 @@ import { COMMANDS } from '../frame/commands.js';
 import { useAlive } from '../frame/useAlive.js';
 import { useEvent } from '../frame/useEvent.js';
 import { t } from '../frame/i18n.js';
-import { SEARCH_LIMIT, deletionFailure, deletionMessage, headerToggled, togglePath } from './largeFiles.js';
+import {
+  SEARCH_LIMIT,
+  deletionFailure,
+  deletionMessage,
+  headerToggled,
+  togglePath,
+  trashMessage,
+} from './largeFiles.js';
 
 // State of the large-file finder tab; it lives in the cleaner screen, like the system tab's.
 export function useLargeFiles(handedFiles = null) {
@@ -14,7 +21,8 @@ export function useLargeFiles(handedFiles = null) {
   const [searchedOnce, setSearchedOnce] = useState(false);
   const [selection, setSelection] = useState(() => new Set());
   const [deleting, setDeleting] = useState(false);
-  const [confirming, setConfirming] = useState(false);
+  // Which question is open: 'trash', 'delete' or none.
+  const [confirming, setConfirming] = useState(null);
   const [message, setMessage] = useState('');
   const [progress, setProgress] = useState(null);
   const latestSearch = useRef(0);
@@ -50,18 +58,25 @@ export function useLargeFiles(handedFiles = null) {
   const toggleAll = useCallback(() => setSelection((current) => headerToggled(files, current)), [files]);
 
   const askRemove = useCallback(() => {
-    if (selection.size > 0) setConfirming(true);
+    if (selection.size > 0) setConfirming('delete');
   }, [selection]);
 
-  const remove = useCallback(async () => {
-    setConfirming(false);
+  const askTrash = useCallback(() => {
+    if (selection.size > 0) setConfirming('trash');
+  }, [selection]);
+
+  // Moving to the Trash and deleting for good differ only in the command and the message.
+  const act = useCallback(async () => {
+    const toTrash = confirming === 'trash';
+    setConfirming(null);
     if (selection.size === 0) return;
     setDeleting(true);
     setMessage('');
     try {
-      const outcome = await invoke(COMMANDS.deleteFiles, { paths: [...selection] });
+      const command = toTrash ? COMMANDS.moveToTrash : COMMANDS.deleteFiles;
+      const outcome = await invoke(command, { paths: [...selection] });
       if (!alive.current) return;
-      setMessage(deletionMessage(outcome));
+      setMessage(toTrash ? trashMessage(outcome) : deletionMessage(outcome));
       setSelection(new Set());
       await search();
     } catch (failure) {
@@ -69,7 +84,7 @@ export function useLargeFiles(handedFiles = null) {
     } finally {
       if (alive.current) setDeleting(false);
     }
-  }, [alive, search, selection]);
+  }, [alive, confirming, search, selection]);
 
   return {
     files,
@@ -85,7 +100,8 @@ export function useLargeFiles(handedFiles = null) {
     toggle,
     toggleAll,
     askRemove,
-    remove,
-    closeConfirmation: () => setConfirming(false),
+    askTrash,
+    remove: act,
+    closeConfirmation: () => setConfirming(null),
   };
 }

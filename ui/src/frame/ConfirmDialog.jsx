@@ -79,3 +79,9 @@ export function deletionQuestion(count, size) {
   const key = size ? 'confirm.deleteFilesSized' : 'confirm.deleteFiles';
   return t(n === 1 ? `${key}One` : key, { count: formatNumber(n), size });
 }
+
+// "Mettre 3 fichiers (1.2 GB) à la corbeille ? Vous pourrez les y retrouver."
+export function trashQuestion(count, size) {
+  const n = Number(count) || 0;
+  return t(n === 1 ? 'confirm.trashFilesOne' : 'confirm.trashFiles', { count: formatNumber(n), size });
+}

@@ -8,6 +8,7 @@ import { Malware } from '../malware/Malware.jsx';
 import { Optimizer } from '../optimizer/Optimizer.jsx';
 import { Settings } from '../settings/Settings.jsx';
 import { DiskMap } from '../diskmap/DiskMap.jsx';
+import { Duplicates } from '../duplicates/Duplicates.jsx';
 import { Help } from '../help/Help.jsx';
 import { fakeBridge } from '../test/fakeBridge.js';
 import { cleanScan } from '../test/cleanScan.js';
@@ -101,6 +102,27 @@ function machine() {
     get_memory_hogs_cmd: () => [{ name: 'code', pid: 77, memory_mb: 400, memory_percent: 5 }],
     get_startup_programs_cmd: () => [{ name: 'agent', path: '/usr/bin/agent', enabled: true, size: 0 }],
     disk_map_cmd: () => HOME_MAP,
+    move_to_trash_cmd: ({ paths }) => ({ trashed: paths.length, size: 3e8, failed: [] }),
+    find_duplicates_cmd: () => ({
+      status: 'completed',
+      groups: [
+        {
+          size: 2048,
+          wasted: 2048,
+          files: [
+            { path: '/home/u/a.jpg', size: 2048, modified: '2026-01-01T00:00:00Z', reference: false },
+            { path: '/home/u/b.jpg', size: 2048, modified: '2026-02-01T00:00:00Z', reference: true },
+          ],
+        },
+      ],
+      wasted_bytes: 2048,
+      unreadable: 1,
+    }),
+    resolve_duplicates_cmd: () => ({
+      status: 'completed',
+      groups: [{ action: 'trash', files: [{ path: '/home/u/a.jpg', outcome: 'trashed' }], freed: 2048 }],
+      freed: 2048,
+    }),
   });
 }
 
@@ -177,6 +199,18 @@ const CASES = [
     },
   ],
   ['the help', () => render(<Help />), async () => {}],
+  [
+    'the duplicates, their question and outcome',
+    () => render(<Duplicates />),
+    async () => {
+      await userEvent.click(screen.getByTestId('duplicates-search'));
+      await screen.findByTestId('duplicates-group');
+      await userEvent.click(screen.getByTestId('duplicates-apply'));
+      expect(frenchTexts()).toEqual([]);
+      await userEvent.click(screen.getByTestId('duplicates-confirm'));
+      await screen.findByTestId('duplicates-outcome');
+    },
+  ],
   [
     'the disk map',
     () => render(<DiskMap />),

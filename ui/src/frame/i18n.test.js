@@ -14,6 +14,7 @@ const GROUPS = [
   'confirm',
   'common',
   'categories',
+  'duplicates',
   'largeFiles',
   'guard',
   'schedule',

@@ -1,0 +1,33 @@
+#pragma once
+
+// What a duplicate search reads of a file: a sample (the head and tail blocks, which is the whole
+// of a small file) and then, for files still matched, the whole content, each as XXH3-128.
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "platform/content_file.h"
+
+namespace brivantor {
+
+struct ContentHash {
+  std::uint64_t low = 0;
+  std::uint64_t high = 0;
+  bool operator==(const ContentHash&) const = default;
+  auto operator<=>(const ContentHash&) const = default;
+};
+
+// A file no larger than this is read whole at the first look: its sample is its content.
+inline constexpr std::uint64_t kSampleBlock = 4096;
+inline constexpr std::uint64_t kWholeAtFirstLook = 2 * kSampleBlock;
+
+// The first and the last block of the file (the whole file when small). Nothing on a read error.
+std::optional<ContentHash> sample_hash(const platform::ContentFile& file);
+
+// The whole content; nothing on a read error, or when `stop` asks between two blocks.
+std::optional<ContentHash> full_hash(const platform::ContentFile& file,
+                                     const std::function<bool()>& stop = {});
+
+}  // namespace brivantor

@@ -1,0 +1,65 @@
+#pragma once
+
+// The files a duplicate search compares: every regular file of at least a given size under the
+// roots, found by the one parallel walk (links never followed, kernel folders never entered),
+// with the Trash left out, since what is there is already on its way out.
+
+#include <atomic>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/text_arena.h"
+
+namespace brivantor {
+
+// One file met by the walk, packed in 32 bytes; its name lives in the walk's arena.
+struct WalkedFile {
+  const char* name;
+  std::uint64_t size;
+  std::uint64_t inode;
+  std::uint32_t folder;  // index into WalkedFiles::folders
+  std::uint16_t name_length;
+  std::uint16_t device;  // index into WalkedFiles::devices
+
+  std::string_view name_view() const { return {name, name_length}; }
+};
+static_assert(sizeof(WalkedFile) == 32, "a walked file costs its name bytes plus 32");
+
+struct WalkedFiles {
+  TextArena texts;
+  std::vector<std::string_view> folders;  // full paths
+  std::vector<std::uint64_t> devices;
+  std::deque<WalkedFile> files;
+  std::uint64_t unreadable = 0;
+  bool cancelled = false;
+
+  std::string path_of(const WalkedFile& file) const;
+};
+
+struct DuplicateWalkSettings {
+  std::vector<std::string> roots;
+  std::uint64_t min_size = 1;
+  bool same_file_system = true;
+  std::vector<std::string> trash_folders;  // left out, with any folder named as a Trash
+  std::size_t workers = 0;                 // 0: one per logical processor
+};
+
+struct WalkProgress {
+  std::atomic<std::uint64_t> files{0};
+  std::atomic<std::uint64_t> bytes{0};
+};
+
+struct DuplicateWalkHooks {
+  std::function<bool()> cancelled;
+  std::function<void(const WalkProgress&)> progress;  // after each folder
+};
+
+// Walks every root in turn. A root that cannot be opened counts as unreadable.
+WalkedFiles walk_for_duplicates(const DuplicateWalkSettings& settings,
+                                const DuplicateWalkHooks& hooks);
+
+}  // namespace brivantor

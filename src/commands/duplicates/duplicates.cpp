@@ -1,0 +1,174 @@
+#include "commands/duplicates/duplicates.h"
+
+#include <algorithm>
+#include <exception>
+#include <memory>
+
+#include "commands/disk_map/disk_map.h"
+#include "core/console.h"
+#include "core/json_out.h"
+#include "platform/folders.h"
+#include "platform/regular_file.h"
+#include "platform/trash.h"
+
+namespace brivantor {
+namespace {
+
+constexpr auto kProgressInterval = std::chrono::milliseconds(100);
+
+// The folder a root leads to, so that Trash folders and reference folders compare as text.
+std::string resolved(const std::string& path) {
+  return platform::resolve_path(path).value_or(path);
+}
+
+std::vector<std::string> resolved_all(const std::vector<std::string>& paths) {
+  std::vector<std::string> all;
+  for (const std::string& path : paths) all.push_back(resolved(path));
+  return all;
+}
+
+void write_search(const DuplicateSearch& search, const std::vector<std::string>& references,
+                  const TextSink& sink) {
+  JsonOut out(sink);
+  std::uint64_t wasted = 0;
+  out.raw("{\"status\":\"")
+      .raw(search.cancelled ? kCancelledCode : "completed")
+      .raw("\",\"groups\":[");
+  for (std::size_t g = 0; g < search.groups.size(); ++g) {
+    const DuplicateGroup& group = search.groups[g];
+    wasted += group.wasted();
+    out.raw(g == 0 ? "{\"size\":" : ",{\"size\":").number(group.size);
+    out.raw(",\"wasted\":").number(group.wasted()).raw(",\"files\":[");
+    for (std::size_t f = 0; f < group.files.size(); ++f) {
+      const FoundCopy& copy = group.files[f];
+      out.raw(f == 0 ? "{\"path\":" : ",{\"path\":").string(escape_path(copy.path));
+      out.raw(",\"size\":").number(group.size);
+      out.raw(",\"modified\":\"")
+          .raw(rfc3339_utc(copy.modified_seconds, copy.modified_nanoseconds))
+          .raw("\",\"reference\":")
+          .raw(lies_in(copy.path, references) ? "true}" : "false}");
+    }
+    out.raw("]}");
+  }
+  out.raw("],\"wasted_bytes\":").number(wasted);
+  out.raw(",\"unreadable\":").number(search.unreadable).raw("}");
+}
+
+Json to_json(const GroupOutcome& group) {
+  Json files = Json::array();
+  std::uint64_t freed = 0;
+  for (const FileOutcome& file : group.files) {
+    Json entry{{"path", escape_path(file.path)}, {"outcome", file.outcome}};
+    if (!file.error.empty()) entry["error"] = file.error;
+    files.push_back(std::move(entry));
+    freed += file.freed;
+  }
+  return Json{{"action", action_name(group.action)}, {"files", std::move(files)}, {"freed", freed}};
+}
+
+}  // namespace
+
+DuplicatesRequest duplicates_request(const Args& args) {
+  DuplicatesRequest request;
+  request.roots = args.optional_texts("roots").value_or(std::vector<std::string>{});
+  request.references = args.optional_texts("references").value_or(std::vector<std::string>{});
+  request.min_size = std::max<std::uint32_t>(1, args.optional_u32("minSize").value_or(1));
+  request.same_file_system = args.optional_boolean("sameFileSystem").value_or(true);
+  return request;
+}
+
+CancelSource& process_duplicates_cancel() {
+  static CancelSource cancel;
+  return cancel;
+}
+
+bool lies_in(const std::string& path, const std::vector<std::string>& folders) {
+  for (std::string folder : folders) {
+    while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
+    if (path == folder) return true;
+    if (path.size() > folder.size() && path.compare(0, folder.size(), folder) == 0 &&
+        (path[folder.size()] == '/' || folder == "/")) {
+      return true;
+    }
+  }
+  return false;
+}
+
+Answer find_duplicates(const DuplicatesRequest& request, CancelSource& cancel, EventSink& window) {
+  DuplicateWalkSettings settings;
+  settings.roots = resolved_all(request.roots);
+  if (settings.roots.empty()) {
+    const auto home = platform::home_folder();
+    if (!home) return Answer::fail("Impossible de trouver le répertoire home");
+    settings.roots.push_back(resolved(*home));
+  }
+  settings.min_size = std::max<std::uint64_t>(1, request.min_size);
+  settings.same_file_system = request.same_file_system;
+  settings.workers = request.workers;
+  if (const auto trash = platform::home_trash_folder())
+    settings.trash_folders.push_back(resolved(*trash));
+
+  const CancelToken stop = cancel.token();
+  ProgressPacer pacer(kProgressInterval, ProgressPacer::Clock::now());
+  const DuplicateSearchHooks hooks{
+      [&] { return stop.cancelled(); },
+      [&](std::string_view stage, std::uint64_t files, std::uint64_t bytes) {
+        if (pacer.due(ProgressPacer::Clock::now())) {
+          emit(window, "duplicates-progress",
+               Json{{"stage", std::string(stage)}, {"files", files}, {"bytes", bytes}});
+        }
+      }};
+  console::info("🔍 Duplicate search in " + std::to_string(settings.roots.size()) + " folder(s)");
+  auto search = std::make_shared<DuplicateSearch>();
+  try {
+    *search = find_duplicate_groups(settings, hooks);
+  } catch (const std::exception& error) {  // memory or threads ran out
+    return Answer::fail(std::string("Recherche de doublons interrompue : ") + error.what());
+  }
+  auto references = std::make_shared<std::vector<std::string>>(resolved_all(request.references));
+  return Answer::ok_text(
+      [search, references](const TextSink& sink) { write_search(*search, *references, sink); });
+}
+
+Answer cancel_duplicates(CancelSource& cancel) {
+  cancel.cancel();
+  return Answer::ok(true);
+}
+
+Answer resolve_duplicates(const Json& groups, const AfterLink& after_link) {
+  const auto request = read_resolve_request(groups);
+  if (!request) return Answer::fail(request.error());
+  if (const Status allowed = check_request(*request); !allowed) {
+    return Answer::ok(Json{{"status", "refused"}, {"reason", allowed.error()}});
+  }
+  const auto outcomes = resolve_groups(*request, platform::open_files(), after_link);
+  Json answered = Json::array();
+  std::uint64_t freed = 0;
+  for (const GroupOutcome& outcome : outcomes) {
+    answered.push_back(to_json(outcome));
+    freed += answered.back()["freed"].get<std::uint64_t>();
+  }
+  return Answer::ok(
+      Json{{"status", "completed"}, {"groups", std::move(answered)}, {"freed", freed}});
+}
+
+Answer move_to_trash(const std::vector<std::string>& paths) {
+  const auto in_use = platform::open_files();
+  std::uint64_t trashed = 0;
+  std::uint64_t size = 0;
+  Json failed = Json::array();
+  for (const std::string& path : paths) {
+    const auto moved = platform::move_to_trash(path, in_use);
+    if (moved) {
+      ++trashed;
+      size += moved->size;
+    } else {
+      console::error("Erreur lors de la mise à la corbeille de " + utf8_lossy(path) + ": " +
+                     moved.error());
+      failed.push_back(Json{{"path", escape_path(path)}, {"error", moved.error()}});
+    }
+  }
+  return Answer::ok(Json{{"trashed", trashed}, {"size", size}, {"failed", std::move(failed)}});
+}
+
+}  // namespace brivantor

@@ -1,0 +1,41 @@
+#pragma once
+
+// A regular file met by a walk, opened to read its content at any offset (a duplicate finder
+// reads a head and a tail block before the whole). It is opened only if it is still the file the
+// walk met: a name swapped for a link or another file since the listing is refused.
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "core/expected.h"
+#include "platform/file_identity.h"
+
+namespace brivantor::platform {
+
+class ContentFile {
+ public:
+  // Opens `path` without following a link at its last step, for sequential reading; fails
+  // unless it is the regular file `identity`.
+  static Expected<ContentFile> open(const std::string& path, FileIdentity identity);
+  ContentFile(ContentFile&& other) noexcept;
+  ContentFile& operator=(ContentFile&& other) noexcept;
+  ContentFile(const ContentFile&) = delete;
+  ContentFile& operator=(const ContentFile&) = delete;
+  ~ContentFile();
+
+  // Fills `buffer` from `offset` as far as the file goes; the bytes read (fewer at the end).
+  Expected<std::size_t> read_at(std::uint64_t offset, char* buffer, std::size_t size) const;
+  std::uint64_t size() const { return size_; }
+  std::int64_t modified_seconds() const { return modified_seconds_; }
+  std::uint32_t modified_nanoseconds() const { return modified_nanoseconds_; }
+
+ private:
+  explicit ContentFile(std::intptr_t handle) : handle_(handle) {}
+  std::intptr_t handle_ = -1;
+  std::uint64_t size_ = 0;
+  std::int64_t modified_seconds_ = 0;
+  std::uint32_t modified_nanoseconds_ = 0;
+};
+
+}  // namespace brivantor::platform

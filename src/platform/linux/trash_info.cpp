@@ -1,0 +1,51 @@
+#include "platform/linux/trash_info.h"
+
+#include <time.h>
+
+#include <array>
+#include <cstdio>
+
+namespace brivantor::platform::linux_side {
+namespace {
+
+bool kept_as_is(unsigned char byte) {
+  return (byte >= 'a' && byte <= 'z') || (byte >= 'A' && byte <= 'Z') ||
+         (byte >= '0' && byte <= '9') || byte == '-' || byte == '_' || byte == '.' || byte == '~' ||
+         byte == '/';
+}
+
+}  // namespace
+
+std::string percent_encoded_path(std::string_view path) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  std::string encoded;
+  encoded.reserve(path.size());
+  for (const char c : path) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (kept_as_is(byte)) {
+      encoded.push_back(c);
+    } else {
+      encoded.push_back('%');
+      encoded.push_back(kHex[byte >> 4]);
+      encoded.push_back(kHex[byte & 0x0F]);
+    }
+  }
+  return encoded;
+}
+
+std::string local_date_time(std::int64_t seconds) {
+  const time_t when = static_cast<time_t>(seconds);
+  struct tm local {};
+  if (localtime_r(&when, &local) == nullptr) return "1970-01-01T00:00:00";
+  std::array<char, 80> text{};
+  std::snprintf(text.data(), text.size(), "%04d-%02d-%02dT%02d:%02d:%02d", local.tm_year + 1900,
+                local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec);
+  return text.data();
+}
+
+std::string trash_info_text(std::string_view original_path, std::int64_t deleted_seconds) {
+  return "[Trash Info]\nPath=" + percent_encoded_path(original_path) +
+         "\nDeletionDate=" + local_date_time(deleted_seconds) + "\n";
+}
+
+}  // namespace brivantor::platform::linux_side

@@ -1,0 +1,23 @@
+#pragma once
+
+// The text of a freedesktop.org `.trashinfo` file, which tells a file manager where a trashed
+// file came from and when it was trashed.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace brivantor::platform::linux_side {
+
+// `path` percent-encoded as the Trash specification asks (RFC 2396): every byte but letters,
+// digits, `-_.~` and `/` becomes %XX, so any name, valid UTF-8 or not, survives the round trip.
+std::string percent_encoded_path(std::string_view path);
+
+// "[Trash Info]", the original path (absolute for the home Trash, relative to the top folder for
+// a file system's own Trash) and the deletion time in local time, without time zone.
+std::string trash_info_text(std::string_view original_path, std::int64_t deleted_seconds);
+
+// The local date-time of `seconds` as YYYY-MM-DDThh:mm:ss.
+std::string local_date_time(std::int64_t seconds);
+
+}  // namespace brivantor::platform::linux_side

@@ -1,0 +1,186 @@
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <mutex>
+
+#include "commands/duplicates/duplicates.h"
+#include "support/temp_folder.h"
+
+namespace brivantor {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::ScopedEnv;
+using testing::TempFolder;
+
+std::string bytes(std::size_t size, char fill, std::size_t changed_at = std::string::npos) {
+  std::string text(size, fill);
+  if (changed_at < size) text[changed_at] = static_cast<char>(fill + 1);
+  return text;
+}
+
+// The groups of an answer as sets of paths relative to `root`, with their size and waste.
+struct SeenGroup {
+  std::uint64_t size;
+  std::uint64_t wasted;
+  std::vector<std::string> paths;
+  bool operator==(const SeenGroup&) const = default;
+};
+
+std::vector<SeenGroup> seen(const Json& answer, const fs::path& root) {
+  std::vector<SeenGroup> groups;
+  for (const Json& group : answer["groups"]) {
+    SeenGroup seen_group{group["size"], group["wasted"], {}};
+    for (const Json& file : group["files"]) {
+      seen_group.paths.push_back(
+          fs::path(file["path"].get<std::string>()).lexically_relative(root).string());
+    }
+    groups.push_back(seen_group);
+  }
+  return groups;
+}
+
+class DuplicateSearchTest : public ::testing::Test {
+ protected:
+  DuplicateSearchTest() : data_("XDG_DATA_HOME", (temp_.path() / "home/.local/share").string()) {}
+
+  Json search(DuplicatesRequest request) {
+    NoEvents quiet;
+    request.workers = 2;
+    return find_duplicates(request, cancel_, quiet).release_value();
+  }
+
+  TempFolder temp_;
+  ScopedEnv data_;
+  CancelSource cancel_;
+};
+
+TEST_F(DuplicateSearchTest, FindsGroupsByContentLargestWasteFirst) {
+  const fs::path home = temp_.path() / "home";
+  const std::string big = bytes(100'000, 'b');
+  temp_.write("home/photos/a.jpg", big);
+  temp_.write("home/backup/a copy.jpg", big);
+  temp_.write("home/backup/old/a again.jpg", big);
+  // Same size, same head and tail, one byte apart in the middle: only the whole read tells.
+  temp_.write("home/photos/almost.jpg", bytes(100'000, 'b', 50'000));
+  temp_.write("home/notes/x.txt", "same words");
+  temp_.write("home/notes/y.txt", "same words");
+  temp_.write("home/notes/z.txt", "diff words");  // same size, other content
+  temp_.write("home/notes/empty1", "");
+  temp_.write("home/notes/empty2", "");
+  // A second name of one file is that file, never its duplicate.
+  fs::create_hard_link(home / "notes/x.txt", home / "notes/x hard link.txt");
+  temp_.write("home/solo/lonely.bin", bytes(3000, 'l'));
+  fs::create_hard_link(home / "solo/lonely.bin", home / "solo/lonely link.bin");
+  // Links are not followed, and the Trash is already on its way out.
+  fs::create_symlink(home / "photos", home / "photos link");
+  fs::create_symlink(home / "photos/a.jpg", home / "a link.jpg");
+  temp_.write("home/.local/share/Trash/files/a.jpg", big);
+  temp_.write("home/.Trash-1000/files/y.txt", "same words");
+
+  const Json answer = search({{home.string()}, {}, 1, true, 0});
+  EXPECT_EQ(answer["status"], "completed");
+  const auto groups = seen(answer, home);
+  ASSERT_EQ(groups.size(), 2u) << answer.dump(1);
+  EXPECT_EQ(
+      groups[0],
+      (SeenGroup{
+          100'000, 200'000, {"backup/a copy.jpg", "backup/old/a again.jpg", "photos/a.jpg"}}));
+  EXPECT_EQ(groups[1].size, 10u);
+  EXPECT_EQ(groups[1].wasted, 10u);
+  ASSERT_EQ(groups[1].paths.size(), 2u);
+  EXPECT_EQ(groups[1].paths[1], "notes/y.txt");
+  EXPECT_EQ(answer["wasted_bytes"], 200'010u);
+  EXPECT_EQ(answer["unreadable"], 0u);
+  const Json& file = answer["groups"][0]["files"][0];
+  EXPECT_EQ(file["size"], 100'000u);
+  EXPECT_TRUE(file["modified"].is_string());
+  EXPECT_EQ(file["reference"], false);
+}
+
+TEST_F(DuplicateSearchTest, HonoursMinimumSizeReferencesAndOverlappingRoots) {
+  const fs::path home = temp_.path() / "home";
+  temp_.write("home/keep/big.iso", bytes(20'000, 'i'));
+  temp_.write("home/Downloads/big.iso", bytes(20'000, 'i'));
+  temp_.write("home/Downloads/small.txt", "tiny");
+  temp_.write("home/keep/small.txt", "tiny");
+
+  // A root inside another: its files are met twice and still count once.
+  const Json answer = search(
+      {{home.string(), (home / "Downloads").string()}, {(home / "keep").string()}, 100, true, 0});
+  ASSERT_EQ(answer["groups"].size(), 1u) << answer.dump(1);
+  const Json& files = answer["groups"][0]["files"];
+  ASSERT_EQ(files.size(), 2u);
+  EXPECT_EQ(files[0]["path"], (home / "Downloads/big.iso").string());
+  EXPECT_EQ(files[0]["reference"], false);
+  EXPECT_EQ(files[1]["reference"], true);
+}
+
+TEST_F(DuplicateSearchTest, AStoppedSearchAnswersCancelledWithoutGroups) {
+  temp_.write("home/a", "same");
+  temp_.write("home/b", "same");
+  NoEvents quiet;
+  struct Cancelling : EventSink {
+    CancelSource* cancel;
+    void send(std::string_view, const Json&) override { cancel->cancel(); }
+  } cancelling;
+  cancelling.cancel = &cancel_;
+  const Json answer =
+      find_duplicates({{(temp_.path() / "home").string()}, {}, 1, true, 1}, cancel_, cancelling)
+          .release_value();
+  EXPECT_EQ(answer["status"], "cancelled");
+  EXPECT_TRUE(answer["groups"].empty());
+}
+
+TEST_F(DuplicateSearchTest, ReportsProgressWithItsStage) {
+  temp_.write("home/a", "same");
+  temp_.write("home/b", "same");
+  struct Recording : EventSink {
+    std::vector<Json> events;
+    std::mutex mutex;
+    void send(std::string_view name, const Json& payload) override {
+      const std::lock_guard lock(mutex);
+      EXPECT_EQ(name, "duplicates-progress");
+      events.push_back(payload);
+    }
+  } recording;
+  find_duplicates({{(temp_.path() / "home").string()}, {}, 1, true, 1}, cancel_, recording);
+  ASSERT_FALSE(recording.events.empty());
+  EXPECT_EQ(recording.events.front()["stage"], "walk");
+  EXPECT_TRUE(recording.events.front().contains("files"));
+  EXPECT_TRUE(recording.events.front().contains("bytes"));
+}
+
+TEST(DuplicateRuns, FindsRunsOfAtLeastTwo) {
+  struct Case {
+    std::vector<int> keys;
+    std::vector<std::pair<std::size_t, std::size_t>> runs;
+  };
+  const Case cases[] = {
+      {{}, {}},
+      {{1}, {}},
+      {{1, 2, 3}, {}},
+      {{1, 1}, {{0, 2}}},
+      {{1, 2, 2, 2, 3, 4, 4}, {{1, 4}, {5, 7}}},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(
+        runs_of_two_or_more(c.keys.size(),
+                            [&](std::size_t a, std::size_t b) { return c.keys[a] == c.keys[b]; }),
+        c.runs);
+  }
+}
+
+TEST(DuplicateFolders, LiesInComparesWholeNames) {
+  EXPECT_TRUE(lies_in("/home/me/keep/a", {"/home/me/keep"}));
+  EXPECT_TRUE(lies_in("/home/me/keep/a", {"/home/me/keep/"}));
+  EXPECT_TRUE(lies_in("/a", {"/"}));
+  EXPECT_FALSE(lies_in("/home/me/keeper/a", {"/home/me/keep"}));
+  EXPECT_FALSE(lies_in("/home/me/a", {}));
+}
+
+}  // namespace
+}  // namespace brivantor

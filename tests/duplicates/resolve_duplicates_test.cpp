@@ -1,0 +1,145 @@
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "commands/duplicates/duplicates.h"
+#include "support/temp_folder.h"
+
+namespace brivantor {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::ScopedEnv;
+using testing::TempFolder;
+
+std::string read_text(const fs::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+ino_t inode_of(const fs::path& file) {
+  struct stat facts {};
+  EXPECT_EQ(lstat(file.c_str(), &facts), 0);
+  return facts.st_ino;
+}
+
+class ResolveTest : public ::testing::Test {
+ protected:
+  ResolveTest() : data_("XDG_DATA_HOME", (temp_.path() / "data").string()) {
+    a_ = temp_.write("a.bin", "same content");
+    b_ = temp_.write("b.bin", "same content");
+    c_ = temp_.write("c.bin", "same content");
+  }
+
+  static Json group(std::vector<fs::path> files, std::vector<fs::path> keep, const char* action) {
+    Json group{{"files", Json::array()}, {"keep", Json::array()}, {"action", action}};
+    for (const auto& file : files) group["files"].push_back(file.string());
+    for (const auto& file : keep) group["keep"].push_back(file.string());
+    return group;
+  }
+
+  TempFolder temp_;
+  ScopedEnv data_;
+  fs::path a_, b_, c_;
+};
+
+// No request, however written, leaves a group without a copy: every such request is refused
+// whole, before anything is touched.
+TEST_F(ResolveTest, RefusesEveryRequestThatCouldLeaveAGroupWithoutACopy) {
+  const fs::path hard = temp_.path() / "a hard link.bin";
+  fs::create_hard_link(a_, hard);
+  const Json requests[] = {
+      // nothing kept
+      Json::array({group({a_, b_, c_}, {}, "delete")}),
+      // the kept copy is acted on too
+      Json::array({group({a_, b_}, {a_}, "delete")}),
+      // two groups each keeping what the other removes
+      Json::array({group({a_}, {b_}, "delete"), group({b_}, {a_}, "trash")}),
+      // the kept copy is gone
+      Json::array({group({a_}, {temp_.path() / "gone.bin"}, "delete")}),
+      // another name of the kept file
+      Json::array({group({hard}, {a_}, "delete")}),
+  };
+  for (const Json& request : requests) {
+    const Json answer = resolve_duplicates(request).release_value();
+    EXPECT_EQ(answer["status"], "refused") << request.dump();
+    EXPECT_TRUE(answer["reason"].is_string());
+  }
+  for (const auto& file : {a_, b_, c_, hard}) EXPECT_EQ(read_text(file), "same content");
+}
+
+TEST_F(ResolveTest, ActsOnIdenticalFilesAndLeavesAChangedOneAlone) {
+  std::ofstream(c_, std::ios::trunc) << "same c0ntent";  // changed since the scan, same size
+  const fs::path d = temp_.write("d.bin", "same content");
+  const fs::path e = temp_.write("e.bin", "same content but longer");
+  const Json request = Json::array({group({b_, c_, e}, {a_}, "trash"), group({d}, {a_}, "delete")});
+
+  const Json answer = resolve_duplicates(request).release_value();
+  ASSERT_EQ(answer["status"], "completed") << answer.dump();
+  const Json& trashed = answer["groups"][0]["files"];
+  EXPECT_EQ(trashed[0]["outcome"], "trashed");
+  EXPECT_EQ(trashed[1]["outcome"], "changed");
+  EXPECT_EQ(trashed[2]["outcome"], "changed");
+  EXPECT_EQ(answer["groups"][1]["files"][0]["outcome"], "deleted");
+  EXPECT_EQ(answer["freed"], 24u);
+  EXPECT_FALSE(fs::exists(b_));
+  EXPECT_EQ(read_text(temp_.path() / "data/Trash/files/b.bin"), "same content");
+  EXPECT_EQ(read_text(c_), "same c0ntent");
+  EXPECT_FALSE(fs::exists(d));
+  EXPECT_EQ(read_text(a_), "same content");
+}
+
+TEST_F(ResolveTest, ReplacesAFileByALinkToTheCopyThatStays) {
+  const Json answer =
+      resolve_duplicates(Json::array({group({b_, c_}, {a_}, "hardlink")})).release_value();
+  ASSERT_EQ(answer["status"], "completed") << answer.dump();
+  for (const Json& file : answer["groups"][0]["files"]) EXPECT_EQ(file["outcome"], "linked");
+  EXPECT_EQ(inode_of(b_), inode_of(a_));
+  EXPECT_EQ(inode_of(c_), inode_of(a_));
+  EXPECT_EQ(read_text(b_), "same content");
+  EXPECT_EQ(std::distance(fs::directory_iterator(temp_.path()), fs::directory_iterator()), 3);
+}
+
+TEST_F(ResolveTest, ACrashBetweenLinkAndRenameLosesNothing) {
+  std::string left_behind;
+  const Json answer = resolve_duplicates(Json::array({group({b_}, {a_}, "hardlink")}),
+                                         [&](const std::string& temporary) {
+                                           left_behind = temporary;
+                                           return false;  // the process dies here
+                                         })
+                          .release_value();
+  EXPECT_EQ(answer["groups"][0]["files"][0]["outcome"], "failed");
+  // Both names keep their content; the link waits beside the file under its temporary name.
+  EXPECT_EQ(read_text(a_), "same content");
+  EXPECT_EQ(read_text(b_), "same content");
+  EXPECT_NE(inode_of(b_), inode_of(a_));
+  ASSERT_FALSE(left_behind.empty());
+  EXPECT_EQ(inode_of(temp_.path() / left_behind), inode_of(a_));
+}
+
+TEST_F(ResolveTest, LinksOnlyCopiesWithTheSameOwnerAndRights) {
+  fs::permissions(b_, fs::perms::owner_read | fs::perms::owner_write);
+  fs::permissions(a_, fs::perms::owner_read | fs::perms::owner_write | fs::perms::others_read);
+  const Json answer =
+      resolve_duplicates(Json::array({group({b_}, {a_}, "hardlink")})).release_value();
+  EXPECT_EQ(answer["groups"][0]["files"][0]["outcome"], "failed");
+  EXPECT_NE(inode_of(b_), inode_of(a_));
+}
+
+TEST_F(ResolveTest, ReadsRequestsStrictly) {
+  EXPECT_FALSE(resolve_duplicates(Json::array({Json{{"files", "a"}}})).is_ok());
+  EXPECT_FALSE(resolve_duplicates(
+                   Json::array({Json{{"files", Json::array({a_.string()})}, {"action", "shred"}}}))
+                   .is_ok());
+  EXPECT_FALSE(
+      resolve_duplicates(Json::array({Json{{"files", Json::array({std::string("a\0b", 3)})}}}))
+          .is_ok());
+}
+
+}  // namespace
+}  // namespace brivantor
