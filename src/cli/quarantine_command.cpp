@@ -81,8 +81,10 @@ int run_quarantine_list(const CommandSurface& surface, const PeopleOutput& out) 
 }
 
 int run_quarantine_restore(const CommandSurface& surface, const std::string& id,
-                           const std::optional<std::string>& target, const PeopleOutput& out) {
+                           const std::optional<std::string>& target, const PeopleOutput& out,
+                           bool and_allow) {
   Json args{{"id", id}};
+  if (and_allow) args["allow"] = true;
   if (target) args["targetPath"] = escape_path(*target);  // the shell gives raw bytes
   return print_answer(call_and_wait(surface, "restore_quarantined_cmd", std::move(args)), out,
                       [](const Json& restored) {
