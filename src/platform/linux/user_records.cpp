@@ -116,15 +116,27 @@ Status append_user_file(const std::string& path, std::string_view bytes,
     handle = open_for_append(path, error);
     if (handle < 0) return Status::failure(error);
   }
+  // A line cut short by a crash is closed first, so that it spoils no record but its own.
+  std::string line;
+  char last = '\n';
+  if (::fstat(handle, &info) == 0 && info.st_size > 0) {
+    const int reader = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+    if (reader >= 0) {
+      if (::pread(reader, &last, 1, info.st_size - 1) != 1) last = '\n';
+      ::close(reader);
+    }
+  }
+  if (last != '\n') line = "\n";
+  line.append(bytes);
   // One write: O_APPEND places it whole after whatever another writer appended, and a crash
   // can only cut the last line short.
   ssize_t written = -1;
   do {
-    written = ::write(handle, bytes.data(), bytes.size());
+    written = ::write(handle, line.data(), line.size());
   } while (written < 0 && errno == EINTR);
   const std::string words = written < 0 ? system_words() : "short write";
   ::close(handle);
-  if (written != static_cast<ssize_t>(bytes.size())) return Status::failure(words);
+  if (written != static_cast<ssize_t>(line.size())) return Status::failure(words);
   return {};
 }
 

@@ -35,7 +35,7 @@ bool own_regular_file(HANDLE file) {
 
 UniqueHandle open_for_append(const std::wstring& path) {
   UniqueHandle file(CreateFileW(path.c_str(),
-                                FILE_APPEND_DATA | READ_CONTROL | FILE_READ_ATTRIBUTES,
+                                FILE_APPEND_DATA | FILE_READ_DATA | READ_CONTROL | FILE_READ_ATTRIBUTES,
                                 FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_ALWAYS,
                                 FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
   if (file.valid() && !own_regular_file(file.get())) return UniqueHandle();
@@ -108,10 +108,21 @@ Status append_user_file(const std::string& path, std::string_view bytes,
     file = open_for_append(*wide);
     if (!file.valid()) return Status::failure("not the user's own file");
   }
-  if (bytes.size() > 0x40000000) return Status::failure("record too large");
+  std::string line;
+  if (GetFileSizeEx(file.get(), &size) && size.QuadPart > 0) {
+    char last = '\n';
+    OVERLAPPED at{};
+    const auto offset = static_cast<std::uint64_t>(size.QuadPart - 1);
+    at.Offset = static_cast<DWORD>(offset);
+    at.OffsetHigh = static_cast<DWORD>(offset >> 32);
+    DWORD got = 0;
+    if (ReadFile(file.get(), &last, 1, &got, &at) && got == 1 && last != '\n') line = "\n";
+  }
+  line.append(bytes);
+  if (line.size() > 0x40000000) return Status::failure("record too large");
   DWORD written = 0;
-  if (!WriteFile(file.get(), bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) ||
-      written != bytes.size()) {
+  if (!WriteFile(file.get(), line.data(), static_cast<DWORD>(line.size()), &written, nullptr) ||
+      written != line.size()) {
     return Status::failure(system_words());
   }
   return {};

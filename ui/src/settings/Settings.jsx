@@ -5,6 +5,8 @@ import { t } from '../frame/i18n.js';
 import { useSettings } from './useSettings.js';
 import { GeneralTab } from './GeneralTab.jsx';
 import { AboutTab } from './AboutTab.jsx';
+import { KeepSection } from './KeepSection.jsx';
+import { AllowedSection } from './AllowedSection.jsx';
 
 const TABS = [
   { id: 'general', labelKey: 'settings.tabGeneral', Icon: SlidersHorizontal },
@@ -24,6 +26,8 @@ export function Settings() {
       <TabBar tabs={tabs} current={tab} onSelect={setTab} testIdPrefix="settings-tab" look="pill" />
       <div role="tabpanel" aria-labelledby={`settings-tab-${tab}`}>
         {tab === 'general' ? <GeneralTab settings={settings} change={change} /> : <AboutTab />}
+        {tab === 'general' && <KeepSection />}
+        {tab === 'general' && <AllowedSection />}
       </div>
     </div>
   );
