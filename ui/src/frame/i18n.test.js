@@ -15,6 +15,9 @@ const GROUPS = [
   'common',
   'categories',
   'largeFiles',
+  'keep',
+  'allowed',
+  'history',
   'settings',
 ];
 

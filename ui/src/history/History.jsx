@@ -7,7 +7,7 @@ import { formatBytes } from '../frame/formatBytes.js';
 import { formatDate, formatNumber, t } from '../frame/i18n.js';
 import { ExportDialog } from './ExportDialog.jsx';
 import { RunDetails } from './RunDetails.jsx';
-import { KINDS, groupByDay } from './historyDays.js';
+import { KINDS, groupByDay, kindKey } from './historyDays.js';
 import { PAGE_SIZE, useHistory } from './useHistory.js';
 
 function dayTitle(day) {
@@ -25,7 +25,7 @@ function RunRow({ record, onOpen, testId }) {
       className="flex w-full items-center gap-4 rounded-lg px-3 py-2 text-left hover:bg-slate-100 dark:hover:bg-slate-800"
     >
       <span className="type-caption w-20 shrink-0 text-slate-500">{formatDate(record.started).split(' ').pop()}</span>
-      <span className="type-body w-32 shrink-0 font-medium">{t(`history.kinds.${record.kind}`)}</span>
+      <span className="type-body w-32 shrink-0 font-medium">{t(kindKey(record.kind))}</span>
       <span className="type-caption min-w-0 flex-1 truncate text-slate-600 dark:text-slate-400">
         {record.roots?.join(', ')}
       </span>
@@ -93,7 +93,7 @@ export function History() {
               (state.kind === kind ? 'bg-blue-600 text-white' : 'bg-slate-100 dark:bg-slate-800')
             }
           >
-            {kind ? t(`history.kinds.${kind}`) : t('history.all')}
+            {kind ? t(kindKey(kind)) : t('history.all')}
           </button>
         ))}
       </div>

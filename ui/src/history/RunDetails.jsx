@@ -1,6 +1,7 @@
 import { Dialog } from '../frame/Dialog.jsx';
 import { formatBytes } from '../frame/formatBytes.js';
 import { formatDate, formatNumber, t } from '../frame/i18n.js';
+import { kindKey, whoKey } from './historyDays.js';
 
 function Listed({ titleKey, items, render, testId }) {
   if (!items?.length) return null;
@@ -21,14 +22,14 @@ function Listed({ titleKey, items, render, testId }) {
 // Everything one run's record holds.
 export function RunDetails({ record, onClose }) {
   return (
-    <Dialog title={t(`history.kinds.${record.kind}`)} onClose={onClose} className="max-w-[42rem]" testId="history-details">
+    <Dialog title={t(kindKey(record.kind))} onClose={onClose} className="max-w-[42rem]" testId="history-details">
       <dl className="type-body grid grid-cols-[10rem_1fr] gap-x-4 gap-y-1">
         <dt>{t('history.started')}</dt>
         <dd>{formatDate(record.started)}</dd>
         <dt>{t('history.ended')}</dt>
         <dd>{formatDate(record.ended)}</dd>
         <dt>{t('history.who')}</dt>
-        <dd data-testid="history-details-who">{t(`history.by.${record.who.replace(' ', '')}`)}</dd>
+        <dd data-testid="history-details-who">{t(whoKey(record.who))}</dd>
         <dt>{t('history.files')}</dt>
         <dd>
           {formatNumber(record.files)} · {formatBytes(record.bytes)}

@@ -24,3 +24,13 @@ export function exportName(home, format, now = new Date()) {
   const separator = home.includes('\\') && !home.includes('/') ? '\\' : '/';
   return `${home.replace(/[\\/]+$/, '')}${separator}brivantor-history-${dayKey(now.toISOString())}.${format}`;
 }
+
+const capital = (words) =>
+  String(words ?? '')
+    .split(' ')
+    .map((word) => word.charAt(0).toUpperCase() + word.slice(1))
+    .join('');
+
+// The text keys of a record's kind and of who started it ("command line" -> byCommandLine).
+export const kindKey = (kind) => `history.kind${capital(kind)}`;
+export const whoKey = (who) => `history.by${capital(who)}`;
