@@ -10,6 +10,7 @@
 #include "commands/cleaner/cleaner.h"
 #include "commands/keep/keep_commands.h"
 #include "commands/quarantine/quarantine.h"
+#include "fs/walk_policy.h"
 #include "support/temp_folder.h"
 
 namespace brivantor {
