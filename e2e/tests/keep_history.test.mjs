@@ -36,12 +36,12 @@ describe("keep list and history", () => {
     const temp = join(env.HOME, "scratch");
     mkdirSync(join(temp, "project"), { recursive: true });
     env.TMPDIR = temp;
-    kept = join(temp, "project", "notes.txt");
+    kept = join(temp, "project", "notes.tmp");
     writeFileSync(kept, "keep me");
-    writeFileSync(join(temp, "stale.txt"), "stale");
+    writeFileSync(join(temp, "stale.tmp"), "stale");
     const old = new Date(Date.now() - 3 * 86400 * 1000);
     utimesSync(kept, old, old);
-    utimesSync(join(temp, "stale.txt"), old, old);
+    utimesSync(join(temp, "stale.tmp"), old, old);
     app = await App.start(env);
   });
   after(async () => {

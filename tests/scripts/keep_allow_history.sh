@@ -15,21 +15,21 @@ mkdir -p "$HOME" "$TMPDIR/project" "$TMPDIR/old"
 history="$XDG_STATE_HOME/brivantor/history.jsonl"
 
 # The keep list: a kept file among old temp files.
-printf 'keep me' >"$TMPDIR/project/notes.txt"
-printf 'stale' >"$TMPDIR/old/stale.txt"
-touch -a -m -d '3 days ago' "$TMPDIR/project/notes.txt" "$TMPDIR/old/stale.txt"
-"$BRIVANTOR" keep add "$TMPDIR/project/notes.txt" >/dev/null
-[ "$("$BRIVANTOR" keep list)" = "$TMPDIR/project/notes.txt" ] || fail "keep list: $("$BRIVANTOR" keep list)"
+printf 'keep me' >"$TMPDIR/project/notes.tmp"
+printf 'stale' >"$TMPDIR/old/stale.tmp"
+touch -a -m -d '3 days ago' "$TMPDIR/project/notes.tmp" "$TMPDIR/old/stale.tmp"
+"$BRIVANTOR" keep add "$TMPDIR/project/notes.tmp" >/dev/null
+[ "$("$BRIVANTOR" keep list)" = "$TMPDIR/project/notes.tmp" ] || fail "keep list: $("$BRIVANTOR" keep list)"
 [ "$(stat -c %a "$XDG_CONFIG_HOME/brivantor/keep.json")" = 600 ] || fail "keep.json is readable by others"
 preview=$("$BRIVANTOR" clean --preview temp --json)
-grep -q 'stale.txt' <<<"$preview" || fail "the old temp file is not listed: $preview"
-! grep -q 'notes.txt' <<<"$preview" || fail "the kept file is listed: $preview"
+grep -q 'stale.tmp' <<<"$preview" || fail "the old temp file is not listed: $preview"
+! grep -q 'notes.tmp' <<<"$preview" || fail "the kept file is listed: $preview"
 "$BRIVANTOR" call scan_for_cleaning_cmd 2>"$root/console" >/dev/null
 grep -q 'Kept aside: 1' "$root/console" || fail "the console does not count it: $(cat "$root/console")"
 "$BRIVANTOR" clean temp >/dev/null
-[ -f "$TMPDIR/project/notes.txt" ] || fail "the kept file was deleted"
-[ ! -e "$TMPDIR/old/stale.txt" ] || fail "the old temp file was not deleted"
-"$BRIVANTOR" keep remove "$TMPDIR/project/notes.txt" >/dev/null
+[ -f "$TMPDIR/project/notes.tmp" ] || fail "the kept file was deleted"
+[ ! -e "$TMPDIR/old/stale.tmp" ] || fail "the old temp file was not deleted"
+"$BRIVANTOR" keep remove "$TMPDIR/project/notes.tmp" >/dev/null
 [ -z "$("$BRIVANTOR" keep list)" ] || fail "keep remove left $("$BRIVANTOR" keep list)"
 
 # A kept folder is not opened by a signature scan.
