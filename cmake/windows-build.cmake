@@ -23,31 +23,22 @@ endforeach()
 add_library(host_headers INTERFACE)
 target_include_directories(host_headers SYSTEM INTERFACE ${HOST_HEADERS})
 
+# Each folder's windows/ side, as the Linux build takes each folder's linux/ side. The signature
+# engine's windows/clamav_scanner.cpp answers as a build without the engine (no libclamav here).
 file(GLOB CORE_SOURCES CONFIGURE_DEPENDS
   src/core/*.cpp
   src/platform/*.cpp
   src/platform/windows/*.cpp
   src/fs/*.cpp
+  src/fs/windows/*.cpp
   src/commands/*.cpp
-  src/commands/*/*.cpp)
-file(GLOB WINDOWS_COUNTERPARTS CONFIGURE_DEPENDS src/*/windows/*.cpp src/commands/*/windows/*.cpp)
-list(FILTER WINDOWS_COUNTERPARTS EXCLUDE REGEX "/src/platform/windows/")
-foreach(counterpart ${WINDOWS_COUNTERPARTS})
-  get_filename_component(folder ${counterpart} DIRECTORY)
-  get_filename_component(name ${counterpart} NAME)
-  get_filename_component(module ${folder} DIRECTORY)
-  list(REMOVE_ITEM CORE_SOURCES ${module}/${name})
-endforeach()
-# The signature engine, its database, updater and record of clean verdicts: without libclamav,
-# the commands of windows/clamav_scanner.cpp answer as a build without the engine.
-foreach(engine_part clamav_engine clamav_database clamav_updater scan_record)
-  list(REMOVE_ITEM CORE_SOURCES ${CMAKE_SOURCE_DIR}/src/commands/clamav_scanner/${engine_part}.cpp)
-endforeach()
+  src/commands/*/*.cpp
+  src/commands/*/windows/*.cpp)
 # brivantor.exe's own entry; the test program has another.
 list(REMOVE_ITEM CORE_SOURCES ${CMAKE_SOURCE_DIR}/src/platform/windows/program_main.cpp)
 # The layers are kept apart by the Linux build; here they form one library, with the start-up's
 # .env reader.
-add_library(brivantor_core STATIC ${CORE_SOURCES} ${WINDOWS_COUNTERPARTS} src/env_file.cpp)
+add_library(brivantor_core STATIC ${CORE_SOURCES} src/env_file.cpp)
 target_include_directories(brivantor_core PUBLIC src)
 target_link_libraries(brivantor_core PUBLIC
   Threads::Threads host_headers ntdll ole32 shell32 shlwapi uuid advapi32 kernel32 psapi bcrypt winhttp)

@@ -13,7 +13,7 @@
 #include "cli/scan_report.h"
 #include "cli/surface_call.h"
 #include "cli/text_table.h"
-#include "platform/platform.h"
+#include "platform/folder_listing.h"
 #include "platform/terminal.h"
 
 namespace brivantor::cli {

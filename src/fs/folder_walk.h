@@ -8,7 +8,7 @@
 
 #include "fs/keep_rules.h"
 #include "fs/walk_policy.h"
-#include "platform/platform.h"
+#include "platform/folder_listing.h"
 
 namespace brivantor {
 

@@ -1,5 +1,6 @@
 #include "fs/walk_policy.h"
 
+#include "platform/pseudo_filesystems.h"
 #include "platform/start_folder.h"
 
 namespace brivantor {

@@ -12,7 +12,7 @@
 
 #include "core/expected.h"
 #include "platform/files.h"
-#include "platform/platform.h"
+#include "platform/folder_listing.h"
 
 namespace brivantor::platform {
 

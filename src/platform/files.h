@@ -9,7 +9,7 @@
 #include <string>
 #include <unordered_set>
 
-#include "platform/platform.h"
+#include "platform/folder_listing.h"
 
 namespace brivantor::platform {
 

@@ -11,7 +11,7 @@
 #include <string_view>
 
 #include "core/expected.h"
-#include "platform/platform.h"
+#include "platform/folder_listing.h"
 
 namespace brivantor::platform {
 

@@ -1,8 +1,10 @@
 #pragma once
 
-// The per-user folders that the cleaning categories start from. Each is named by an environment
-// variable (TEMP, APPDATA, LOCALAPPDATA) when it is set, which is what Windows provides and what
-// tests use; otherwise this system's own equivalent is given.
+// The folders the program starts from: the user's own (profile, data, temp, state) and the
+// system's (drive root, logs, recycle bin, signature database). The per-user folders of the
+// cleaning categories are each named by an environment variable (TEMP, APPDATA, LOCALAPPDATA) when
+// it is set, which is what Windows provides and what tests use; otherwise this system's own
+// equivalent is given.
 
 #include <optional>
 #include <string>
@@ -25,5 +27,23 @@ std::optional<UserFolder> temp_folder();          // TEMP, else $TMPDIR, else /t
 std::optional<UserFolder> roaming_data_folder();  // APPDATA, else the XDG config home
 std::optional<UserFolder> local_data_folder();    // LOCALAPPDATA, else the XDG cache home
 std::optional<std::string> state_folder();        // the XDG state home (where logs are kept)
+
+// The current user's profile folder.
+std::optional<std::string> home_folder();
+
+// The folder for per-user application data that is kept (the signature database's parent).
+std::optional<std::string> local_app_data_folder();
+
+// The root of the drive the system runs from ("/" here).
+std::string system_drive();
+
+// The folder where the system and its services write their logs, when there is one.
+std::optional<std::string> system_log_folder();
+
+// Where the user's deleted files wait in the recycle bin, whether or not it exists yet.
+std::optional<std::string> recycle_bin_folder();
+
+// Where the system's own signature updater keeps the signature database.
+std::string system_signature_folder();
 
 }  // namespace brivantor::platform

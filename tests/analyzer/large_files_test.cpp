@@ -9,6 +9,7 @@
 #include "commands/analyzer/analyzer.h"
 #include "commands/command_table.h"
 #include "support/console_capture.h"
+#include "support/recorded_events.h"
 #include "support/temp_folder.h"
 
 namespace brivantor {
@@ -16,18 +17,11 @@ namespace {
 
 namespace fs = std::filesystem;
 using testing::ConsoleCapture;
+using testing::RecordedEvents;
 using testing::ScopedEnv;
 using testing::TempFolder;
 
 constexpr std::uint64_t MB = 1'000'000;
-
-struct RecordedEvents final : EventSink {
-  std::vector<Json> payloads;
-  void send(std::string_view name, const Json& payload) override {
-    EXPECT_EQ(name, "scan-progress");
-    payloads.push_back(payload);
-  }
-};
 
 // Gives the files of `home` the sizes in the order in which the home walk meets them (listing
 // order is the file system's own, so it is read back rather than assumed).
@@ -143,7 +137,9 @@ TEST(LargeFiles, WrittenAnswerIsTheTreesTextForAwkwardNames) {
   const std::string expected_text = json_text(expected);
   EXPECT_EQ(answer.text(), expected_text);
   EXPECT_EQ(json_text(records->to_json()), expected_text);
-  EXPECT_NE(expected_text.find("/d/bad\xEF\xBF\xBD" "ff\xEF\xBF\xBD" "fe.iso\",\"size\":100000002,"
+  EXPECT_NE(expected_text.find("/d/bad\xEF\xBF\xBD"
+                               "ff\xEF\xBF\xBD"
+                               "fe.iso\",\"size\":100000002,"
                                "\"size_mb\":95.36743354797363,"),
             std::string::npos);
   EXPECT_NE(expected_text.find(R"(/d/ctl\u0001\u001f)"
@@ -167,7 +163,7 @@ TEST(LargeFiles, ProgressEveryFiftyEntriesFoldersIncluded) {
       home.write("sub" + std::to_string(i % c.folders) + "/f" + std::to_string(i));
     }
     ScopedEnv env("HOME", home.str());
-    RecordedEvents window;
+    RecordedEvents window{"scan-progress"};
 
     const Answer answer = find_large_files(100, &window);
 

@@ -12,7 +12,7 @@
 
 #include "commands/clamav_scanner/clamav_scanner.h"
 #include "commands/clamav_scanner/scan_record.h"
-#include "platform/platform.h"
+#include "platform/volume.h"
 #include "support/clamav_fixture.h"
 #include "support/temp_folder.h"
 

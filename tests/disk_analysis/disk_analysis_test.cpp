@@ -10,7 +10,9 @@
 #include <stdexcept>
 
 #include "commands/command_table.h"
+#include "platform/volume.h"
 #include "support/console_capture.h"
+#include "support/recorded_events.h"
 #include "support/temp_folder.h"
 
 namespace brivantor {
@@ -18,18 +20,10 @@ namespace {
 
 namespace fs = std::filesystem;
 using testing::ConsoleCapture;
+using testing::RecordedEvents;
 using testing::TempFolder;
 
 constexpr std::uint64_t MiB = 1'048'576;
-
-struct RecordedEvents final : EventSink {
-  std::vector<std::string> names;
-  std::vector<Json> payloads;
-  void send(std::string_view name, const Json& payload) override {
-    names.emplace_back(name);
-    payloads.push_back(payload);
-  }
-};
 
 std::vector<std::string> paths_of(const std::vector<FolderStats>& folders) {
   std::vector<std::string> paths;
@@ -220,7 +214,10 @@ TEST(DiskAnalysis, WrittenAnswerIsTheTreesTextForAwkwardNames) {
   EXPECT_NE(text.find(R"("c\u0001\t":{)"), std::string::npos);
   EXPECT_NE(text.find("\"\xEF\xBF\xBD\":{\"extension\":\"\xEF\xBF\xBD\",\"count\":7,"),
             std::string::npos);  // e.\xFF and every small.\xC3
-  EXPECT_NE(text.find("/bad\xEF\xBF\xBD" "ff\xEF\xBF\xBD" "fe\",\"size\":"), std::string::npos);
+  EXPECT_NE(text.find("/bad\xEF\xBF\xBD"
+                      "ff\xEF\xBF\xBD"
+                      "fe\",\"size\":"),
+            std::string::npos);
   EXPECT_NE(text.find(R"(/ctl\u0001\u001f)"
                       "\x7f"
                       R"(\t\n",)"),

@@ -12,6 +12,7 @@
 
 #include "commands/command_table.h"
 #include "support/console_capture.h"
+#include "support/recorded_events.h"
 #include "support/temp_folder.h"
 
 namespace brivantor {
@@ -19,6 +20,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using testing::ConsoleCapture;
+using testing::RecordedEvents;
 using testing::ScopedEnv;
 using testing::TempFolder;
 
@@ -130,18 +132,6 @@ TEST(ProgressPacer, LetsOneReportThroughPerInterval) {
     EXPECT_EQ(pacer.due(start + milliseconds(at)), due) << at << " ms";
   }
 }
-
-struct RecordedEvents final : EventSink {
-  std::mutex lock;
-  std::vector<Json> payloads;
-  std::function<void()> on_event;
-  void send(std::string_view name, const Json& payload) override {
-    std::lock_guard guard(lock);
-    EXPECT_EQ(name, "disk-map-progress");
-    payloads.push_back(payload);
-    if (on_event) on_event();
-  }
-};
 
 Answer run_map(const Json& args, EventSink& window) {
   const auto table = command_table();
@@ -318,7 +308,7 @@ TEST(DiskMapWalk, ParallelWalkAddsUpLikeASingleThread) {
 }
 
 TEST_F(DiskMapTree, CommandAnswersTheTreeAndReportsProgress) {
-  RecordedEvents window;
+  RecordedEvents window{"disk-map-progress"};
   ConsoleCapture console;
   const Answer answer = run_map(Json{{"rootPath", root.str()}, {"depth", 1}}, window);
   ASSERT_TRUE(answer.is_ok()) << answer.error();
@@ -343,7 +333,7 @@ TEST_F(DiskMapTree, CommandAnswersTheTreeAndReportsProgress) {
 }
 
 TEST_F(DiskMapTree, ArgumentsDefaultToTheHomeFolderAndRefuseWrongTypes) {
-  RecordedEvents window;
+  RecordedEvents window{"disk-map-progress"};
   ConsoleCapture console;
   ScopedEnv home("HOME", root.str());
   for (const Json& args : {Json::object(), Json{{"rootPath", ""}}, Json{{"rootPath", nullptr}}}) {
@@ -365,14 +355,14 @@ TEST_F(DiskMapTree, ArgumentsDefaultToTheHomeFolderAndRefuseWrongTypes) {
 TEST_F(DiskMapTree, StopEndsTheMapsUnderWayButNotTheNextOne) {
   ConsoleCapture console;
   CancelSource cancel;
-  RecordedEvents stopping;
+  RecordedEvents stopping{"disk-map-progress"};
   stopping.on_event = [&] { cancel.cancel(); };
   const Answer stopped = disk_map(DiskMapRequest{root.str()}, cancel, stopping);
   EXPECT_TRUE(stopped.is_ok()) << stopped.error();
   EXPECT_EQ(stopped.value()["status"], "cancelled");
   EXPECT_EQ(stopped.value()["tree"], nullptr);
 
-  RecordedEvents window;
+  RecordedEvents window{"disk-map-progress"};
   const Answer next = disk_map(DiskMapRequest{root.str()}, cancel, window);
   ASSERT_TRUE(next.is_ok()) << next.error();
   EXPECT_EQ(next.value()["status"], "completed");

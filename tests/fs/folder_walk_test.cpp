@@ -7,6 +7,7 @@
 #include <map>
 
 #include "platform/linux/test_hooks.h"
+#include "platform/pseudo_filesystems.h"
 #include "support/temp_folder.h"
 
 namespace brivantor {

@@ -15,22 +15,16 @@
 #include "commands/command_table.h"
 #include "commands/junk_detector/junk_rules.h"
 #include "core/command_surface.h"
+#include "support/recorded_events.h"
 #include "support/temp_folder.h"
 
 namespace brivantor {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::RecordedEvents;
 using testing::ScopedEnv;
 using testing::TempFolder;
-
-struct RecordedEvents final : EventSink {
-  std::vector<Json> payloads;
-  void send(std::string_view name, const Json& payload) override {
-    EXPECT_EQ(name, "junk-scan-progress");
-    payloads.push_back(payload);
-  }
-};
 
 // The places of a search of `home`, with the system log folder and the trash in test folders.
 JunkPlaces fixture_places(const std::string& home, const std::string& system_logs,
@@ -172,7 +166,7 @@ TEST(JunkSearch, FindsEachCategoryWithinItsBoundsAndSkipsLinksAndSpecialFiles) {
   ASSERT_EQ(mkfifo((home.path() / "pipe.tmp").c_str(), 0644), 0);
   ASSERT_EQ(mkfifo((home.path() / ".cache/pipe").c_str(), 0644), 0);
 
-  RecordedEvents window;
+  RecordedEvents window{"junk-scan-progress"};
   const Json result = scan_for_junk(fixture_places(home.str(), logs.str(), trash.str()), window);
 
   std::vector<Record> expected{
@@ -237,7 +231,7 @@ TEST(JunkSearch, AMissingRootStillWalksTheFoldersThatDoNotDependOnIt) {
   TempFolder logs, trash;
   logs.write("kern.log", "123");
   trash.write("photo.jpg", "1");
-  RecordedEvents window;
+  RecordedEvents window{"junk-scan-progress"};
 
   const Json result =
       scan_for_junk(fixture_places("/nonexistent/brivantor-root", logs.str(), trash.str()), window);
@@ -264,7 +258,7 @@ TEST(JunkSearch, SendsProgressEveryTwoHundredEntries) {
   for (const Case& c : cases) {
     TempFolder home;
     many_files(home.path(), c.entries, "f", ".tmp");
-    RecordedEvents window;
+    RecordedEvents window{"junk-scan-progress"};
 
     const Json result = scan_for_junk(
         fixture_places(home.str(), "/nonexistent/brivantor-logs", "/nonexistent/trash"), window);
@@ -292,7 +286,7 @@ TEST(JunkSearch, NoFolderIsListedOnceMoreThanTenThousandFilesAreFound) {
     TempFolder home;
     many_files(home.path() / "Library/Caches", c.cache_files, "c");
     home.write(".cache/late", "1");
-    RecordedEvents window;
+    RecordedEvents window{"junk-scan-progress"};
 
     const Json result = scan_for_junk(
         fixture_places(home.str(), "/nonexistent/brivantor-logs", "/nonexistent/trash"), window);
@@ -314,7 +308,7 @@ TEST(JunkSearch, PastFiftyThousandEntriesStartFoldersAreListedButNoSubfolderIsEn
   logs.write("nested/inner.log", "1");
   home.write("top.tmp", "1");
   home.write("sub/deep.tmp", "1");
-  RecordedEvents window;
+  RecordedEvents window{"junk-scan-progress"};
 
   const Json result = scan_for_junk(fixture_places(home.str(), logs.str()), window);
 

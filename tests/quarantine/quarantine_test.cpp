@@ -366,7 +366,9 @@ TEST(RestoreRights, SetIdBitsComeBackOnlyToTheirOwner) {
     EXPECT_EQ(rights.mode, c.mode) << c.name;
     EXPECT_EQ(rights.owner, c.chown_to) << c.name;
     EXPECT_EQ(rights.group.has_value(), c.sets_group) << c.name;
-    if (c.sets_group) EXPECT_EQ(rights.group, record.group) << c.name;
+    if (c.sets_group) {
+      EXPECT_EQ(rights.group, record.group) << c.name;
+    }
   }
   EXPECT_EQ(mode_after_failed_chown(06755, true), 0755u);
   EXPECT_EQ(mode_after_failed_chown(06755, false), 04755u);

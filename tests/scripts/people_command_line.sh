@@ -84,7 +84,13 @@ PY
 # Ctrl-C stops a long scan and still prints what was scanned.
 "$BRIVANTOR" scan "$root/many" >"$root/interrupted" 2>&1 &
 scanner=$!
-for _ in $(seq 100); do [ -e "$XDG_DATA_HOME/Brivantor/clamav/database" ] && break; sleep 0.1; done
+# A shell starts a background job with Ctrl-C ignored until the program catches it: wait for the
+# program's handler (SIGINT's bit in the caught-signal mask), however slow the machine is.
+for _ in $(seq 600); do
+  caught=$(awk '/^SigCgt:/ {print $2}' "/proc/$scanner/status" 2>/dev/null || echo 0)
+  (( 0x${caught:-0} & 2 )) && break
+  sleep 0.1
+done
 sleep 0.3
 kill -INT "$scanner"
 set +e; wait "$scanner"; code=$?; set -e

@@ -1,9 +1,10 @@
+#include "platform/folder_listing.h"
+
 #include <gtest/gtest.h>
 
 #include <map>
 
 #include "platform/folder_space.h"
-#include "platform/platform.h"
 #include "support/windows_fixture.h"
 
 namespace brivantor::platform {

@@ -2,7 +2,7 @@
 
 #include "platform/cache_files.h"
 #include "platform/folders.h"
-#include "platform/platform.h"
+#include "platform/volume.h"
 #include "support/windows_fixture.h"
 
 namespace brivantor::platform {

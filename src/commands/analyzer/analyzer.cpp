@@ -1,7 +1,9 @@
 #include "commands/analyzer/analyzer.h"
 
 #include "core/console.h"
-#include "platform/platform.h"
+#include "platform/folder_listing.h"
+#include "platform/folders.h"
+#include "platform/volume.h"
 
 namespace brivantor {
 

@@ -6,7 +6,8 @@
 #include "commands/keep/keep_list.h"
 #include "core/text.h"
 #include "fs/folder_walk.h"
-#include "platform/platform.h"
+#include "platform/folder_listing.h"
+#include "platform/folders.h"
 
 namespace brivantor {
 namespace {

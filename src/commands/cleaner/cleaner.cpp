@@ -11,7 +11,6 @@
 #include "commands/keep/keep_list.h"
 #include "core/console.h"
 #include "platform/files.h"
-#include "platform/platform.h"
 #include "platform/uuid.h"
 
 namespace brivantor {

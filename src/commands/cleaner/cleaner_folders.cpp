@@ -1,7 +1,7 @@
 #include "commands/cleaner/cleaner_folders.h"
 
 #include "fs/folder_walk.h"
-#include "platform/platform.h"
+#include "platform/folder_listing.h"
 
 namespace brivantor::cleaning {
 namespace {

@@ -8,7 +8,8 @@
 #include "commands/cleaner/cleanable_records.h"
 #include "commands/cleaner/cleaner_folders.h"
 #include "fs/folder_walk.h"
-#include "platform/platform.h"
+#include "platform/folder_listing.h"
+#include "platform/folders.h"
 
 namespace brivantor::cleaning {
 namespace {

@@ -12,7 +12,7 @@
 #include "commands/disk_analysis/file_type_records.h"
 #include "core/json.h"
 #include "core/json_out.h"
-#include "platform/platform.h"
+#include "platform/folder_listing.h"
 
 namespace brivantor {
 

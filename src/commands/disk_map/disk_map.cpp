@@ -6,7 +6,7 @@
 #include <utility>
 
 #include "core/console.h"
-#include "platform/platform.h"
+#include "platform/folders.h"
 
 namespace brivantor {
 namespace {

@@ -7,7 +7,8 @@
 #include "commands/junk_detector/junk_rules.h"
 #include "commands/keep/keep_list.h"
 #include "fs/folder_walk.h"
-#include "platform/platform.h"
+#include "platform/folder_listing.h"
+#include "platform/folders.h"
 
 namespace brivantor {
 namespace {

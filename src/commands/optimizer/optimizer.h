@@ -13,7 +13,7 @@
 #include "core/expected.h"
 #include "core/json.h"
 #include "platform/autostart.h"
-#include "platform/platform.h"
+#include "platform/folders.h"
 #include "platform/process_list.h"
 
 namespace brivantor {

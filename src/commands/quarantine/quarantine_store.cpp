@@ -7,7 +7,8 @@
 
 #include "commands/quarantine/inert_content.h"
 #include "core/console.h"
-#include "platform/platform.h"
+#include "platform/folder_listing.h"
+#include "platform/folders.h"
 
 namespace brivantor {
 namespace {

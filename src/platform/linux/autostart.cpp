@@ -10,10 +10,10 @@
 #include <cstring>
 #include <map>
 
+#include "platform/folder_listing.h"
 #include "platform/linux/desktop_entry.h"
 #include "platform/linux/environment.h"
 #include "platform/linux/text_file.h"
-#include "platform/platform.h"
 
 namespace brivantor::platform {
 namespace {

@@ -1,3 +1,5 @@
+#include "platform/folder_listing.h"
+
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -8,7 +10,6 @@
 #include <cstring>
 
 #include "platform/linux/stat_entry.h"
-#include "platform/platform.h"
 
 namespace brivantor::platform {
 namespace {

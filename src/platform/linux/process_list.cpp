@@ -9,10 +9,10 @@
 #include <climits>
 #include <cstring>
 
+#include "platform/folder_listing.h"
 #include "platform/linux/proc_text.h"
 #include "platform/linux/test_hooks.h"
 #include "platform/linux/text_file.h"
-#include "platform/platform.h"
 
 namespace brivantor::platform {
 namespace {

@@ -1,3 +1,5 @@
+#include "platform/pseudo_filesystems.h"
+
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -5,8 +7,6 @@
 #include <string_view>
 
 #include "platform/linux/test_hooks.h"
-#include "platform/platform.h"
-#include "platform/start_folder.h"
 
 namespace brivantor::platform {
 namespace {

@@ -7,7 +7,7 @@
 
 #include <string>
 
-#include "platform/platform.h"
+#include "platform/folder_listing.h"
 
 namespace brivantor::platform::linux_side {
 

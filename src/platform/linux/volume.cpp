@@ -1,3 +1,5 @@
+#include "platform/volume.h"
+
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <sys/sysmacros.h>
@@ -5,8 +7,6 @@
 #include <climits>
 #include <cstdlib>
 #include <fstream>
-
-#include "platform/platform.h"
 
 namespace brivantor::platform {
 

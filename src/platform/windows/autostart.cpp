@@ -10,7 +10,7 @@
 #include <array>
 #include <cstring>
 
-#include "platform/platform.h"
+#include "platform/folder_listing.h"
 #include "platform/windows/wide_text.h"
 
 namespace brivantor::platform {

@@ -1,6 +1,7 @@
+#include "platform/folder_listing.h"
+
 #include <windows.h>
 
-#include "platform/platform.h"
 #include "platform/windows/handles.h"
 #include "platform/windows/wide_text.h"
 
@@ -168,8 +169,5 @@ std::string resolved_start_folder(const std::string& path) {
   }
   return utf8_of(resolved);
 }
-
-// Windows has no kernel tables mounted as folders.
-bool is_pseudo_filesystem_folder(const std::string&) { return false; }
 
 }  // namespace brivantor::platform

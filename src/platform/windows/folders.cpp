@@ -6,7 +6,6 @@
 
 #include "platform/cache_files.h"
 #include "platform/folders.h"
-#include "platform/platform.h"
 #include "platform/windows/environment.h"
 #include "platform/windows/wide_text.h"
 

@@ -10,7 +10,7 @@
 #include <optional>
 #include <string>
 
-#include "platform/platform.h"
+#include "platform/folder_listing.h"
 
 namespace brivantor::platform::windows_side {
 

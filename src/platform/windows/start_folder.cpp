@@ -13,7 +13,4 @@ Expected<Folder> open_start_folder(const std::string& path) {
   return std::move(*folder);
 }
 
-// Windows has no kernel tables mounted as folders.
-bool pseudo_filesystem_name(std::string_view) { return false; }
-
 }  // namespace brivantor::platform

@@ -1,6 +1,8 @@
+#include "platform/volume.h"
+
 #include <windows.h>
 
-#include "platform/platform.h"
+#include "platform/folders.h"
 #include "platform/windows/wide_text.h"
 
 namespace brivantor::platform {

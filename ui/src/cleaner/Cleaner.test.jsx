@@ -36,9 +36,7 @@ function queuedBridge() {
   };
   const bridge = fakeBridge({
     scan_for_cleaning_cmd: answer,
-    clean_temp_files_cmd: answer,
-    clean_log_files_cmd: answer,
-    clean_app_cache_cmd: answer,
+    clean_category_cmd: answer,
     find_large_files_with_progress_cmd: answer,
   });
   return { bridge, pending, last: () => pending[pending.length - 1] };
@@ -54,7 +52,9 @@ async function scanned(result = SCAN, commands = {}) {
 
 const caption = (name) =>
   `${screen.getByTestId(`category-count-${name}`).textContent} • ${screen.getByTestId(`category-size-${name}`).textContent}`;
-const commands = (bridge) => bridge.calls.map((call) => call.cmd);
+// A cleaning call reads as "clean:<category>", so the order of categories shows.
+const commands = (bridge) =>
+  bridge.calls.map((call) => (call.cmd === 'clean_category_cmd' ? `clean:${call.args.category}` : call.cmd));
 
 describe('cleaner, system tab', () => {
   it('starts on the scan card and shows the categories other than browser, with the whole scan in the header', async () => {
@@ -96,16 +96,16 @@ describe('cleaner, system tab', () => {
 
     expect(screen.getByTestId('clean-all')).toBeDisabled();
     expect(screen.getByTestId('clean-all')).toHaveTextContent('Nettoyage...');
-    expect(commands(bridge)).toEqual(['scan_for_cleaning_cmd', 'clean_temp_files_cmd']);
+    expect(commands(bridge)).toEqual(['scan_for_cleaning_cmd', 'clean:temp']);
     await act(async () => last().resolve(CLEANED(3, 2048)));
-    expect(commands(bridge).slice(1)).toEqual(['clean_temp_files_cmd', 'clean_log_files_cmd']);
+    expect(commands(bridge).slice(1)).toEqual(['clean:temp', 'clean:logs']);
     await act(async () => last().resolve(CLEANED(1, 1024)));
     await act(async () => last().resolve(CLEANED(0, 0)));
     // The figures are measured again once the run is over.
     expect(commands(bridge).slice(1)).toEqual([
-      'clean_temp_files_cmd',
-      'clean_log_files_cmd',
-      'clean_app_cache_cmd',
+      'clean:temp',
+      'clean:logs',
+      'clean:cache',
       'scan_for_cleaning_cmd',
     ]);
     await act(async () => last().resolve(cleanScan({ temp: [['/tmp/kept.tmp', 10]] })));
@@ -125,11 +125,7 @@ describe('cleaner, system tab', () => {
       if (name === failing) throw 'Accès refusé';
       return CLEANED(1, 100);
     };
-    const bridge = await scanned(SCAN, {
-      clean_temp_files_cmd: clean('temp'),
-      clean_log_files_cmd: clean('logs'),
-      clean_app_cache_cmd: clean('cache'),
-    });
+    const bridge = await scanned(SCAN, { clean_category_cmd: ({ category }) => clean(category)() });
     await userEvent.click(screen.getByTestId('clean-all'));
     await userEvent.click(screen.getByTestId('clean-confirm'));
     await screen.findByTestId('clean-report');
@@ -293,11 +289,8 @@ describe('cleaner tabs', () => {
 });
 
 describe('cleaning asks first', () => {
-  const cleaners = {
-    clean_temp_files_cmd: () => CLEANED(2, 3072),
-    clean_log_files_cmd: () => CLEANED(1, 512),
-    clean_app_cache_cmd: () => CLEANED(0, 0),
-  };
+  const freed = { temp: CLEANED(2, 3072), logs: CLEANED(1, 512), cache: CLEANED(0, 0) };
+  const cleaners = { clean_category_cmd: ({ category }) => freed[category] };
 
   it('with safe mode on (the default), deletes nothing until safe mode is turned off by the click', async () => {
     const bridge = await scanned(SCAN, cleaners);
@@ -316,7 +309,7 @@ describe('cleaning asks first', () => {
     await userEvent.click(screen.getByTestId('clean-confirm'));
     await screen.findByTestId('clean-report');
     expect(JSON.parse(localStorage.getItem('appSettings'))).toMatchObject({ safeMode: false, theme: 'dark' });
-    expect(commands(bridge)).toContain('clean_temp_files_cmd');
+    expect(commands(bridge)).toContain('clean:temp');
   });
 
   it('with safe mode off, still asks, with the plain action', async () => {

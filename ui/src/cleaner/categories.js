@@ -1,37 +1,29 @@
 import { t } from '../frame/i18n.js';
-import { COMMANDS } from '../frame/commands.js';
 
 // Rules of the system-cleaning tab, as data plus small pure functions.
 
 // The browser category belongs to the browser screen; this tab shows every other one.
 export const HIDDEN_CATEGORY = 'browser';
 
-// Cleaner command of each category; a category without one is skipped by a run.
-export const CLEANERS = {
-  temp: COMMANDS.cleanTemp,
-  logs: COMMANDS.cleanLogs,
-  cache: COMMANDS.cleanAppCache,
-};
-
-// Insertion order matters: a run cleans the ticked categories in the order they entered.
+// The categories come from the core's scan answer, so a category it gains needs no change here.
+// Before the first answer nothing is known, so nothing is ticked. Insertion order matters: a run
+// cleans the ticked categories in the order they entered.
 export function startSelection() {
-  return new Map([
-    ['temp', true],
-    ['logs', true],
-    ['cache', true],
-  ]);
+  return new Map();
 }
 
 export function shownCategories(result) {
   return (result?.categories ?? []).filter((entry) => entry.category !== HIDDEN_CATEGORY);
 }
 
-// Keeps every earlier choice; a category met for the first time starts unticked.
+// The first answer ticks every category it lists. After that every earlier choice is kept, and a
+// category met for the first time starts unticked: nothing the person has not seen is cleaned.
 export function mergeSelection(selection, result) {
   const fresh = shownCategories(result).filter((entry) => !selection.has(entry.category));
   if (fresh.length === 0) return selection;
+  const first = selection.size === 0;
   const next = new Map(selection);
-  for (const entry of fresh) next.set(entry.category, false);
+  for (const entry of fresh) next.set(entry.category, first);
   return next;
 }
 

@@ -14,12 +14,14 @@ import {
 import { cleanScan } from '../test/cleanScan.js';
 
 describe('selection', () => {
-  it('starts with temp, logs and cache ticked, in that order', () => {
-    expect(tickedCategories(startSelection())).toEqual(['temp', 'logs', 'cache']);
+  it('ticks nothing before the first answer, then every category the answer lists, in its order', () => {
+    expect(tickedCategories(startSelection())).toEqual([]);
+    const selection = mergeSelection(startSelection(), cleanScan({}, ['temp', 'browser', 'logs', 'cache']));
+    expect(tickedCategories(selection)).toEqual(['temp', 'logs', 'cache']);
   });
 
   it('keeps earlier choices across scans; a new category starts unticked and runs after the first three', () => {
-    let selection = toggled(startSelection(), 'logs');
+    let selection = toggled(mergeSelection(startSelection(), cleanScan()), 'logs');
     selection = mergeSelection(selection, cleanScan({}, ['temp', 'browser', 'thumbnails', 'logs', 'cache']));
     expect([...selection]).toEqual([
       ['temp', true],
@@ -32,7 +34,7 @@ describe('selection', () => {
   });
 
   it('returns the same selection when the scan brings nothing new', () => {
-    const selection = startSelection();
+    const selection = mergeSelection(startSelection(), cleanScan());
     expect(mergeSelection(selection, cleanScan())).toBe(selection);
   });
 });

@@ -5,7 +5,7 @@ import { t } from '../frame/i18n.js';
 import { useAlive } from '../frame/useAlive.js';
 import { useLatestScan } from '../frame/useLatestScan.js';
 import { useCleanScanProgress } from '../frame/useCleanScanProgress.js';
-import { CLEANERS, mergeSelection, runReport, startSelection, tickedCategories, toggled } from './categories.js';
+import { mergeSelection, runReport, startSelection, tickedCategories, toggled } from './categories.js';
 
 // State of the system-cleaning tab. It lives in the cleaner screen, so it survives tab switches.
 export function useSystemClean() {
@@ -62,10 +62,8 @@ export function useSystemClean() {
       // Each category starts afresh, so only a failure of the last one stays on screen.
       lastFailure = '';
       if (alive.current) setError('');
-      const command = CLEANERS[category];
-      if (!command) continue;
       try {
-        outcomes.push({ ...(await invoke(command)), category });
+        outcomes.push({ ...(await invoke(COMMANDS.cleanCategory, { category })), category });
       } catch (failure) {
         lastFailure = t('cleaner.failed', { text: errorText(failure) });
         if (alive.current) setError(lastFailure);

@@ -1,55 +1,15 @@
 #pragma once
 
-// Everything the core takes from the operating system goes through here. The rules built on top
-// of these calls are the same on every system; linux/ holds the Linux side.
+// Folders opened and listed without following links: what every walk stands on.
 
 #include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
 
+#include "platform/file_identity.h"
+
 namespace brivantor::platform {
-
-// The current user's profile folder.
-std::optional<std::string> home_folder();
-
-// The folder for per-user application data that is kept (the signature database's parent).
-std::optional<std::string> local_app_data_folder();
-
-// The root of the drive the system runs from ("/" here).
-std::string system_drive();
-
-// The folder where the system and its services write their logs, when there is one.
-std::optional<std::string> system_log_folder();
-
-// Where the user's deleted files wait in the recycle bin, whether or not it exists yet.
-std::optional<std::string> recycle_bin_folder();
-
-// Where the system's own signature updater keeps the signature database.
-std::string system_signature_folder();
-
-struct VolumeFigures {
-  std::uint64_t total = 0;
-  std::uint64_t free = 0;  // every free byte, not only those within the user's quota
-};
-
-// Figures of the volume that holds `path`.
-std::optional<VolumeFigures> volume_figures(const std::string& path);
-
-// The root of the volume that holds `path` (a mount point here, a drive root on Windows).
-std::string volume_root(const std::string& path);
-
-// Whether the file at `path`, on the device numbered `device`, lives on a disk that can be taken
-// away and changed elsewhere (a USB stick, a memory card, a CD) or on a disk image (a loop
-// device). Such a disk can come back with different content under the very same file facts.
-bool on_removable_or_loop_device(const std::string& path, std::uint64_t device);
-
-// Identity of a file on this machine, whatever path reaches it.
-struct FileIdentity {
-  std::uint64_t device = 0;
-  std::uint64_t inode = 0;
-  bool operator==(const FileIdentity&) const = default;
-};
 
 enum class EntryKind {
   File,  // a regular file: the only kind that is ever counted, read, scanned or deleted
@@ -71,14 +31,6 @@ struct FolderEntry {
   bool owned_by_user = false;  // owned by the user this process runs as
 };
 
-// Where a folder is mounted: two folders with different identities sit on different file systems
-// or mounts (a bind mount of a folder of the same file system counts as another mount).
-struct MountIdentity {
-  std::uint64_t device = 0;
-  std::uint64_t mount = 0;  // 0 where the system does not tell
-  bool operator==(const MountIdentity&) const = default;
-};
-
 // The folder a walk starts from: when `path` itself is a link, the folder it leads to, by a path
 // that passes through no link; otherwise `path` unchanged.
 std::string resolved_start_folder(const std::string& path);
@@ -95,10 +47,6 @@ enum class ListDetail {
 };
 
 // An open folder, read without following links.
-// Kernel pseudo file systems (process, device and runtime tables) that no walk enters: their
-// entries are not files, and reading some of them blocks or costs the system dearly.
-bool is_pseudo_filesystem_folder(const std::string& path);
-
 class Folder {
  public:
   // The system's own handle of the open folder, kept opaque so that every system fits in it.

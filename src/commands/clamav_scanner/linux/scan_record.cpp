@@ -11,7 +11,8 @@
 #include <type_traits>
 
 #include "platform/cache_files.h"
-#include "platform/platform.h"
+#include "platform/folder_listing.h"
+#include "platform/volume.h"
 
 namespace brivantor {
 namespace {

@@ -9,7 +9,7 @@
 
 #include "commands/clamav_scanner/scan_record.h"
 #include "platform/file_version.h"
-#include "platform/platform.h"
+#include "platform/folder_listing.h"
 
 namespace brivantor {
 namespace {

@@ -6,7 +6,7 @@
 
 #include "commands/clamav_scanner/clamav_engine.h"
 #include "core/install_layout.h"
-#include "platform/platform.h"
+#include "platform/folders.h"
 #include "platform/processes.h"
 
 namespace fs = std::filesystem;
