@@ -7,7 +7,7 @@
 #include "core/json_reader.h"
 #include "platform/cache_files.h"
 #include "platform/path_separator.h"
-#include "platform/platform.h"
+#include "platform/folders.h"
 #include "platform/regular_file.h"
 #include "platform/user_records.h"
 
