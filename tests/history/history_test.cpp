@@ -117,8 +117,7 @@ TEST_F(History, EveryFrontEndsCallOfARecordedCommandWritesOneRecord) {
   for (const Command& command : table) {
     if (command.name != "delete_files_cmd") continue;
     NoEvents quiet;
-    const Answer answer =
-        run_command(command, Json{{"paths", Json::array({doomed})}}, quiet);
+    const Answer answer = run_command(command, Json{{"paths", Json::array({doomed})}}, quiet);
     ASSERT_TRUE(answer.is_ok());
   }
   const auto records = read_history();

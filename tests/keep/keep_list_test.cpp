@@ -23,8 +23,8 @@ using testing::TempFolder;
 class KeepList : public ::testing::Test {
  protected:
   fs::path keep_file() const { return config.path() / "brivantor/keep.json"; }
-  void write_keep_file(const std::string& text, fs::perms perms = fs::perms::owner_read |
-                                                                  fs::perms::owner_write) {
+  void write_keep_file(const std::string& text,
+                       fs::perms perms = fs::perms::owner_read | fs::perms::owner_write) {
     fs::create_directories(keep_file().parent_path());
     std::ofstream(keep_file()) << text;
     fs::permissions(keep_file(), perms);
@@ -64,8 +64,8 @@ TEST_F(KeepList, ADamagedFileKeepsTheLastGoodListNeverAnEmptyOne) {
 }
 
 TEST_F(KeepList, AFileOthersMayWriteOrALinkIsNotObeyed) {
-  write_keep_file("{\"keep\":[\"/\"]}", fs::perms::owner_read | fs::perms::owner_write |
-                                            fs::perms::others_write);
+  write_keep_file("{\"keep\":[\"/\"]}",
+                  fs::perms::owner_read | fs::perms::owner_write | fs::perms::others_write);
   auto list = read_keep_list();
   EXPECT_TRUE(list.entries.empty());
   ASSERT_TRUE(list.warning.has_value());

@@ -31,7 +31,7 @@ TEST(KeepRules, KeepsWhatAPatternNamesAndEverythingBelowIt) {
       {"/tmp/**", "/tmp/x/y", true},
       {"/", "/anything/at/all", true},
       {"relative/path", "/relative/path", false},  // relative patterns name nothing
-      {"/home/u/a\xff", "/home/u/a\xff/x", true},     // names as the system's bytes
+      {"/home/u/a\xff", "/home/u/a\xff/x", true},  // names as the system's bytes
   };
   for (const Case& c : cases) {
     EXPECT_EQ(KeepRules({c.pattern}).keeps(c.path), c.kept) << c.pattern << " vs " << c.path;

@@ -6,8 +6,8 @@
 #include "core/json.h"
 #include "core/json_reader.h"
 #include "platform/cache_files.h"
-#include "platform/path_separator.h"
 #include "platform/folders.h"
+#include "platform/path_separator.h"
 #include "platform/regular_file.h"
 #include "platform/user_records.h"
 

@@ -34,10 +34,10 @@ bool own_regular_file(HANDLE file) {
 }
 
 UniqueHandle open_for_append(const std::wstring& path) {
-  UniqueHandle file(CreateFileW(path.c_str(),
-                                FILE_APPEND_DATA | FILE_READ_DATA | READ_CONTROL | FILE_READ_ATTRIBUTES,
-                                FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_ALWAYS,
-                                FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+  UniqueHandle file(CreateFileW(
+      path.c_str(), FILE_APPEND_DATA | FILE_READ_DATA | READ_CONTROL | FILE_READ_ATTRIBUTES,
+      FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_ALWAYS, FILE_FLAG_OPEN_REPARSE_POINT,
+      nullptr));
   if (file.valid() && !own_regular_file(file.get())) return UniqueHandle();
   return file;
 }
