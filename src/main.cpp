@@ -6,6 +6,7 @@
 
 #include "cli/cli.h"
 #include "commands/command_table.h"
+#include "commands/history/history_recorder.h"
 #include "commands/startup_hook.h"
 #include "core/console.h"
 #include "core/install_layout.h"
@@ -57,7 +58,9 @@ int main(int argc, char** argv) {
   // Both live until the process ends: closing the window abandons running tasks, it does not
   // wait for them.
   auto* runtime = new Runtime();
-  auto* surface = new CommandSurface(command_table(), *runtime);
+  const bool command_line = cli::wants_command_line(argc, argv);
+  auto* surface = new CommandSurface(
+      command_table(command_line ? command_line_starter() : std::string(kByWindow)), *runtime);
 
   const int code = cli::wants_command_line(argc, argv)
                        ? cli::run(argc, argv, *surface, *runtime)

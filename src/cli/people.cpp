@@ -5,6 +5,7 @@
 #include <functional>
 #include <optional>
 
+#include "cli/choices_command.h"
 #include "cli/clean_command.h"
 #include "cli/dupes_command.h"
 #include "cli/listing_commands.h"
@@ -20,9 +21,9 @@
 namespace brivantor::cli {
 namespace {
 
-constexpr std::array<std::string_view, 12> kVerbs = {"scan",  "clean",    "disk",   "large",
-                                                     "top",   "startup",  "map",    "quarantine",
-                                                     "guard", "schedule", "update", "dupes"};
+constexpr std::array<std::string_view, 15> kVerbs = {
+    "scan",  "clean",    "disk",   "large", "top",  "startup", "map",    "quarantine",
+    "guard", "schedule", "update", "dupes", "keep", "allow",   "history"};
 
 PeopleOutput output_for(bool json) {
   PeopleOutput out;
@@ -39,6 +40,60 @@ void keep_only_failures() {
   console::set_sink([](std::string_view line, bool is_error) {
     if (is_error) write_line(stderr, line);
   });
+}
+
+// keep, allow and history: what the person chose and what was done.
+struct ChoiceArgs {
+  std::string path;
+  std::string sha256;
+  bool csv = false;
+};
+
+void add_choice_commands(CLI::App& app, const CommandSurface& surface, bool& json,
+                         std::function<int()>& chosen, ChoiceArgs& given) {
+  std::string& path = given.path;
+  auto* keep = app.add_subcommand(
+      "keep", "The paths no cleaner selects, no deletion removes and no scan opens");
+  keep->require_subcommand(1, 1);
+  auto* keep_list = keep->add_subcommand("list", "List the kept paths");
+  keep_list->add_flag("--json", json, "Print the command's JSON answer");
+  keep_list->callback([&] { chosen = [&] { return run_keep_list(surface, output_for(json)); }; });
+  auto* keep_add = keep->add_subcommand("add", "Keep a folder, a file or a glob (~/a/**/cache)");
+  keep_add->add_option("PATH", path, "The path or glob")->required();
+  keep_add->add_flag("--json", json, "Print the command's JSON answer");
+  keep_add->callback(
+      [&] { chosen = [&] { return run_keep_add(surface, path, output_for(json)); }; });
+  auto* keep_remove = keep->add_subcommand("remove", "Stop keeping a path");
+  keep_remove->add_option("PATH", path, "The path as listed")->required();
+  keep_remove->add_flag("--json", json, "Print the command's JSON answer");
+  keep_remove->callback(
+      [&] { chosen = [&] { return run_keep_remove(surface, path, output_for(json)); }; });
+
+  auto* allow = app.add_subcommand(
+      "allow", "Allow a file's present content: scans report it as allowed, not infected");
+  allow->require_subcommand(0, 1);
+  allow->add_option("PATH", path, "The file whose present content is allowed");
+  allow->add_flag("--json", json, "Print the command's JSON answer");
+  allow->callback([&] {
+    if (!chosen && path.empty()) throw CLI::ValidationError("PATH", "name a file, or list|remove");
+    if (!chosen) chosen = [&] { return run_allow_file(surface, path, output_for(json)); };
+  });
+  auto* allow_list = allow->add_subcommand("list", "List the allowed contents");
+  allow_list->add_flag("--json", json, "Print the command's JSON answer");
+  allow_list->callback([&] { chosen = [&] { return run_allow_list(surface, output_for(json)); }; });
+  std::string& sha256 = given.sha256;
+  auto* allow_remove = allow->add_subcommand("remove", "Stop allowing a content");
+  allow_remove->add_option("HASH", sha256, "Its SHA-256, as listed")->required();
+  allow_remove->add_flag("--json", json, "Print the command's JSON answer");
+  allow_remove->callback(
+      [&] { chosen = [&] { return run_allow_remove(surface, sha256, output_for(json)); }; });
+
+  bool& csv = given.csv;
+  auto* history = app.add_subcommand(
+      "history", "Print every recorded scan, clean, quarantine, restore and deletion");
+  auto* as_json = history->add_flag("--json", json, "As a JSON array (the default)");
+  history->add_flag("--csv", csv, "As CSV, for a spreadsheet")->excludes(as_json);
+  history->callback([&] { chosen = [&] { return run_history(surface, csv); }; });
 }
 
 }  // namespace
@@ -154,9 +209,14 @@ int run_people_command(int argc, char** argv, const CommandSurface& surface) {
       "restore", "Put a quarantined file back where it was (or at TARGET); never replaces a file");
   restore->add_option("ID", entry, "The entry's id, as listed")->required();
   restore->add_option("TARGET", target, "Where to restore it instead of its original path");
+  bool and_allow = false;
+  restore->add_flag("--allow", and_allow,
+                    "Allow its content first, so that later scans report it as allowed");
   restore->add_flag("--json", json, "Print the command's JSON answer");
   restore->callback([&] {
-    chosen = [&] { return run_quarantine_restore(surface, entry, target, output_for(json)); };
+    chosen = [&] {
+      return run_quarantine_restore(surface, entry, target, output_for(json), and_allow);
+    };
   });
 
   std::vector<std::string> entries;
@@ -175,6 +235,8 @@ int run_people_command(int argc, char** argv, const CommandSurface& surface) {
   update->callback([&] { chosen = [&] { return run_update(surface, output_for(json)); }; });
 
   add_unattended_commands(app, surface, json, chosen, output_for);
+  ChoiceArgs choice_args;
+  add_choice_commands(app, surface, json, chosen, choice_args);
 
   try {
     app.parse(argc, argv);

@@ -130,12 +130,14 @@ int run_quarantine_list(const CommandSurface& surface, const PeopleOutput& out) 
 }
 
 int run_quarantine_restore(const CommandSurface& surface, const std::string& wanted,
-                           const std::optional<std::string>& target, const PeopleOutput& out) {
+                           const std::optional<std::string>& target, const PeopleOutput& out,
+                           bool and_allow) {
   const auto listed = listed_ids(surface);
   if (!listed) return refuse(listed.error(), out);
   const auto id = resolve_id(*listed, wanted);
   if (!id) return refuse(id.error(), out);
   Json args{{"id", *id}};
+  if (and_allow) args["allow"] = true;
   if (target) args["targetPath"] = escape_path(*target);  // the shell gives raw bytes
   return print_answer(
       call_and_wait(surface, "restore_quarantined_cmd", std::move(args)), out,

@@ -37,7 +37,8 @@ std::vector<std::string> ids_named_by(const std::vector<std::string>& listed,
 
 int run_quarantine_list(const CommandSurface& surface, const PeopleOutput& out);
 int run_quarantine_restore(const CommandSurface& surface, const std::string& id,
-                           const std::optional<std::string>& target, const PeopleOutput& out);
+                           const std::optional<std::string>& target, const PeopleOutput& out,
+                           bool and_allow = false);
 int run_quarantine_delete(const CommandSurface& surface, const std::vector<std::string>& ids,
                           const PeopleOutput& out);
 

@@ -50,6 +50,10 @@ std::vector<RecordLine> record_lines(const Json& record, ScanTally& tally) {
                                  : "Unknown";
     return {{path + ": " + printable(name) + " FOUND", false}};
   }
+  // Content the person allowed: said, and never counted as found.
+  if (field(record, "allowed").is_boolean() && field(record, "allowed").get<bool>()) {
+    return {{path + ": " + printable(text_of(field(record, "virus_name"))) + " ALLOWED", false}};
+  }
   return {};
 }
 

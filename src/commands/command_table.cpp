@@ -1,5 +1,6 @@
 #include "commands/command_table.h"
 
+#include "commands/allowed/allowed_commands.h"
 #include "commands/analyzer/analyzer.h"
 #include "commands/clamav_scanner/clamav_scanner.h"
 #include "commands/cleaner/cleaner.h"
@@ -7,7 +8,10 @@
 #include "commands/disk_map/disk_map.h"
 #include "commands/duplicates/duplicates.h"
 #include "commands/guard/guard.h"
+#include "commands/history/history_commands.h"
+#include "commands/history/history_recorder.h"
 #include "commands/junk_detector/junk_detector.h"
+#include "commands/keep/keep_commands.h"
 #include "commands/malware_detector/malware_detector.h"
 #include "commands/optimizer/optimizer.h"
 #include "commands/quarantine/quarantine.h"
@@ -16,214 +20,255 @@
 
 namespace brivantor {
 
-std::vector<Command> command_table() {
-  return {
-      {"analyze_disk_cmd", {}, [](const Args&, EventSink&) { return analyze_disk(); }},
-      {"find_large_files_cmd",
-       {{"limit", ArgType::U32}, {"depth", ArgType::U32, false}},
-       [](const Args& args, EventSink&) {
-         return find_large_files(args.u32("limit"), nullptr,
-                                 large_file_depth(args.optional_u32("depth")));
-       }},
-      {"find_large_files_with_progress_cmd",
-       {{"limit", ArgType::U32}, {"depth", ArgType::U32, false}},
-       [](const Args& args, EventSink& window) {
-         return find_large_files(args.u32("limit"), &window,
-                                 large_file_depth(args.optional_u32("depth")));
-       }},
-      {"delete_files_cmd",
-       {{"paths", ArgType::PathList}},
-       [](const Args& args, EventSink&) {
-         return Answer::ok(to_json(delete_files(args.texts("paths"))));
-       }},
-      {"get_home_dir_cmd", {}, [](const Args&, EventSink&) { return get_home_dir(); }},
-      {"scan_for_malware_cmd",
-       {{"rootPath", ArgType::Path}, {"limit", ArgType::U32}},
-       [](const Args& args, EventSink&) {
-         NoEvents quiet;
-         return Answer::ok(to_json(
-             scan_for_malware(args.text("rootPath"), args.u32("limit"), kQuietMalwareScan, quiet)));
-       }},
-      {"scan_for_malware_with_progress_cmd",
-       {{"rootPath", ArgType::Path}, {"limit", ArgType::U32}},
-       [](const Args& args, EventSink& window) {
-         return Answer::ok(to_json(scan_for_malware(args.text("rootPath"), args.u32("limit"),
-                                                    kMalwareScanWithProgress, window)));
-       }},
-      {"scan_autostart_entries_cmd",
-       {},
-       [](const Args&, EventSink&) {
-         return Answer::ok(to_json(scan_autostart_entries(startup_folders())));
-       }},
-      {"analyze_disk_advanced_cmd",
-       {{"rootPath", ArgType::Path}},
-       [](const Args& args, EventSink& window) {
-         return analyze_disk_advanced(args.text("rootPath"), window);
-       }},
-      {"scan_for_junk_cmd",
-       {{"rootPath", ArgType::Path}},
-       [](const Args& args, EventSink& window) {
-         const std::string root = args.text("rootPath");
-         return Answer::ok(scan_for_junk(junk_places(root, trash_files_folder()), window));
-       }},
-      {"scan_for_cleaning_cmd",
-       {},
-       [](const Args&, EventSink& window) { return scan_for_cleaning_answer(window); }},
-      // Any category of the cleaning table by its key; front ends read the keys from here.
-      {"clean_category_cmd",
-       {{"category", ArgType::Text, true, cleaning::category_keys()}},
-       [](const Args& args, EventSink&) {
-         return Answer::ok(to_json(clean_category(cleaning::category_row(args.text("category")))));
-       }},
-      {"clean_temp_files_cmd",
-       {},
-       [](const Args&, EventSink&) { return Answer::ok(to_json(clean_temp_files())); }},
-      {"clean_browser_cache_cmd",
-       {},
-       [](const Args&, EventSink&) { return Answer::ok(to_json(clean_browser_cache())); }},
-      {"clean_log_files_cmd",
-       {},
-       [](const Args&, EventSink&) { return Answer::ok(to_json(clean_log_files())); }},
-      {"clean_app_cache_cmd",
-       {},
-       [](const Args&, EventSink&) { return Answer::ok(to_json(clean_app_cache())); }},
-      {"get_startup_programs_cmd",
-       {},
-       [](const Args&, EventSink&) { return get_startup_programs(platform::autostart_folders()); }},
-      {"get_memory_hogs_cmd", {}, [](const Args&, EventSink&) { return get_memory_hogs(); }},
-      {"kill_process_cmd",
-       {{"pid", ArgType::U32}},
-       [](const Args& args, EventSink&) { return kill_process(args.u32("pid")); }},
-      {"disable_startup_program_cmd",
-       {{"name", ArgType::Text}},
-       [](const Args& args, EventSink&) {
-         return disable_startup_program(platform::autostart_folders(), args.text("name"));
-       }},
-      {"get_system_performance_cmd",
-       {},
-       [](const Args&, EventSink&) { return get_system_performance(); }},
-      {"scan_file_with_cloudmersive_cmd",
-       {{"filePath", ArgType::Path}},
-       [](const Args& args, EventSink&) {
-         return scan_file_with_cloudmersive(args.text("filePath"));
-       }},
-      {"initialize_clamav_cmd",
-       {{"databasePath", ArgType::Path, false}},
-       [](const Args& args, EventSink&) {
-         return initialize_clamav(process_engine_state(), args.optional_text("databasePath"),
-                                  packaged_database_folder());
-       }},
-      {"clamav_scan_file_cmd",
-       {{"path", ArgType::Path}},
-       [](const Args& args, EventSink&) {
-         return clamav_scan_file(process_engine_state(), args.text("path"));
-       }},
-      {"clamav_scan_directory_cmd",
-       {{"rootPath", ArgType::Path},
-        {"recursive", ArgType::Boolean},
-        {"maxFiles", ArgType::U32},
-        {"smartScan", ArgType::Boolean, false},
-        {"allLevels", ArgType::Boolean, false}},
-       [](const Args& args, EventSink& window) {
-         const SelectionRequest request{args.text("rootPath"), args.boolean("recursive"),
-                                        args.u32("maxFiles"),
-                                        args.optional_boolean("smartScan").value_or(false),
-                                        args.optional_boolean("allLevels").value_or(false)};
-         return clamav_scan_directory(process_engine_state(), process_cancel_flag(), request,
-                                      window);
-       }},
-      {"quarantine_files_cmd",
-       {{"paths", ArgType::PathList}, {"reasons", ArgType::TextList, false}},
-       [](const Args& args, EventSink&) {
-         return quarantine_files(args.texts("paths"), args.optional_texts("reasons"));
-       }},
-      {"list_quarantine_cmd", {}, [](const Args&, EventSink&) { return list_quarantine(); }},
-      {"restore_quarantined_cmd",
-       {{"id", ArgType::Text}, {"targetPath", ArgType::Path, false}},
-       [](const Args& args, EventSink&) {
-         return restore_quarantined(args.text("id"), args.optional_text("targetPath"));
-       }},
-      {"delete_quarantined_cmd",
-       {{"ids", ArgType::TextList}},
-       [](const Args& args, EventSink&) { return delete_quarantined(args.texts("ids")); }},
-      {"get_clamav_info_cmd",
-       {},
-       [](const Args&, EventSink&) { return get_clamav_info(process_engine_state()); }},
-      {"is_clamav_available_cmd",
-       {},
-       [](const Args&, EventSink&) { return Answer::ok(signature_engine_built()); },
-       true},
-      {"get_signature_set_cmd",
-       {},
-       [](const Args&, EventSink&) {
-         return get_signature_set(process_engine_state(), default_database_locations());
-       }},
-      {"update_signatures_cmd",
-       {{"showProgress", ArgType::Boolean, false}},
-       [](const Args& args, EventSink& window) {
-         return update_signatures(process_engine_state(), default_database_locations(), window,
-                                  args.optional_boolean("showProgress").value_or(false));
-       }},
-      {"cancel_clamav_scan_cmd",
-       {},
-       [](const Args&, EventSink&) { return cancel_clamav_scan(process_cancel_flag()); },
-       true},
-      {"disk_map_cmd",
-       {{"rootPath", ArgType::Path, false},
-        {"depth", ArgType::U32, false},
-        {"children", ArgType::U32, false}},
-       [](const Args& args, EventSink& window) {
-         return disk_map(disk_map_request(args), process_map_cancel(), window);
-       }},
-      {"cancel_disk_map_cmd",
-       {},
-       [](const Args&, EventSink&) { return cancel_disk_map(process_map_cancel()); },
-       true},
-      {"find_duplicates_cmd",
-       {{"roots", ArgType::PathList, false},
-        {"references", ArgType::PathList, false},
-        {"minSize", ArgType::U32, false},
-        {"sameFileSystem", ArgType::Boolean, false}},
-       [](const Args& args, EventSink& window) {
-         return find_duplicates(duplicates_request(args), process_duplicates_cancel(), window);
-       }},
-      {"cancel_duplicates_cmd",
-       {},
-       [](const Args&, EventSink&) { return cancel_duplicates(process_duplicates_cancel()); },
-       true},
-      {"resolve_duplicates_cmd",
-       {{"groups", ArgType::RecordList}},
-       [](const Args& args, EventSink&) { return resolve_duplicates(args.records("groups")); }},
-      {"move_to_trash_cmd",
-       {{"paths", ArgType::PathList}},
-       [](const Args& args, EventSink&) { return move_to_trash(args.texts("paths")); }},
-      {"show_in_file_manager_cmd",
-       {{"path", ArgType::Path}},
-       [](const Args& args, EventSink&) { return show_in_file_manager(args.text("path")); }},
-      {"get_guard_settings_cmd", {}, [](const Args&, EventSink&) { return get_guard_settings(); }},
-      {"set_guard_settings_cmd",
-       {{"enabled", ArgType::Boolean},
-        {"folders", ArgType::PathList, false},
-        {"action", ArgType::Text, false, {"quarantine", "notify"}}},
-       [](const Args& args, EventSink&) {
-         return set_guard_settings(args.boolean("enabled"), args.optional_texts("folders"),
-                                   args.optional_text("action"));
-       }},
-      {"list_schedules_cmd", {}, [](const Args&, EventSink&) { return list_schedules(); }},
-      {"add_schedule_cmd",
-       {{"work", ArgType::Text, true, {"scan", "clean"}},
-        {"targets", ArgType::PathList},
-        {"period", ArgType::Text, true, {"daily", "weekly", "monthly"}}},
-       [](const Args& args, EventSink&) {
-         return add_schedule(
-             {args.text("work") == "scan" ? ScheduledWork::Scan : ScheduledWork::Clean,
-              args.texts("targets"),
-              schedule_period_from_key(args.text("period")).value_or(SchedulePeriod::Daily)});
-       }},
-      {"remove_schedule_cmd",
-       {{"name", ArgType::Text}},
-       [](const Args& args, EventSink&) { return remove_schedule(args.text("name")); }},
-  };
+std::vector<Command> command_table(std::string who) {
+  return with_history(
+      std::vector<Command>{
+          {"analyze_disk_cmd", {}, [](const Args&, EventSink&) { return analyze_disk(); }},
+          {"find_large_files_cmd",
+           {{"limit", ArgType::U32}, {"depth", ArgType::U32, false}},
+           [](const Args& args, EventSink&) {
+             return find_large_files(args.u32("limit"), nullptr,
+                                     large_file_depth(args.optional_u32("depth")));
+           }},
+          {"find_large_files_with_progress_cmd",
+           {{"limit", ArgType::U32}, {"depth", ArgType::U32, false}},
+           [](const Args& args, EventSink& window) {
+             return find_large_files(args.u32("limit"), &window,
+                                     large_file_depth(args.optional_u32("depth")));
+           }},
+          {"delete_files_cmd",
+           {{"paths", ArgType::PathList}},
+           [](const Args& args, EventSink&) {
+             return Answer::ok(to_json(delete_files(args.texts("paths"))));
+           }},
+          {"get_home_dir_cmd", {}, [](const Args&, EventSink&) { return get_home_dir(); }},
+          {"scan_for_malware_cmd",
+           {{"rootPath", ArgType::Path}, {"limit", ArgType::U32}},
+           [](const Args& args, EventSink&) {
+             NoEvents quiet;
+             return Answer::ok(to_json(scan_for_malware(args.text("rootPath"), args.u32("limit"),
+                                                        kQuietMalwareScan, quiet)));
+           }},
+          {"scan_for_malware_with_progress_cmd",
+           {{"rootPath", ArgType::Path}, {"limit", ArgType::U32}},
+           [](const Args& args, EventSink& window) {
+             return Answer::ok(to_json(scan_for_malware(args.text("rootPath"), args.u32("limit"),
+                                                        kMalwareScanWithProgress, window)));
+           }},
+          {"scan_autostart_entries_cmd",
+           {},
+           [](const Args&, EventSink&) {
+             return Answer::ok(to_json(scan_autostart_entries(startup_folders())));
+           }},
+          {"analyze_disk_advanced_cmd",
+           {{"rootPath", ArgType::Path}},
+           [](const Args& args, EventSink& window) {
+             return analyze_disk_advanced(args.text("rootPath"), window);
+           }},
+          {"scan_for_junk_cmd",
+           {{"rootPath", ArgType::Path}},
+           [](const Args& args, EventSink& window) {
+             const std::string root = args.text("rootPath");
+             return Answer::ok(scan_for_junk(junk_places(root, trash_files_folder()), window));
+           }},
+          {"scan_for_cleaning_cmd",
+           {},
+           [](const Args&, EventSink& window) { return scan_for_cleaning_answer(window); }},
+          // Any category of the cleaning table by its key; front ends read the keys from here.
+          {"clean_category_cmd",
+           {{"category", ArgType::Text, true, cleaning::category_keys()}},
+           [](const Args& args, EventSink&) {
+             return Answer::ok(
+                 to_json(clean_category(cleaning::category_row(args.text("category")))));
+           }},
+          {"clean_temp_files_cmd",
+           {},
+           [](const Args&, EventSink&) { return Answer::ok(to_json(clean_temp_files())); }},
+          {"clean_browser_cache_cmd",
+           {},
+           [](const Args&, EventSink&) { return Answer::ok(to_json(clean_browser_cache())); }},
+          {"clean_log_files_cmd",
+           {},
+           [](const Args&, EventSink&) { return Answer::ok(to_json(clean_log_files())); }},
+          {"clean_app_cache_cmd",
+           {},
+           [](const Args&, EventSink&) { return Answer::ok(to_json(clean_app_cache())); }},
+          {"get_startup_programs_cmd",
+           {},
+           [](const Args&, EventSink&) {
+             return get_startup_programs(platform::autostart_folders());
+           }},
+          {"get_memory_hogs_cmd", {}, [](const Args&, EventSink&) { return get_memory_hogs(); }},
+          {"kill_process_cmd",
+           {{"pid", ArgType::U32}},
+           [](const Args& args, EventSink&) { return kill_process(args.u32("pid")); }},
+          {"disable_startup_program_cmd",
+           {{"name", ArgType::Text}},
+           [](const Args& args, EventSink&) {
+             return disable_startup_program(platform::autostart_folders(), args.text("name"));
+           }},
+          {"get_system_performance_cmd",
+           {},
+           [](const Args&, EventSink&) { return get_system_performance(); }},
+          {"scan_file_with_cloudmersive_cmd",
+           {{"filePath", ArgType::Path}},
+           [](const Args& args, EventSink&) {
+             return scan_file_with_cloudmersive(args.text("filePath"));
+           }},
+          {"initialize_clamav_cmd",
+           {{"databasePath", ArgType::Path, false}},
+           [](const Args& args, EventSink&) {
+             return initialize_clamav(process_engine_state(), args.optional_text("databasePath"),
+                                      packaged_database_folder());
+           }},
+          {"clamav_scan_file_cmd",
+           {{"path", ArgType::Path}},
+           [](const Args& args, EventSink&) {
+             return clamav_scan_file(process_engine_state(), args.text("path"));
+           }},
+          {"clamav_scan_directory_cmd",
+           {{"rootPath", ArgType::Path},
+            {"recursive", ArgType::Boolean},
+            {"maxFiles", ArgType::U32},
+            {"smartScan", ArgType::Boolean, false},
+            {"allLevels", ArgType::Boolean, false}},
+           [](const Args& args, EventSink& window) {
+             const SelectionRequest request{args.text("rootPath"), args.boolean("recursive"),
+                                            args.u32("maxFiles"),
+                                            args.optional_boolean("smartScan").value_or(false),
+                                            args.optional_boolean("allLevels").value_or(false)};
+             return clamav_scan_directory(process_engine_state(), process_cancel_flag(), request,
+                                          window);
+           }},
+          {"quarantine_files_cmd",
+           {{"paths", ArgType::PathList}, {"reasons", ArgType::TextList, false}},
+           [](const Args& args, EventSink&) {
+             return quarantine_files(args.texts("paths"), args.optional_texts("reasons"));
+           }},
+          {"list_quarantine_cmd", {}, [](const Args&, EventSink&) { return list_quarantine(); }},
+          {"restore_quarantined_cmd",
+           {{"id", ArgType::Text},
+            {"targetPath", ArgType::Path, false},
+            {"allow", ArgType::Boolean, false}},
+           [](const Args& args, EventSink&) {
+             if (args.optional_boolean("allow").value_or(false))
+               return restore_and_allow(args.text("id"), args.optional_text("targetPath"));
+             return restore_quarantined(args.text("id"), args.optional_text("targetPath"));
+           }},
+          {"delete_quarantined_cmd",
+           {{"ids", ArgType::TextList}},
+           [](const Args& args, EventSink&) { return delete_quarantined(args.texts("ids")); }},
+          {"get_clamav_info_cmd",
+           {},
+           [](const Args&, EventSink&) { return get_clamav_info(process_engine_state()); }},
+          {"is_clamav_available_cmd",
+           {},
+           [](const Args&, EventSink&) { return Answer::ok(signature_engine_built()); },
+           true},
+          {"get_signature_set_cmd",
+           {},
+           [](const Args&, EventSink&) {
+             return get_signature_set(process_engine_state(), default_database_locations());
+           }},
+          {"update_signatures_cmd",
+           {{"showProgress", ArgType::Boolean, false}},
+           [](const Args& args, EventSink& window) {
+             return update_signatures(process_engine_state(), default_database_locations(), window,
+                                      args.optional_boolean("showProgress").value_or(false));
+           }},
+          {"cancel_clamav_scan_cmd",
+           {},
+           [](const Args&, EventSink&) { return cancel_clamav_scan(process_cancel_flag()); },
+           true},
+          {"disk_map_cmd",
+           {{"rootPath", ArgType::Path, false},
+            {"depth", ArgType::U32, false},
+            {"children", ArgType::U32, false}},
+           [](const Args& args, EventSink& window) {
+             return disk_map(disk_map_request(args), process_map_cancel(), window);
+           }},
+          {"cancel_disk_map_cmd",
+           {},
+           [](const Args&, EventSink&) { return cancel_disk_map(process_map_cancel()); },
+           true},
+          {"find_duplicates_cmd",
+           {{"roots", ArgType::PathList, false},
+            {"references", ArgType::PathList, false},
+            {"minSize", ArgType::U32, false},
+            {"sameFileSystem", ArgType::Boolean, false}},
+           [](const Args& args, EventSink& window) {
+             return find_duplicates(duplicates_request(args), process_duplicates_cancel(), window);
+           }},
+          {"cancel_duplicates_cmd",
+           {},
+           [](const Args&, EventSink&) { return cancel_duplicates(process_duplicates_cancel()); },
+           true},
+          {"resolve_duplicates_cmd",
+           {{"groups", ArgType::RecordList}},
+           [](const Args& args, EventSink&) { return resolve_duplicates(args.records("groups")); }},
+          {"move_to_trash_cmd",
+           {{"paths", ArgType::PathList}},
+           [](const Args& args, EventSink&) { return move_to_trash(args.texts("paths")); }},
+          {"show_in_file_manager_cmd",
+           {{"path", ArgType::Path}},
+           [](const Args& args, EventSink&) { return show_in_file_manager(args.text("path")); }},
+          {"get_guard_settings_cmd",
+           {},
+           [](const Args&, EventSink&) { return get_guard_settings(); }},
+          {"set_guard_settings_cmd",
+           {{"enabled", ArgType::Boolean},
+            {"folders", ArgType::PathList, false},
+            {"action", ArgType::Text, false, {"quarantine", "notify"}}},
+           [](const Args& args, EventSink&) {
+             return set_guard_settings(args.boolean("enabled"), args.optional_texts("folders"),
+                                       args.optional_text("action"));
+           }},
+          {"list_schedules_cmd", {}, [](const Args&, EventSink&) { return list_schedules(); }},
+          {"add_schedule_cmd",
+           {{"work", ArgType::Text, true, {"scan", "clean"}},
+            {"targets", ArgType::PathList},
+            {"period", ArgType::Text, true, {"daily", "weekly", "monthly"}}},
+           [](const Args& args, EventSink&) {
+             return add_schedule(
+                 {args.text("work") == "scan" ? ScheduledWork::Scan : ScheduledWork::Clean,
+                  args.texts("targets"),
+                  schedule_period_from_key(args.text("period")).value_or(SchedulePeriod::Daily)});
+           }},
+          {"remove_schedule_cmd",
+           {{"name", ArgType::Text}},
+           [](const Args& args, EventSink&) { return remove_schedule(args.text("name")); }},
+          {"get_keep_list_cmd", {}, [](const Args&, EventSink&) { return get_keep_list(); }},
+          {"set_keep_list_cmd",
+           {{"entries", ArgType::TextList}},
+           [](const Args& args, EventSink&) { return set_keep_list(args.texts("entries")); }},
+          {"get_history_cmd",
+           {{"offset", ArgType::U32, false},
+            {"count", ArgType::U32, false},
+            {"kind",
+             ArgType::Text,
+             false,
+             {"scan", "clean", "delete", "quarantine", "restore", "allow"}}},
+           [](const Args& args, EventSink&) {
+             return get_history(args.optional_u32("offset"), args.optional_u32("count"),
+                                args.optional_text("kind"));
+           }},
+          {"get_allowed_cmd", {}, [](const Args&, EventSink&) { return get_allowed(); }},
+          {"allow_detection_cmd",
+           {{"path", ArgType::Path}, {"name", ArgType::Text, false}},
+           [](const Args& args, EventSink&) {
+             return allow_detection(args.text("path"), args.optional_text("name"));
+           }},
+          {"remove_allowed_cmd",
+           {{"sha256", ArgType::Text}},
+           [](const Args& args, EventSink&) { return remove_allowed(args.text("sha256")); }},
+          {"clear_history_cmd", {}, [](const Args&, EventSink&) { return clear_history_answer(); }},
+          {"export_history_cmd",
+           {{"format", ArgType::Text, true, {"csv", "json"}}, {"path", ArgType::Path}},
+           [](const Args& args, EventSink&) {
+             return export_history(args.text("format"), args.text("path"));
+           }},
+      },
+      std::move(who));
 }
 
 }  // namespace brivantor

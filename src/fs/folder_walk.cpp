@@ -16,6 +16,10 @@ class Walk {
 
   bool start(const std::string& root) {
     const std::string start = platform::resolved_start_folder(root);
+    if (kept(root) || kept(start)) {
+      skip(start, SkipReason::Kept, 0);
+      return true;
+    }
     auto folder = platform::open_start_folder(start);
     if (!folder) {
       skip(start, SkipReason::Unreadable, 0, folder.error());
@@ -55,6 +59,10 @@ class Walk {
       skip(path, SkipReason::KernelFolder, depth);
       return true;
     }
+    if (kept(path)) {
+      skip(path, SkipReason::Kept, depth);
+      return true;
+    }
     const WalkEntry item{path, entry, depth, folder};
     const WalkControl control = visit_(item);
     if (control == WalkControl::Stop) return false;
@@ -71,6 +79,8 @@ class Walk {
     if (options_.leave_folder) options_.leave_folder(item, child.has_value());
     return going;
   }
+
+  bool kept(const std::string& path) const { return options_.keep && options_.keep->keeps(path); }
 
   void skip(const std::string& path, SkipReason reason, int depth, std::string_view error = {}) {
     if (options_.skipped) options_.skipped(Skipped{path, reason, depth, error});

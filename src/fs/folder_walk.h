@@ -3,8 +3,10 @@
 // The sequential walk: one folder at a time, depth first, in listing order.
 
 #include <functional>
+#include <memory>
 #include <string>
 
+#include "fs/keep_rules.h"
 #include "fs/walk_policy.h"
 #include "platform/folder_listing.h"
 
@@ -40,6 +42,9 @@ struct WalkOptions {
   // Told of every entry the walk did not read or enter, and why, so that no caller has to look
   // again. Links and special files are visited first, then reported here.
   SkipVisitor skipped = {};
+  // What the person keeps: neither visited nor entered, reported as kept. Walks that select files
+  // to act on or open take the user's list; walks that only measure leave it empty.
+  std::shared_ptr<const KeepRules> keep = {};
 };
 
 // A walk configured once; see WalkBuilder for the parallel form of the same settings.

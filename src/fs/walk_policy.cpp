@@ -17,6 +17,8 @@ std::string_view skip_reason_name(SkipReason reason) {
       return "other-file-system";
     case SkipReason::KernelFolder:
       return "kernel-folder";
+    case SkipReason::Kept:
+      return "kept";
   }
   return "unreadable";
 }

@@ -22,6 +22,7 @@ enum class SkipReason {
   SpecialFile,      // FIFO, socket, device: reported, never opened
   OtherFileSystem,  // a folder mounted below the start folder (another disk, a bind mount)
   KernelFolder,     // the kernel's pseudo file systems: neither entered nor reported
+  Kept,             // on the person's keep list: neither visited nor entered
 };
 
 // A stable name for logs and answers.

@@ -1,5 +1,5 @@
 import { lazy } from 'react';
-import { Broom, ChartPie, CircleHelp, Copy, Gauge, Globe, LayoutGrid, Settings, Shield } from 'lucide-react';
+import { Broom, ChartPie, CircleHelp, Copy, Gauge, Globe, History, LayoutGrid, Settings, Shield } from 'lucide-react';
 import { Dashboard } from './dashboard/Dashboard.jsx';
 
 // The first screen comes with the page's first script; every other one is its own script,
@@ -51,6 +51,13 @@ export const SCREENS = [
     labelKey: 'sidebar.optimizer',
     Icon: Gauge,
     Screen: later(() => import('./optimizer/Optimizer.jsx'), 'Optimizer'),
+  },
+  {
+    id: 'history',
+    group: 'main',
+    labelKey: 'sidebar.history',
+    Icon: History,
+    Screen: later(() => import('./history/History.jsx'), 'History'),
   },
   {
     id: 'settings',

@@ -41,6 +41,8 @@ struct ClamScanResult {
   std::optional<std::string> virus_name;
   std::uint64_t scan_time_ms = 0;
   std::optional<std::string> error;
+  // A detection of content the person allowed: not infected, and written "allowed": true.
+  bool allowed = false;
 };
 
 Json to_json(const ClamScanResult& result);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <optional>
 
+#include "commands/keep/keep_list.h"
 #include "core/text.h"
 #include "fs/folder_walk.h"
 #include "platform/folder_listing.h"
@@ -30,8 +31,9 @@ void collect(const std::string& root, const WalkOptions& options, bool smart_onl
   });
 }
 
-WalkOptions walk_options(int depth, const SelectionRequest& request) {
-  return WalkOptions{.max_depth = request.all_levels ? kAllLevelsDepth : depth};
+WalkOptions walk_options(int depth, const SelectionRequest& request,
+                         const std::shared_ptr<const KeepRules>& keep) {
+  return WalkOptions{.max_depth = request.all_levels ? kAllLevelsDepth : depth, .keep = keep};
 }
 
 }  // namespace
@@ -61,25 +63,27 @@ bool has_smart_extension(std::string_view file_name) {
 Expected<Selection> select_files(const SelectionRequest& request) {
   Selection selection;
   const std::uint32_t most = request.max_files;
+  const auto keep = keep_rules();
   switch (selection_mode(request)) {
     case SelectionMode::SmartDrive:
-      collect(request.root, walk_options(kFullWalkDepth, request), true, most, selection);
+      collect(request.root, walk_options(kFullWalkDepth, request, keep), true, most, selection);
       break;
     case SelectionMode::SmartFolders:
       for (const auto folder : kSmartFolders) {
         const std::string path = join_path(request.root, std::string(folder));
-        collect(path, walk_options(kSmartFolderDepth, request), true, most, selection);
+        collect(path, walk_options(kSmartFolderDepth, request, keep), true, most, selection);
       }
       break;
     case SelectionMode::Recursive:
-      collect(request.root, walk_options(kFullWalkDepth, request), false, most, selection);
+      collect(request.root, walk_options(kFullWalkDepth, request, keep), false, most, selection);
       break;
     case SelectionMode::TopLevel: {
       // The walk says why it could not read the folder, so nothing looks at it twice.
       std::optional<std::string> unreadable;
-      WalkOptions options{.max_depth = 1};
+      WalkOptions options{.max_depth = 1, .keep = keep};
       options.skipped = [&](const Skipped& skipped) {
-        if (skipped.depth == 0) unreadable = std::string(skipped.error);
+        if (skipped.depth == 0 && skipped.reason != SkipReason::Kept)
+          unreadable = std::string(skipped.error);
       };
       collect(request.root, options, false, most, selection);
       if (unreadable) {

@@ -8,6 +8,7 @@
 #include "commands/cleaner/cleaner_folders.h"
 #include "commands/cleaner/cleaner_rules.h"
 #include "commands/cleaner/cleaner_walk.h"
+#include "commands/keep/keep_list.h"
 #include "core/console.h"
 #include "platform/files.h"
 #include "platform/uuid.h"
@@ -73,12 +74,16 @@ Json CleaningScan::to_json() const {
 
 CleaningScan scan_cleanable(EventSink& window) {
   CleaningScan scan;
+  const auto keep = keep_rules();
+  std::uint32_t kept = 0;
   for (const cleaning::Category& category : cleaning::kCategories) {
     emit(window, "clean-scan-progress", Json{{"category", category.key}, {"status", "scanning"}});
     cleaning::ScanTally tally{.records = &scan.files};
     for (const std::string& folder : category.folders()) {
-      if (exists(folder)) cleaning::scan_directory(folder, category.selection, category.key, tally);
+      if (exists(folder))
+        cleaning::scan_directory(folder, category.selection, category.key, tally, keep);
     }
+    kept += tally.kept;
     scan.categories.push_back(Json{{"category", category.key},
                                    {"files_count", tally.files},
                                    {"space_to_free", tally.bytes},
@@ -94,6 +99,7 @@ CleaningScan scan_cleanable(EventSink& window) {
   }
   console::info("📊 Scan complete: " + std::to_string(scan.total_files) + " files, " +
                 std::to_string(scan.total_space) + " bytes to free");
+  if (kept > 0) console::info("🔒 Kept aside: " + std::to_string(kept) + " kept entries");
   return scan;
 }
 
@@ -110,7 +116,8 @@ CleanResult clean_category(const cleaning::Category& category) {
   const auto in_use = platform::open_files();
   console::info(std::string(category.lines.start) + std::to_string(folders.size()) +
                 std::string(category.lines.start_end));
-  const cleaning::CleanOptions options{category.selection, category.remove_emptied_folders};
+  const cleaning::CleanOptions options{category.selection, category.remove_emptied_folders,
+                                       keep_rules()};
   clean_folders(folders, options, in_use, tally, category.announce_missing, true);
   if (category.extra_pass != nullptr) {
     clean_folders(category.extra_pass(), options, in_use, tally, false, false);

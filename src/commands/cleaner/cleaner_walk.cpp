@@ -102,11 +102,18 @@ void for_each_selected(const std::string& start, const SelectionWalk& walk,
                                                       : platform::ListDetail::NotFolders,
                       .list_before_visiting = walk.removes,
                       .same_mount = true,
-                      .leave_folder = [&](const WalkEntry& folder, bool listed) {
-                        marks.pop_back();
-                        if (walk.leave_folder && guards.admit(folder.entry))
-                          walk.leave_folder(folder, listed);
-                      }};
+                      .leave_folder =
+                          [&](const WalkEntry& folder, bool listed) {
+                            marks.pop_back();
+                            if (walk.leave_folder && guards.admit(folder.entry))
+                              walk.leave_folder(folder, listed);
+                          },
+                      .skipped =
+                          [&walk](const Skipped& skipped) {
+                            if (skipped.reason == SkipReason::Kept && walk.kept != nullptr)
+                              ++*walk.kept;
+                          },
+                      .keep = walk.keep};
   walk_tree(root, options, [&](const WalkEntry& item) {
     switch (item.entry.kind) {
       case platform::EntryKind::Folder:
@@ -129,8 +136,9 @@ void for_each_selected(const std::string& start, const SelectionWalk& walk,
 }
 
 void scan_directory(const std::string& root, Selection selection, std::string_view category,
-                    ScanTally& tally) {
-  for_each_selected(root, {.selection = selection}, [&](SelectedEntry& selected) {
+                    ScanTally& tally, std::shared_ptr<const KeepRules> keep) {
+  const SelectionWalk walk{.selection = selection, .keep = std::move(keep), .kept = &tally.kept};
+  for_each_selected(root, walk, [&](SelectedEntry& selected) {
     const platform::FolderEntry& entry = selected.item.entry;
     ++tally.files;
     tally.bytes += entry.size;
@@ -141,7 +149,7 @@ void scan_directory(const std::string& root, Selection selection, std::string_vi
 
 void clean_directory(const std::string& root, const CleanOptions& options,
                      const platform::OpenFiles& in_use, CleanTally& tally) {
-  SelectionWalk walk{.selection = options.selection, .removes = true};
+  SelectionWalk walk{.selection = options.selection, .removes = true, .keep = options.keep};
   if (options.remove_emptied_folders) {
     // Refused by the system while the folder still holds anything.
     walk.leave_folder = [](const WalkEntry& folder, bool listed) {

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -24,6 +25,7 @@ struct ScanTally {
   // CleanableFile records are appended here in walk order: the answer's own list, so that the
   // records of a large scan are never held twice.
   CleanableRecords* records = nullptr;
+  std::uint32_t kept = 0;  // entries left aside because the person keeps them
 };
 
 // Whether the folder holds a database's CURRENT and MANIFEST-* files.
@@ -44,6 +46,9 @@ struct SelectionWalk {
   bool removes = false;
   // Called after the entries of every folder below the root, as the walk leaves it.
   std::function<void(const WalkEntry& folder, bool listed)> leave_folder = {};
+  // What the person keeps is never selected; each entry left aside adds one to `kept`.
+  std::shared_ptr<const KeepRules> keep = {};
+  std::uint32_t* kept = nullptr;
 };
 
 // Hands every entry of the tree that the selection picks to `visit`, in walk order. The scan and
@@ -53,11 +58,12 @@ void for_each_selected(const std::string& root, const SelectionWalk& walk,
 
 // Adds every file of the tree that `selection` picks to `tally`, recorded under `category`.
 void scan_directory(const std::string& root, Selection selection, std::string_view category,
-                    ScanTally& tally);
+                    ScanTally& tally, std::shared_ptr<const KeepRules> keep = {});
 
 struct CleanOptions {
   Selection selection = Selection::Filtered;
   bool remove_emptied_folders = false;
+  std::shared_ptr<const KeepRules> keep = {};
 };
 
 struct CleanTally {

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "commands/junk_detector/junk_rules.h"
+#include "commands/keep/keep_list.h"
 #include "fs/folder_walk.h"
 #include "platform/folder_listing.h"
 #include "platform/folders.h"
@@ -23,7 +24,7 @@ struct CategoryTotal {
 // What one search gathers across all of its passes.
 class JunkSearch {
  public:
-  explicit JunkSearch(EventSink& window) : window_(window) {}
+  explicit JunkSearch(EventSink& window) : window_(window), keep_(keep_rules()) {}
 
   void scan_junk_directory(const std::string& folder, Pass pass) {
     walk(folder, junk::kPassMaxLevel, pass);
@@ -47,7 +48,8 @@ class JunkSearch {
   void walk(const std::string& start, int max_level, Pass pass) {
     if (over_junk_cap()) return;
     const WalkOptions options{.max_depth = depth_through_level(max_level),
-                              .detail = platform::ListDetail::FileMetadata};
+                              .detail = platform::ListDetail::FileMetadata,
+                              .keep = keep_};
     walk_tree(start, options, [&](const WalkEntry& item) {
       count_entry();
       // Links are never followed nor judged; FIFOs, sockets and devices are not files.
@@ -92,6 +94,7 @@ class JunkSearch {
   }
 
   EventSink& window_;
+  std::shared_ptr<const KeepRules> keep_;
   std::uint64_t entries_ = 0;
   std::uint64_t total_size_ = 0;
   Json files_ = Json::array();

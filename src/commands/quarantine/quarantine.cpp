@@ -1,5 +1,6 @@
 #include "commands/quarantine/quarantine.h"
 
+#include "commands/keep/keep_list.h"
 #include "commands/quarantine/quarantine_move.h"
 #include "commands/quarantine/quarantine_restore.h"
 #include "commands/quarantine/quarantine_store.h"
@@ -26,8 +27,13 @@ Answer quarantine_files(const std::vector<std::string>& paths,
   Json quarantined = Json::array();
   Json failed = Json::array();
   const auto in_use = paths.empty() ? platform::OpenFiles{} : platform::open_files();
+  const auto keep = keep_rules();
   for (std::size_t i = 0; i < paths.size(); ++i) {
     const auto reason = reasons ? std::optional<std::string>((*reasons)[i]) : std::nullopt;
+    if (keeps_named_path(*keep, paths[i])) {
+      failed.push_back(failure_row("path", escape_path(paths[i]), std::string(kKeptPathError)));
+      continue;
+    }
     auto moved = quarantine_file(*store, paths[i], reason, in_use);
     if (moved) {
       console::info("✓ Quarantined: " + escape_path(paths[i]));

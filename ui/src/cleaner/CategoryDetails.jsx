@@ -3,6 +3,7 @@ import { FileList } from '../frame/FileList.jsx';
 import { Dialog } from '../frame/Dialog.jsx';
 import { t } from '../frame/i18n.js';
 import { categoryLabel, filesOfCategory } from './categories.js';
+import { KeepButton } from '../settings/KeepButton.jsx';
 
 export function CategoryDetails({ result, category, onClose }) {
   const files = useMemo(() => filesOfCategory(result, category), [result, category]);
@@ -14,7 +15,11 @@ export function CategoryDetails({ result, category, onClose }) {
       className="max-w-[42rem]"
       testId="category-details-panel"
     >
-      <FileList files={files} label={categoryLabel(category)} />
+      <FileList
+        files={files}
+        label={categoryLabel(category)}
+        rowAction={(file, index) => <KeepButton path={file.path} testId={`details-keep-${index}`} />}
+      />
       <button
         type="button"
         data-testid="details-close"

@@ -199,7 +199,7 @@ describe('cleaner, system tab', () => {
       within(panel)
         .getAllByTestId('details-row')
         .map((row) => row.textContent),
-    ).toEqual(['/tmp/a.tmp1 KB', '/tmp/b.tmp2 KB']);
+    ).toEqual(['/tmp/a.tmp1 KBToujours conserver', '/tmp/b.tmp2 KBToujours conserver']);
     expect(screen.getByTestId('category-check-temp')).toBeChecked();
 
     await userEvent.click(screen.getByText('Fermer'));

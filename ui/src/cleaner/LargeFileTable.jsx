@@ -1,5 +1,6 @@
 import { t } from '../frame/i18n.js';
 import { allListedSelected, sizeText } from './largeFiles.js';
+import { KeepButton } from '../settings/KeepButton.jsx';
 
 // At most 100 rows (the search's limit), so every row is drawn.
 export function LargeFileTable({ files, selection, onToggle, onToggleAll }) {
@@ -19,6 +20,7 @@ export function LargeFileTable({ files, selection, onToggle, onToggleAll }) {
           </th>
           <th className="py-2 text-left font-medium">{t('largeFiles.path')}</th>
           <th className="w-32 py-2 text-right font-medium">{t('largeFiles.size')}</th>
+          <th className="w-40 py-2" aria-label={t('keep.alwaysKeep')} />
         </tr>
       </thead>
       <tbody>
@@ -50,6 +52,9 @@ export function LargeFileTable({ files, selection, onToggle, onToggleAll }) {
               </td>
               <td className="whitespace-nowrap py-2 text-right" data-testid={`large-file-size-${index}`}>
                 {sizeText(file.size_mb)}
+              </td>
+              <td className="py-2 pl-3 text-right">
+                <KeepButton path={file.path} testId={`large-file-keep-${index}`} />
               </td>
             </tr>
           );

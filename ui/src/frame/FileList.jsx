@@ -3,8 +3,9 @@ import { VirtualList } from './VirtualList.jsx';
 
 const ROW_HEIGHT = 36;
 
-// The files of one category: path cut with an ellipsis (whole path as tooltip) and size.
-export function FileList({ files, label }) {
+// The files of one category: path cut with an ellipsis (whole path as tooltip) and size, with
+// `rowAction(file, index)` drawn at the end of each row when given.
+export function FileList({ files, label, rowAction }) {
   return (
     <VirtualList
       items={files}
@@ -25,6 +26,7 @@ export function FileList({ files, label }) {
           <span className="shrink-0 whitespace-nowrap text-slate-500 dark:text-slate-400">
             {formatBytes(file.size)}
           </span>
+          {rowAction?.(file, index)}
         </div>
       )}
     />

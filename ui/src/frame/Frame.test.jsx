@@ -43,6 +43,7 @@ describe('frame', () => {
       'Nettoyage Navigateur',
       'Carte du disque',
       'Optimiseur',
+      'Historique',
       'Paramètres',
       'Aide',
     ]);

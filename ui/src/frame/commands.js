@@ -33,6 +33,14 @@ export const COMMANDS = Object.freeze({
   listSchedules: 'list_schedules_cmd',
   addSchedule: 'add_schedule_cmd',
   removeSchedule: 'remove_schedule_cmd',
+  getKeepList: 'get_keep_list_cmd',
+  setKeepList: 'set_keep_list_cmd',
+  getAllowed: 'get_allowed_cmd',
+  allowDetection: 'allow_detection_cmd',
+  removeAllowed: 'remove_allowed_cmd',
+  getHistory: 'get_history_cmd',
+  clearHistory: 'clear_history_cmd',
+  exportHistory: 'export_history_cmd',
 });
 
 // Answered by the window itself, not by the command table: this program's process and the ones it

@@ -18,6 +18,9 @@ const GROUPS = [
   'largeFiles',
   'guard',
   'schedule',
+  'keep',
+  'allowed',
+  'history',
   'settings',
 ];
 

@@ -7,6 +7,8 @@ import { GeneralTab } from './GeneralTab.jsx';
 import { AboutTab } from './AboutTab.jsx';
 import { GuardSection } from './GuardSection.jsx';
 import { ScheduleSection } from './ScheduleSection.jsx';
+import { KeepSection } from './KeepSection.jsx';
+import { AllowedSection } from './AllowedSection.jsx';
 
 const TABS = [
   { id: 'general', labelKey: 'settings.tabGeneral', Icon: SlidersHorizontal },
@@ -28,6 +30,8 @@ export function Settings() {
         {tab === 'general' ? <GeneralTab settings={settings} change={change} /> : <AboutTab />}
         {tab === 'general' && <GuardSection />}
         {tab === 'general' && <ScheduleSection />}
+        {tab === 'general' && <KeepSection />}
+        {tab === 'general' && <AllowedSection />}
       </div>
     </div>
   );

@@ -59,11 +59,13 @@ cl_scan_options library_scan_options(const ScanSettings& settings) {
 }
 
 Json to_json(const ClamScanResult& result) {
-  return Json{{"path", result.path},
+  Json record{{"path", result.path},
               {"is_infected", result.is_infected},
               {"virus_name", result.virus_name ? Json(*result.virus_name) : Json(nullptr)},
               {"scan_time_ms", result.scan_time_ms},
               {"error", result.error ? Json(*result.error) : Json(nullptr)}};
+  if (result.allowed) record["allowed"] = true;
+  return record;
 }
 
 EngineState::~EngineState() { free_engine(*this); }

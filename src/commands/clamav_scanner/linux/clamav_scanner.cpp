@@ -13,9 +13,11 @@
 #include <cmath>
 #include <numeric>
 
+#include "commands/allowed/allowed_list.h"
 #include "commands/clamav_scanner/clamav_database.h"
 #include "commands/clamav_scanner/clamav_updater.h"
 #include "commands/clamav_scanner/scan_record.h"
+#include "commands/keep/keep_list.h"
 
 namespace brivantor {
 namespace {
@@ -70,6 +72,14 @@ Json clam_scan_stats(std::uint32_t signatures_loaded) {
               {"total_scan_time_ms", 0}, {"signatures_loaded", signatures_loaded}};
 }
 
+// A detection of content the person allowed is reported apart and counts as no threat.
+void mark_allowed(const AllowedList& allowed, const std::string& path, ClamScanResult& result) {
+  if (!result.is_infected || !result.virus_name) return;
+  if (!is_allowed(allowed, path, *result.virus_name)) return;
+  result.is_infected = false;
+  result.allowed = true;
+}
+
 }  // namespace
 
 bool signature_engine_built() { return true; }
@@ -113,6 +123,7 @@ FolderScan scan_selected_files(EngineState& state, CancelSource& cancel,
   std::atomic<std::uint32_t> scanned{0};
   std::atomic<std::uint32_t> threats{0};
   const CancelToken stop = cancel.token();
+  const AllowedList allowed = read_allowed_list();
 
   // Kept records carry their selection index, so they come back in selection order whoever
   // scanned them; clean files, the vast majority, leave nothing behind.
@@ -120,6 +131,7 @@ FolderScan scan_selected_files(EngineState& state, CancelSource& cancel,
   const auto scan_one = [&](std::size_t index) {
     if (stop.cancelled()) return;
     ClamScanResult result = scan_under_read_lock(state, files[index].path, record);
+    mark_allowed(allowed, files[index].path, result);
     const std::uint32_t n = scanned.fetch_add(1) + 1;
     if (result.is_infected) threats.fetch_add(1);
     if (n % kProgressEvery == 0 || n == total || result.is_infected) {
@@ -127,7 +139,8 @@ FolderScan scan_selected_files(EngineState& state, CancelSource& cancel,
            to_json(ClamScanProgress{result.path, n, total, threats.load(),
                                     progress_percentage(n, total)}));
     }
-    if (result.is_infected || result.error) kept.emplace_back(index, std::move(result));
+    if (result.is_infected || result.error || result.allowed)
+      kept.emplace_back(index, std::move(result));
   };
 
   // The biggest files go first: a big file picked up last would keep one worker busy while the
@@ -201,7 +214,13 @@ Answer clamav_scan_file(EngineState& state, const std::string& path) {
   if (!state.usable()) {
     return Answer::fail("Moteur ClamAV non initialisé. Appelez initialize_clamav d'abord.");
   }
-  return Answer::ok(to_json(scan_one_file(state, path)));
+  if (is_kept(path)) {
+    return Answer::ok(to_json(
+        ClamScanResult{escape_path(path), false, std::nullopt, 0, std::string(kKeptPathError)}));
+  }
+  ClamScanResult result = scan_one_file(state, path);
+  mark_allowed(read_allowed_list(), path, result);
+  return Answer::ok(to_json(result));
 }
 
 Answer clamav_scan_directory(EngineState& state, CancelSource& cancel,

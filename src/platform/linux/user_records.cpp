@@ -1,0 +1,172 @@
+#include "platform/user_records.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+#include "platform/linux/environment.h"
+
+namespace brivantor::platform {
+namespace {
+
+std::string system_words() { return std::strerror(errno); }
+
+std::string parent_of(const std::string& path) {
+  const auto slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+bool make_folders(const std::string& folder) {
+  if (::mkdir(folder.c_str(), 0700) == 0 || errno == EEXIST) return true;
+  if (errno != ENOENT) return false;
+  const std::string parent = parent_of(folder);
+  if (parent == folder || !make_folders(parent)) return false;
+  return ::mkdir(folder.c_str(), 0700) == 0 || errno == EEXIST;
+}
+
+bool others_may_write(const struct stat& info) { return (info.st_mode & (S_IWGRP | S_IWOTH)) != 0; }
+
+// Opens the file for appending when it is the user's own regular file; -1 otherwise.
+int open_for_append(const std::string& path, std::string& error) {
+  const int handle =
+      ::open(path.c_str(),
+             O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY, 0600);
+  if (handle < 0) {
+    error = system_words();
+    return -1;
+  }
+  struct stat info {};
+  if (::fstat(handle, &info) != 0 || !S_ISREG(info.st_mode) || info.st_uid != ::geteuid() ||
+      others_may_write(info)) {
+    error = "not the user's own file";
+    ::close(handle);
+    return -1;
+  }
+  // Never readable by others, even when something loosened it.
+  if ((info.st_mode & 077) != 0) ::fchmod(handle, 0600);
+  return handle;
+}
+
+}  // namespace
+
+std::optional<std::string> program_config_folder() {
+  const auto config = linux_side::xdg_folder("XDG_CONFIG_HOME", "/.config");
+  if (!config) return std::nullopt;
+  return *config + "/brivantor";
+}
+
+std::optional<std::string> program_state_folder() {
+  const auto state = linux_side::xdg_folder("XDG_STATE_HOME", "/.local/state");
+  if (!state) return std::nullopt;
+  return *state + "/brivantor";
+}
+
+UserFile read_user_file(const std::string& path, std::uint64_t largest) {
+  UserFile file;
+  if (path.find('\0') != std::string::npos) return {UserFileState::Refused, {}};
+  const int handle =
+      ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY);
+  if (handle < 0) {
+    file.state = errno == ENOENT ? UserFileState::Missing : UserFileState::Refused;
+    return file;
+  }
+  struct stat info {};
+  file.state = UserFileState::Refused;
+  if (::fstat(handle, &info) == 0 && S_ISREG(info.st_mode)) {
+    if (info.st_uid != ::geteuid() || others_may_write(info)) {
+      file.state = UserFileState::NotOwned;
+    } else if (static_cast<std::uint64_t>(info.st_size) <= largest) {
+      std::string text;
+      char buffer[65536];
+      bool failed = false;
+      for (;;) {
+        const ssize_t got = ::read(handle, buffer, sizeof buffer);
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0 || text.size() + static_cast<std::size_t>(got) > largest) {
+          failed = true;
+          break;
+        }
+        if (got == 0) break;
+        text.append(buffer, static_cast<std::size_t>(got));
+      }
+      if (!failed) file = {UserFileState::Read, std::move(text)};
+    }
+  }
+  ::close(handle);
+  return file;
+}
+
+Status append_user_file(const std::string& path, std::string_view bytes,
+                        std::uint64_t rotate_past) {
+  if (path.find('\0') != std::string::npos) return Status::failure("invalid path");
+  if (!make_folders(parent_of(path))) return Status::failure(system_words());
+  std::string error;
+  int handle = open_for_append(path, error);
+  if (handle < 0) return Status::failure(error);
+  struct stat info {};
+  if (::fstat(handle, &info) == 0 && static_cast<std::uint64_t>(info.st_size) >= rotate_past) {
+    ::close(handle);
+    const std::string older = path + ".1";
+    if (::rename(path.c_str(), older.c_str()) != 0) return Status::failure(system_words());
+    handle = open_for_append(path, error);
+    if (handle < 0) return Status::failure(error);
+  }
+  // A line cut short by a crash is closed first, so that it spoils no record but its own.
+  std::string line;
+  char last = '\n';
+  if (::fstat(handle, &info) == 0 && info.st_size > 0) {
+    const int reader = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+    if (reader >= 0) {
+      if (::pread(reader, &last, 1, info.st_size - 1) != 1) last = '\n';
+      ::close(reader);
+    }
+  }
+  if (last != '\n') line = "\n";
+  line.append(bytes);
+  // One write: O_APPEND places it whole after whatever another writer appended, and a crash
+  // can only cut the last line short.
+  ssize_t written = -1;
+  do {
+    written = ::write(handle, line.data(), line.size());
+  } while (written < 0 && errno == EINTR);
+  const std::string words = written < 0 ? system_words() : "short write";
+  ::close(handle);
+  if (written != static_cast<ssize_t>(line.size())) return Status::failure(words);
+  return {};
+}
+
+Status remove_user_file(const std::string& path) {
+  if (path.find('\0') != std::string::npos) return Status::failure("invalid path");
+  if (::unlink(path.c_str()) == 0 || errno == ENOENT) return {};
+  return Status::failure(system_words());
+}
+
+Status write_new_file(const std::string& path, std::string_view bytes) {
+  if (path.find('\0') != std::string::npos) return Status::failure("invalid path");
+  const int handle =
+      ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
+  if (handle < 0) return Status::failure(system_words());
+  bool written = true;
+  while (!bytes.empty()) {
+    const ssize_t got = ::write(handle, bytes.data(), bytes.size());
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) {
+      written = false;
+      break;
+    }
+    bytes.remove_prefix(static_cast<std::size_t>(got));
+  }
+  const std::string words = written ? std::string() : system_words();
+  if (::close(handle) != 0 || !written) {
+    ::unlink(path.c_str());
+    return Status::failure(words.empty() ? "write failed" : words);
+  }
+  return {};
+}
+
+}  // namespace brivantor::platform
