@@ -7,6 +7,7 @@
 #include <mutex>
 
 #include "commands/duplicates/duplicates.h"
+#include "commands/keep/keep_list.h"
 #include "support/temp_folder.h"
 
 namespace brivantor {
@@ -117,6 +118,26 @@ TEST_F(DuplicateSearchTest, HonoursMinimumSizeReferencesAndOverlappingRoots) {
   EXPECT_EQ(files[0]["path"], (home / "Downloads/big.iso").string());
   EXPECT_EQ(files[0]["reference"], false);
   EXPECT_EQ(files[1]["reference"], true);
+}
+
+TEST_F(DuplicateSearchTest, WhatThePersonKeepsIsNeitherGroupedNorTrashed) {
+  const ScopedEnv config("XDG_CONFIG_HOME", (temp_.path() / "config").string());
+  const fs::path home = temp_.path() / "home";
+  temp_.write("home/work/a.txt", "same words");
+  temp_.write("home/kept/b.txt", "same words");
+  temp_.write("home/kept/c.txt", "same words");
+  temp_.write("home/work/d.log", "other text");
+  temp_.write("home/work/e.log", "other text");
+  ASSERT_TRUE(save_keep_list({(home / "kept").string(), (home / "work/*.log").string()}));
+
+  DuplicatesRequest request;
+  request.roots = {home.string()};
+  EXPECT_EQ(seen(search(request), home), std::vector<SeenGroup>{});
+
+  const Json trashed = move_to_trash({(home / "work/e.log").string()}).release_value();
+  EXPECT_EQ(trashed["trashed"], 0);
+  EXPECT_EQ(trashed["failed"][0]["error"], std::string(kKeptPathError));
+  EXPECT_TRUE(fs::exists(home / "work/e.log"));
 }
 
 TEST_F(DuplicateSearchTest, AStoppedSearchAnswersCancelledWithoutGroups) {

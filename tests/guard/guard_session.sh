@@ -91,6 +91,27 @@ import json, sys
 rows = json.load(sys.stdin)
 assert [r["original_path"] for r in rows] == [sys.argv[1]], rows' "$downloads/invoice.com" ||
   fail "quarantine listing"
+# The detection is in the history, started by the guard.
+"$BRIVANTOR" history --json | python3 -c '
+import json, sys
+text = sys.stdin.read()
+records = json.loads(text)
+records = records.get("records", records) if isinstance(records, dict) else records
+assert any(r.get("who") == "guard" and r.get("kind") == "quarantine" and
+           any(d.get("path") == sys.argv[1] for d in r.get("detections", []))
+           for r in records), text' "$downloads/invoice.com" || fail "no history record of the guard"
+
+# A kept file is not scanned: the file written after it is, and the kept one stays untouched.
+"$BRIVANTOR" keep add "$downloads/kept-*.com" >/dev/null || fail "keep add"
+printf '%s' "$eicar" >"$downloads/kept-invoice.com"
+printf 'plain' >"$downloads/after-kept.txt"
+wait_for 10 '[ "$(verdicts_for "$downloads/after-kept.txt")" = 1 ]' || fail "after-kept.txt not scanned"
+sleep 0.5
+[ "$(verdicts_for "$downloads/kept-invoice.com")" = 0 ] || fail "a kept file was scanned"
+[ -e "$downloads/kept-invoice.com" ] || fail "a kept file was moved"
+[ "$(wc -l <"$root/notified")" = 1 ] || fail "a kept file was notified: $(cat "$root/notified")"
+"$BRIVANTOR" keep remove "$downloads/kept-*.com" >/dev/null || fail "keep remove"
+rm -f "$downloads/kept-invoice.com"
 
 # A partial download renamed to its final name: scanned once, under its final name only.
 head -c 300000 /dev/urandom >"$downloads/setup.bin.part"

@@ -38,7 +38,8 @@ class DuplicateVisitor final : public ParallelVisitor {
     files.left_out = (parent != nullptr && parent->left_out) ||
                      (parent != nullptr && platform::is_trash_folder_name(folder.name)) ||
                      std::find(settings_.trash_folders.begin(), settings_.trash_folders.end(),
-                               path) != settings_.trash_folders.end();
+                               path) != settings_.trash_folders.end() ||
+                     kept(path);
     if (files.left_out) return;
     const std::lock_guard lock(mutex_);
     files.index = static_cast<std::uint32_t>(found_.folders.size());
@@ -51,6 +52,10 @@ class DuplicateVisitor final : public ParallelVisitor {
     progress_.files.fetch_add(1, std::memory_order_relaxed);
     progress_.bytes.fetch_add(entry.size, std::memory_order_relaxed);
     if (entry.size < settings_.min_size) return;
+    if (settings_.keep && !settings_.keep->empty() &&
+        kept(join_path(folder.path(), std::string(entry.name)))) {
+      return;
+    }
     files.entries.push_back({std::string(entry.name), entry.size, entry.device, entry.inode});
   }
 
@@ -71,6 +76,8 @@ class DuplicateVisitor final : public ParallelVisitor {
   std::uint64_t unreadable() const { return unreadable_.load(); }
 
  private:
+  bool kept(const std::string& path) const { return settings_.keep && settings_.keep->keeps(path); }
+
   void keep(FolderFiles& files) {
     const std::lock_guard lock(mutex_);
     for (const auto& entry : files.entries) {

@@ -8,11 +8,13 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "core/text_arena.h"
+#include "fs/keep_rules.h"
 
 namespace brivantor {
 
@@ -46,6 +48,8 @@ struct DuplicateWalkSettings {
   bool same_file_system = true;
   std::vector<std::string> trash_folders;  // left out, with any folder named as a Trash
   std::size_t workers = 0;                 // 0: one per logical processor
+  // What the person keeps: kept folders are left out whole and kept files are never read.
+  std::shared_ptr<const KeepRules> keep;
 };
 
 struct WalkProgress {

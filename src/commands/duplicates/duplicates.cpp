@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "commands/disk_map/disk_map.h"
+#include "commands/keep/keep_list.h"
 #include "core/console.h"
 #include "core/json_out.h"
 #include "platform/folders.h"
@@ -107,6 +108,7 @@ Answer find_duplicates(const DuplicatesRequest& request, CancelSource& cancel, E
   settings.workers = request.workers;
   if (const auto trash = platform::home_trash_folder())
     settings.trash_folders.push_back(resolved(*trash));
+  settings.keep = keep_rules();
 
   const CancelToken stop = cancel.token();
   ProgressPacer pacer(kProgressInterval, ProgressPacer::Clock::now());
@@ -158,6 +160,10 @@ Answer move_to_trash(const std::vector<std::string>& paths) {
   std::uint64_t size = 0;
   Json failed = Json::array();
   for (const std::string& path : paths) {
+    if (is_kept(path)) {
+      failed.push_back(Json{{"path", escape_path(path)}, {"error", std::string(kKeptPathError)}});
+      continue;
+    }
     const auto moved = platform::move_to_trash(path, in_use);
     if (moved) {
       ++trashed;

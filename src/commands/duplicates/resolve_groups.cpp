@@ -3,6 +3,7 @@
 #include <set>
 #include <utility>
 
+#include "commands/keep/keep_list.h"
 #include "core/hex_text.h"
 #include "core/json.h"
 #include "platform/file_handles.h"
@@ -190,6 +191,10 @@ std::vector<GroupOutcome> resolve_groups(const std::vector<ResolveGroup>& groups
     auto kept = group.keep.empty() ? Expected<Opened>::failure("no copy is kept")
                                    : open_regular(group.keep.front());
     for (const std::string& path : group.files) {
+      if (is_kept(path)) {
+        outcome.files.push_back(failed(path, std::string(kKeptPathError)));
+        continue;
+      }
       outcome.files.push_back(kept ? resolve_file(path, group, *kept, in_use, after_link)
                                    : failed(path, kept.error()));
     }

@@ -1,6 +1,9 @@
 #include <string>
 
+#include "commands/allowed/allowed_list.h"
 #include "commands/guard/guard.h"
+#include "commands/guard/guard_history.h"
+#include "commands/keep/keep_list.h"
 #include "platform/autostart.h"
 #include "platform/folders.h"
 #include "platform/processes.h"
@@ -64,7 +67,18 @@ std::vector<std::string> guard_folders(const GuardSettings& settings) {
   return {download_folder_from_user_dirs(user_dirs, *home)};
 }
 
-GuardPolicy default_guard_policy() { return {}; }
+// The guard honours what the person chose, as every other run does: kept paths are not scanned,
+// allowed files are clean, and each detection goes to the history.
+GuardPolicy default_guard_policy() {
+  return {
+      [](const std::string& path) { return is_kept(path); },
+      [](const std::string& path, const std::string& threat) { return is_allowed(path, threat); },
+      [](const Json& event) {
+        // A history that cannot be written is said on the console; the guard goes on.
+        (void)append_history(guard_history_record(event, history_now()));
+      },
+  };
+}
 
 Answer get_guard_settings() { return Answer::ok(settings_json(load_guard_settings())); }
 

@@ -70,10 +70,17 @@ Json to_json(const HistoryRecord& record) {
 std::optional<HistoryRecord> history_record_of(const Json& value) {
   if (!value.is_object() || text_at(value, "kind").empty() || text_at(value, "started").empty())
     return std::nullopt;
-  HistoryRecord record{text_at(value, "started"), text_at(value, "ended"),
-                       text_at(value, "kind"),    text_at(value, "who"),
-                       text_at(value, "command"), texts_at(value, "roots"),
-                       count_at(value, "files"),  count_at(value, "bytes")};
+  HistoryRecord record{text_at(value, "started"),
+                       text_at(value, "ended"),
+                       text_at(value, "kind"),
+                       text_at(value, "who"),
+                       text_at(value, "command"),
+                       texts_at(value, "roots"),
+                       count_at(value, "files"),
+                       count_at(value, "bytes"),
+                       {},
+                       {},
+                       {}};
   if (const Json* list = list_at(value, "detections")) {
     for (const Json& item : *list) {
       if (item.is_object())

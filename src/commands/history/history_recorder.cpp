@@ -35,6 +35,8 @@ constexpr std::array kRecorded = {
     RecordedCommand{"clean_app_cache_cmd", "clean"},
     RecordedCommand{"delete_files_cmd", "delete"},
     RecordedCommand{"delete_quarantined_cmd", "delete"},
+    RecordedCommand{"move_to_trash_cmd", "delete"},
+    RecordedCommand{"resolve_duplicates_cmd", "delete"},
     RecordedCommand{"quarantine_files_cmd", "quarantine"},
     RecordedCommand{"restore_quarantined_cmd", "restore"},
     RecordedCommand{"allow_detection_cmd", "allow"},
@@ -116,6 +118,21 @@ void add_quarantine_moves(const Json& answer, HistoryRecord& record) {
   }
 }
 
+// Each file a duplicate group acted on, with what happened to it (trashed, deleted, linked,
+// changed since the search and left alone, failed).
+void add_duplicate_outcomes(const Json& answer, HistoryRecord& record) {
+  record.bytes = count(at(answer, "freed"));
+  for (const Json& group : at(answer, "groups")) {
+    for (const Json& file : at(group, "files")) {
+      const std::string outcome = text(at(file, "outcome"));
+      const bool done = outcome == "trashed" || outcome == "deleted" || outcome == "linked";
+      if (done) ++record.files;
+      push_bounded(record.actions, {text(at(group, "action")), text(at(file, "path")),
+                                    done ? "done" : outcome, text(at(file, "error"))});
+    }
+  }
+}
+
 void add_answer(std::string_view command, const Json& args, const Answer& answer,
                 const Json& summary, HistoryRecord& record) {
   if (command == "scan_for_cleaning_cmd") {
@@ -143,6 +160,12 @@ void add_answer(std::string_view command, const Json& args, const Answer& answer
     record.files = count(at(value, "deleted"));
     record.bytes = count(at(value, "freed"));
     add_named_outcomes(at(args, "paths"), "delete", record);
+  } else if (command == "move_to_trash_cmd") {
+    record.files = count(at(value, "trashed"));
+    record.bytes = count(at(value, "size"));
+    add_named_outcomes(at(args, "paths"), "trash", record);
+  } else if (command == "resolve_duplicates_cmd") {
+    add_duplicate_outcomes(value, record);
   } else if (command == "quarantine_files_cmd") {
     add_quarantine_moves(value, record);
   } else if (command == "restore_quarantined_cmd") {
@@ -213,6 +236,9 @@ Json args_json(const Args& args, const std::vector<ArgSpec>& specs) {
         break;
       case ArgType::Boolean:
         if (auto value = args.optional_boolean(spec.key)) out[spec.key] = *value;
+        break;
+      case ArgType::RecordList:
+        // Lists of records (the duplicate groups to act on) are told by the answer's outcomes.
         break;
     }
   }
