@@ -13,7 +13,18 @@ import { byTestId, choose, click, waitForTestId } from "../lib/page.mjs";
 const require = createRequire(join(dirname(new URL(import.meta.url).pathname), "../../ui/package.json"));
 const AXE = readFileSync(require.resolve("axe-core/axe.min.js"), "utf8");
 
-const SECTIONS = ["dashboard", "malware", "cleaner", "browser", "diskmap", "optimizer", "settings", "help"];
+const SECTIONS = [
+  "dashboard",
+  "malware",
+  "cleaner",
+  "browser",
+  "diskmap",
+  "duplicates",
+  "optimizer",
+  "history",
+  "settings",
+  "help",
+];
 
 // A home with something in every list: cache, temp and log files, a large file, a test virus.
 function buildHome(env) {
@@ -79,6 +90,8 @@ async function check(app, where, found) {
   await settle(app);
   const seen = await violations(app);
   const small = await smallTexts(app);
+  // One line per screen state, so a run shows where axe-core looked and what it found.
+  console.log(`axe-core ${where}: ${seen.length} serious or critical, ${small.length} texts below 12 px`);
   if (seen.length > 0) found.push({ where, violations: seen });
   if (small.length > 0) found.push({ where, small });
 }

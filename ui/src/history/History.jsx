@@ -24,7 +24,7 @@ function RunRow({ record, onOpen, testId }) {
       data-testid={testId}
       className="flex w-full items-center gap-4 rounded-lg px-3 py-2 text-left hover:bg-slate-100 dark:hover:bg-slate-800"
     >
-      <span className="type-caption w-20 shrink-0 text-slate-500">{formatDate(record.started).split(' ').pop()}</span>
+      <span className="type-caption w-20 shrink-0 text-slate-500 dark:text-slate-400">{formatDate(record.started).split(' ').pop()}</span>
       <span className="type-body w-32 shrink-0 font-medium">{t(kindKey(record.kind))}</span>
       <span className="type-caption min-w-0 flex-1 truncate text-slate-600 dark:text-slate-400">
         {record.roots?.join(', ')}
@@ -35,7 +35,7 @@ function RunRow({ record, onOpen, testId }) {
         </span>
       )}
       {record.errors?.length > 0 && <span className="type-caption shrink-0 text-amber-600">⚠</span>}
-      <span className="type-caption w-40 shrink-0 text-right text-slate-500">
+      <span className="type-caption w-40 shrink-0 text-right text-slate-500 dark:text-slate-400">
         {formatNumber(record.files)} · {formatBytes(record.bytes)}
       </span>
     </button>
@@ -106,7 +106,7 @@ export function History() {
       {state.loading ? (
         <Spinner />
       ) : days.length === 0 ? (
-        <p className="type-body text-slate-500" data-testid="history-empty">
+        <p className="type-body text-slate-500 dark:text-slate-400" data-testid="history-empty">
           {t('history.empty')}
         </p>
       ) : (

@@ -36,7 +36,7 @@ export function AllowedSection() {
       <ErrorBanner text={warning} testId="allowed-warning" />
       <ErrorBanner text={error} testId="allowed-error" />
       {files.length === 0 ? (
-        <p className="type-body text-slate-500" data-testid="allowed-empty">
+        <p className="type-body text-slate-500 dark:text-slate-400" data-testid="allowed-empty">
           {t('allowed.empty')}
         </p>
       ) : (
@@ -47,7 +47,7 @@ export function AllowedSection() {
                 <p className="type-body truncate font-mono" title={file.path}>
                   {file.path}
                 </p>
-                <p className="type-caption text-slate-500">
+                <p className="type-caption text-slate-500 dark:text-slate-400">
                   {file.name || t('allowed.anyName')} · {formatBytes(file.size)} · {file.sha256.slice(0, 16)}…
                 </p>
               </div>

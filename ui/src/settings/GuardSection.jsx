@@ -38,7 +38,7 @@ export function GuardSection() {
       <h3 className="type-subheading flex items-center gap-2">
         <ShieldCheck className="h-5 w-5 text-blue-600 dark:text-blue-400" />
         {t('guard.title')}
-        <span className="type-caption ml-auto text-slate-500" data-testid="guard-state">
+        <span className="type-caption ml-auto text-slate-500 dark:text-slate-400" data-testid="guard-state">
           {guard.running ? t('guard.running', { pid: guard.pid }) : t('guard.stopped')}
         </span>
       </h3>

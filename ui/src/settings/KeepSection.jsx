@@ -64,7 +64,7 @@ export function KeepSection() {
         </button>
       </form>
       {entries.length === 0 ? (
-        <p className="type-body text-slate-500" data-testid="keep-empty">
+        <p className="type-body text-slate-500 dark:text-slate-400" data-testid="keep-empty">
           {t('keep.empty')}
         </p>
       ) : (

@@ -65,14 +65,14 @@ export function ScheduleSection() {
         {t('schedule.title')}
       </h3>
       {schedules.length === 0 ? (
-        <p className="type-body text-slate-500">{t('schedule.none')}</p>
+        <p className="type-body text-slate-500 dark:text-slate-400">{t('schedule.none')}</p>
       ) : (
         <ul className="space-y-1" data-testid="schedule-list">
           {schedules.map((row) => (
             <li key={row.name} className="type-body flex items-center gap-3">
               <span className="flex-1">
                 {t(`schedule.${row.work}`)} · {row.targets.join(', ')} · {t(`schedule.${row.period}`)}
-                <span className="type-caption ml-2 text-slate-500">
+                <span className="type-caption ml-2 text-slate-500 dark:text-slate-400">
                   {row.enabled ? t('schedule.active') : t('schedule.inactive')}
                 </span>
               </span>
