@@ -52,14 +52,14 @@ TEST(CleaningScan, EmptyMachineGivesFourZeroCategoriesAndEightEvents) {
       R"({"category":"logs","files_count":0,"space_to_free":0,"description":"Old system logs","icon":"📝"},)"
       R"({"category":"cache","files_count":0,"space_to_free":0,"description":"Application caches","icon":"💾"}],)"
       R"("files":[]})");
-  ASSERT_EQ(window.events.size(), 8u);
+  ASSERT_EQ(window.names.size(), 8u);
   const char* keys[] = {"temp", "browser", "logs", "cache"};
   for (std::size_t i = 0; i < 4; ++i) {
-    EXPECT_EQ(window.events[2 * i].first, "clean-scan-progress");
-    EXPECT_EQ(json_text(window.events[2 * i].second),
+    EXPECT_EQ(window.names[2 * i], "clean-scan-progress");
+    EXPECT_EQ(json_text(window.payloads[2 * i]),
               std::string(R"({"category":")") + keys[i] + R"(","status":"scanning"})");
     EXPECT_EQ(
-        json_text(window.events[2 * i + 1].second),
+        json_text(window.payloads[2 * i + 1]),
         std::string(R"({"category":")") + keys[i] + R"(","status":"done","files":0,"space":0})");
   }
   EXPECT_EQ(console.lines(), std::vector<std::string>{"📊 Scan complete: 0 files, 0 bytes to free"});
@@ -154,7 +154,7 @@ TEST(CleaningScan, SelectsPerCategoryAndCountsOverlapsOnceInEach) {
       EXPECT_EQ(file["size"], (outside->path() / "cache").string().size());
     }
   }
-  EXPECT_EQ(json_text(window.events[1].second),
+  EXPECT_EQ(json_text(window.payloads[1]),
             R"({"category":"temp","status":"done","files":3,"space":)" +
                 std::to_string(6 + (outside->path() / "cache").string().size()) + "}");
   EXPECT_EQ(console.lines().back(),
@@ -239,7 +239,9 @@ TEST(CleaningScan, WrittenAnswerIsTheTreesTextForAwkwardNames) {
   scan.write_json([&](std::string_view piece) { streamed.append(piece); });
   EXPECT_EQ(streamed, tree_text);
   EXPECT_NE(tree_text.find("{\"path\":\"" + h.str() +
-                           "/AppData/Local/Temp/bad\xEF\xBF\xBD" "ff\xEF\xBF\xBD" "fe.tmp\",\"size\":2,"
+                           "/AppData/Local/Temp/bad\xEF\xBF\xBD"
+                           "ff\xEF\xBF\xBD"
+                           "fe.tmp\",\"size\":2,"
                            "\"category\":\"temp\",\"modified\":\"2024-03-01T09:15:42.005Z\"}"),
             std::string::npos);
   EXPECT_NE(tree_text.find("/ctl\\u0001\\u001f\x7f\\t\\n.tmp\""), std::string::npos);

@@ -19,7 +19,11 @@ chmod 755 "$work"
 export HOME="$work/home"
 mkdir -p "$HOME"
 unset TMPDIR XDG_CACHE_HOME XDG_CONFIG_HOME XDG_STATE_HOME
-fingerprint() { (cd "$work" && find . -type f -print0 | sort -z | xargs -0 -r sha256sum); }
+# Every file but the program's own history, which each run appends to by design.
+fingerprint() {
+  (cd "$work" && find . -type f -not -path './home/.local/state/brivantor/*' -print0 | sort -z |
+    xargs -0 -r sha256sum)
+}
 # The fingerprint of everything but the named files (paths relative to $work).
 fingerprint_but() {
   local out

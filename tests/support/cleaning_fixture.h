@@ -12,6 +12,7 @@
 
 #include "commands/cleaner/cleaner_rules.h"
 #include "core/events.h"
+#include "support/recorded_events.h"
 #include "support/temp_folder.h"
 
 namespace brivantor::testing {
@@ -59,13 +60,6 @@ class CategoryEnvironment {
 
  private:
   ScopedEnv temp_, roaming_, local_, home_;
-};
-
-struct RecordedEvents final : EventSink {
-  std::vector<std::pair<std::string, Json>> events;
-  void send(std::string_view name, const Json& payload) override {
-    events.emplace_back(std::string(name), payload);
-  }
 };
 
 // Relative path -> contents of every regular file below `root`.

@@ -42,6 +42,7 @@ describe('frame', () => {
       'Nettoyeur',
       'Nettoyage Navigateur',
       'Carte du disque',
+      'Doublons',
       'Optimiseur',
       'Historique',
       'Paramètres',
