@@ -8,10 +8,14 @@
 #include <cstdio>
 
 #include "platform/linux/environment.h"
+#include "platform/linux/private_folders.h"
 #include "platform/uuid.h"
 
 namespace brivantor::platform {
 namespace {
+
+using linux_side::make_private_folders;
+using linux_side::parent_of;
 
 bool write_all(int descriptor, std::string_view content) {
   while (!content.empty()) {
@@ -21,21 +25,6 @@ bool write_all(int descriptor, std::string_view content) {
     content.remove_prefix(static_cast<std::size_t>(written));
   }
   return true;
-}
-
-std::string parent_of(const std::string& path) {
-  const auto slash = path.rfind('/');
-  if (slash == std::string::npos) return ".";
-  return slash == 0 ? "/" : path.substr(0, slash);
-}
-
-// Creates `folder` and its missing parents, each for the user alone, like a fresh cache home.
-bool make_folders(const std::string& folder) {
-  if (::mkdir(folder.c_str(), 0700) == 0 || errno == EEXIST) return true;
-  if (errno != ENOENT) return false;
-  const std::string parent = parent_of(folder);
-  if (parent == folder || !make_folders(parent)) return false;
-  return ::mkdir(folder.c_str(), 0700) == 0 || errno == EEXIST;
 }
 
 }  // namespace
@@ -74,7 +63,7 @@ std::optional<std::string> read_private_file(const std::string& path, std::uint6
 bool replace_private_file(const std::string& path, std::initializer_list<std::string_view> pieces) {
   if (path.find('\0') != std::string::npos) return false;
   const std::string folder = parent_of(path);
-  if (!make_folders(folder)) return false;
+  if (!make_private_folders(folder)) return false;
 
   // A name of its own per writer, so two processes saving at once never write into one file.
   const std::string fresh = path + "." + random_uuid() + ".new";

@@ -9,25 +9,15 @@
 #include <cstring>
 
 #include "platform/linux/environment.h"
+#include "platform/linux/private_folders.h"
 
 namespace brivantor::platform {
 namespace {
 
+using linux_side::make_private_folders;
+using linux_side::parent_of;
+
 std::string system_words() { return std::strerror(errno); }
-
-std::string parent_of(const std::string& path) {
-  const auto slash = path.rfind('/');
-  if (slash == std::string::npos) return ".";
-  return slash == 0 ? "/" : path.substr(0, slash);
-}
-
-bool make_folders(const std::string& folder) {
-  if (::mkdir(folder.c_str(), 0700) == 0 || errno == EEXIST) return true;
-  if (errno != ENOENT) return false;
-  const std::string parent = parent_of(folder);
-  if (parent == folder || !make_folders(parent)) return false;
-  return ::mkdir(folder.c_str(), 0700) == 0 || errno == EEXIST;
-}
 
 bool others_may_write(const struct stat& info) { return (info.st_mode & (S_IWGRP | S_IWOTH)) != 0; }
 
@@ -104,7 +94,7 @@ UserFile read_user_file(const std::string& path, std::uint64_t largest) {
 Status append_user_file(const std::string& path, std::string_view bytes,
                         std::uint64_t rotate_past) {
   if (path.find('\0') != std::string::npos) return Status::failure("invalid path");
-  if (!make_folders(parent_of(path))) return Status::failure(system_words());
+  if (!make_private_folders(parent_of(path))) return Status::failure(system_words());
   std::string error;
   int handle = open_for_append(path, error);
   if (handle < 0) return Status::failure(error);

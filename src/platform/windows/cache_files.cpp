@@ -5,26 +5,15 @@
 #include "platform/uuid.h"
 #include "platform/windows/handles.h"
 #include "platform/windows/ownership.h"
+#include "platform/windows/private_folders.h"
 #include "platform/windows/wide_text.h"
 
 namespace brivantor::platform {
 namespace {
 
-using windows_side::UniqueHandle;
+using windows_side::make_private_folders;
 
-// Creates every missing folder of `folder`; the profile's access list is inherited, which keeps
-// them the user's own.
-bool make_folders(const std::wstring& folder) {
-  if (folder.empty()) return false;
-  const DWORD attributes = GetFileAttributesW(folder.c_str());
-  if (attributes != INVALID_FILE_ATTRIBUTES) return (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
-  const auto separator = folder.find_last_of(L"\\/");
-  if (separator != std::wstring::npos && separator > 2 &&
-      !make_folders(folder.substr(0, separator))) {
-    return false;
-  }
-  return CreateDirectoryW(folder.c_str(), nullptr) || GetLastError() == ERROR_ALREADY_EXISTS;
-}
+using windows_side::UniqueHandle;
 
 bool write_all(HANDLE file, std::string_view bytes) {
   while (!bytes.empty()) {
@@ -73,7 +62,8 @@ bool replace_private_file(const std::string& path, std::initializer_list<std::st
   const auto wide = wide_of(path);
   if (!wide || wide->empty()) return false;
   const auto separator = wide->find_last_of(L"\\/");
-  if (separator == std::wstring::npos || !make_folders(wide->substr(0, separator))) return false;
+  if (separator == std::wstring::npos || !make_private_folders(wide->substr(0, separator)))
+    return false;
   // A name of its own per writer, so two processes saving at once never write into one file.
   const auto fresh = wide_of(path + "." + random_uuid() + ".new");
   if (!fresh) return false;

@@ -5,26 +5,17 @@
 #include "platform/folders.h"
 #include "platform/windows/handles.h"
 #include "platform/windows/ownership.h"
+#include "platform/windows/private_folders.h"
 #include "platform/windows/wide_text.h"
 
 namespace brivantor::platform {
 namespace {
 
+using windows_side::make_private_folders;
+
 using windows_side::UniqueHandle;
 
 std::string system_words() { return "Windows error " + std::to_string(GetLastError()); }
-
-bool make_folders(const std::wstring& folder) {
-  if (folder.empty()) return false;
-  const DWORD attributes = GetFileAttributesW(folder.c_str());
-  if (attributes != INVALID_FILE_ATTRIBUTES) return (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
-  const auto separator = folder.find_last_of(L"\\/");
-  if (separator != std::wstring::npos && separator > 2 &&
-      !make_folders(folder.substr(0, separator))) {
-    return false;
-  }
-  return CreateDirectoryW(folder.c_str(), nullptr) || GetLastError() == ERROR_ALREADY_EXISTS;
-}
 
 bool own_regular_file(HANDLE file) {
   if (GetFileType(file) != FILE_TYPE_DISK) return false;
@@ -92,7 +83,7 @@ Status append_user_file(const std::string& path, std::string_view bytes,
   const auto wide = wide_of(path);
   if (!wide || wide->empty()) return Status::failure("invalid path");
   const auto separator = wide->find_last_of(L"\\/");
-  if (separator == std::wstring::npos || !make_folders(wide->substr(0, separator))) {
+  if (separator == std::wstring::npos || !make_private_folders(wide->substr(0, separator))) {
     return Status::failure(system_words());
   }
   UniqueHandle file = open_for_append(*wide);
