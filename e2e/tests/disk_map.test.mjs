@@ -89,7 +89,7 @@ test("the map of the home folder shows its largest entries, links not followed",
   // The fixture's 44 files and the link recorder; nothing from behind the link.
   assert.match(
     await textOf(app, "diskmap-summary"),
-    /^15\.\d+ MB · 45 fichiers · 3 dossiers$/,
+    /^15\.\d+ MB sur le disque · 45 fichiers · 3 dossiers$/,
   );
   await app.screenshot("disk-map-home");
 });
