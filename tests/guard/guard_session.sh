@@ -12,6 +12,7 @@ cleanup() {
   rm -rf "$root"
 }
 trap cleanup EXIT
+source "$(dirname "$0")/../support/private_session_bus.sh"
 fail() {
   echo "FAIL: $*" >&2
   for f in "$root"/guard.*; do echo "== $f" >&2; tail -20 "$f" >&2; done
@@ -27,27 +28,13 @@ wait_for() {
   return 1
 }
 
-mkdir -p "$root/home/Downloads" "$root/run" "$root/bus"
+mkdir -p "$root/home/Downloads" "$root/run"
 chmod 700 "$root/run"
 export HOME="$root/home" XDG_CONFIG_HOME="$root/config" XDG_DATA_HOME="$root/data" \
   XDG_CACHE_HOME="$root/cache" XDG_STATE_HOME="$root/state" XDG_RUNTIME_DIR="$root/run" LANG=C
 unset DISPLAY WAYLAND_DISPLAY
-# A bus of its own that starts no service by itself: only the fake server answers.
-cat >"$root/bus.conf" <<CONF
-<busconfig>
-  <type>session</type>
-  <listen>unix:dir=$root/bus</listen>
-  <auth>EXTERNAL</auth>
-  <policy context="default">
-    <allow send_destination="*" eavesdrop="true"/><allow eavesdrop="true"/><allow own="*"/>
-  </policy>
-</busconfig>
-CONF
-dbus-daemon --config-file="$root/bus.conf" --nofork --print-address=3 3>"$root/bus.address" &
-pids+=($!)
-wait_for 5 '[ -s "$root/bus.address" ]' || fail "no bus"
-DBUS_SESSION_BUS_ADDRESS=$(head -1 "$root/bus.address")
-export DBUS_SESSION_BUS_ADDRESS
+# A bus of its own: only the fake notification server answers on it.
+start_private_session_bus "$root"
 "$FAKE_NOTIFICATION_SERVER" "$root/notified" >"$root/server.out" &
 server=$!
 pids+=($server)
