@@ -110,7 +110,8 @@ Expected<TrashedFile> move_to_trash(const std::string& given, const OpenFiles& i
       linux_side::trash_info_text(recorded_path(path, trash->top), now_seconds());
   for (int attempt = 0; attempt < kMaxNameTries; ++attempt) {
     const std::string target = trash_name(name, attempt);
-    // The info file is written first and claims the name, as the specification asks.
+    // The info file is written first: it claims the name, so two programs trashing at once never
+    // take the same one.
     auto info = trash->info.create_file(target + ".trashinfo");
     if (!info) continue;
     if (auto written = info->write_all(info_text); !written || !info->sync()) {

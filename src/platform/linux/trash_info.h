@@ -9,7 +9,7 @@
 
 namespace brivantor::platform::linux_side {
 
-// `path` percent-encoded as the Trash specification asks (RFC 2396): every byte but letters,
+// `path` percent-encoded as every Trash reader expects (RFC 2396): every byte but letters,
 // digits, `-_.~` and `/` becomes %XX, so any name, valid UTF-8 or not, survives the round trip.
 std::string percent_encoded_path(std::string_view path);
 
