@@ -20,13 +20,9 @@ namespace {
 namespace fs = std::filesystem;
 using testing::ConsoleCapture;
 using testing::hash_signature_line;
+using testing::read_text;
 using testing::SignatureFixture;
 using testing::TempFolder;
-
-std::string read_text(const fs::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  return std::string((std::istreambuf_iterator<char>(in)), {});
-}
 
 fs::path write_program(const TempFolder& folder, const std::string& relative,
                        const std::string& script) {

@@ -16,15 +16,9 @@ namespace brivantor {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::read_text;
 using testing::ScopedEnv;
 using testing::TempFolder;
-
-std::string read_text(const fs::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
 
 TEST(TrashInfo, EncodesEveryByteButTheSafeOnesAndWritesLocalTime) {
   struct Case {

@@ -70,4 +70,9 @@ ScopedEnv::~ScopedEnv() {
   }
 }
 
+std::string read_text(const std::filesystem::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(in)), {});
+}
+
 }  // namespace brivantor::testing

@@ -27,6 +27,9 @@ class TempFolder {
   std::filesystem::path path_;
 };
 
+// The whole content of `file`, as bytes (empty when it cannot be read).
+std::string read_text(const std::filesystem::path& file);
+
 // Sets an environment variable for the lifetime of the object and restores it afterwards.
 class ScopedEnv {
  public:
