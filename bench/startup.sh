@@ -38,6 +38,9 @@ export BRIVANTOR_E2E_TMP=$work
 # The window's own folders stay in the scratch folder; each run gets fresh ones.
 export XDG_DATA_HOME=$work/data XDG_CACHE_HOME=$work/cache XDG_CONFIG_HOME=$work/config \
   XDG_STATE_HOME=$work/state
+# Mesa's shader cache is the machine's, not the page's: both sides share one, warm after the first
+# start as on any later start (the window's fresh folders would otherwise start it cold).
+export MESA_SHADER_CACHE_DIR=$work/cache/mesa_shader_cache
 unset XDG_RUNTIME_DIR
 dbus-run-session -- node bench/startup.mjs "$work/home" "$runs" 2>&1 | grep -v -e "^dbus-daemon\[" -e "SpiRegistry daemon is running"
 

@@ -8,6 +8,8 @@ namespace brivantor {
 namespace {
 
 constexpr const char* kCpuRendering = "WEBKIT_SKIA_ENABLE_CPU_RENDERING";
+constexpr const char* kCompositingOff = "WEBKIT_DISABLE_COMPOSITING_MODE";
+constexpr const char* kCompositingOn = "WEBKIT_FORCE_COMPOSITING_MODE";
 
 bool has_render_node() {
   GDir* dri = g_dir_open("/dev/dri", 0, nullptr);
@@ -25,9 +27,20 @@ bool has_render_node() {
 
 }  // namespace
 
-void choose_render_mode() {
+RenderMode choose_render_mode() {
+  const RenderMode mode{has_render_node()};
   // Never replaces the user's own setting.
-  if (!has_render_node()) g_setenv(kCpuRendering, "1", FALSE);
+  if (!mode.gpu) g_setenv(kCpuRendering, "1", FALSE);
+  return mode;
+}
+
+void choose_compositing(WebKitWebView* view, RenderMode mode, bool automation) {
+  if (mode.gpu || automation || g_getenv(kCompositingOff) != nullptr ||
+      g_getenv(kCompositingOn) != nullptr) {
+    return;
+  }
+  webkit_settings_set_hardware_acceleration_policy(webkit_web_view_get_settings(view),
+                                                   WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
 }
 
 }  // namespace brivantor

@@ -38,7 +38,7 @@ void set_identity() {
   g_set_application_name("Brivantor");
 }
 
-WebKitWebView* new_view(WebKitWebContext* context, bool automation) {
+WebKitWebView* new_view(WebKitWebContext* context, RenderMode render_mode, bool automation) {
   WebKitUserContentManager* content = webkit_user_content_manager_new();
   auto* view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW,                       //
                                             "web-context", context,                     //
@@ -46,6 +46,7 @@ WebKitWebView* new_view(WebKitWebContext* context, bool automation) {
                                             "is-controlled-by-automation", automation,  //
                                             nullptr));
   g_object_unref(content);
+  choose_compositing(view, render_mode, automation);
   return view;
 }
 
@@ -99,7 +100,7 @@ void present_window(GApplication*, gpointer window) { gtk_window_present(GTK_WIN
 int run_window(int argc, char** argv, const CommandSurface& surface,
                const std::function<void()>& startup_hook) {
   claim_main_thread();
-  choose_render_mode();
+  const RenderMode render_mode = choose_render_mode();
   set_identity();
   if (!gtk_init_check(&argc, &argv)) {
     console::error("❌ Brivantor cannot open its window: " + display_failure());
@@ -121,7 +122,7 @@ int run_window(int argc, char** argv, const CommandSurface& surface,
   register_app_scheme(context);
   if (automation) allow_automation(context);
 
-  WebKitWebView* view = new_view(context, automation);
+  WebKitWebView* view = new_view(context, render_mode, automation);
   if (automation) hand_view_to_automation(context, view);
   GtkWindow* window = new_main_window(view);
   guard_page(view, window);

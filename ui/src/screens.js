@@ -1,10 +1,17 @@
-import { lazy } from 'react';
+import { createElement, lazy } from 'react';
 import { Broom, ChartPie, CircleHelp, Copy, Gauge, Globe, History, LayoutGrid, Settings, Shield } from 'lucide-react';
 import { Dashboard } from './dashboard/Dashboard.jsx';
 
 // The first screen comes with the page's first script; every other one is its own script,
-// loaded when first opened, so the window's start parses and runs only what the dashboard needs.
-const later = (load, name) => lazy(() => load().then((module) => ({ default: module[name] })));
+// loaded when first opened together with the animation library it may use, so the window's start
+// parses and runs only what the dashboard needs.
+const later = (load, name) =>
+  lazy(() =>
+    Promise.all([load(), import('./frame/MotionScope.jsx')]).then(([module, { MotionScope }]) => {
+      const Screen = module[name];
+      return { default: (props) => createElement(MotionScope, null, createElement(Screen, props)) };
+    }),
+  );
 
 // Every section of the window, in sidebar order: its id (also the header's title), where it sits,
 // its label, icon and screen.

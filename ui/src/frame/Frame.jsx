@@ -2,7 +2,6 @@ import { Suspense, useCallback, useEffect, useLayoutEffect, useRef, useState } f
 import { Sidebar } from './Sidebar.jsx';
 import { THEME_CHANGED, lookAfterChange, lookAtStart } from './look.js';
 import { currentLanguage } from './i18n.js';
-import { LazyMotion, MotionConfig, domAnimation, fadeIn, motion } from './motion.js';
 
 // The header shows the id itself, capitalised and never translated.
 export function sectionTitle(id) {
@@ -49,38 +48,29 @@ export function Frame({ screens, start = 'dashboard' }) {
 
   const Screen = screens.find((screen) => screen.id === section)?.Screen;
   return (
-    // With the system's "reduce motion" on, screens and cards appear without moving.
-    <MotionConfig reducedMotion="user">
-      <LazyMotion features={domAnimation}>
-        <div
-          data-testid="frame"
-          className={
-            (dark ? 'dark ' : '') +
-            'flex h-screen overflow-hidden bg-slate-50 text-slate-900 dark:bg-[rgb(2_6_23)] dark:text-slate-100'
-          }
-        >
-          <Sidebar sections={screens} current={section} onSelect={navigate} />
-          <div className="flex min-w-0 flex-1 flex-col">
-            <header className="flex h-14 shrink-0 items-center border-b border-slate-200 bg-white/80 px-6 dark:border-slate-800 dark:bg-slate-900/80">
-              <h1 className="type-heading" data-testid="header-title">
-                {sectionTitle(section)}
-              </h1>
-            </header>
-            {/* Focusable, so the keyboard can scroll a long screen. */}
-            <main className="flex-1 overflow-y-auto" tabIndex={-1}>
-              {/* The key makes a section change destroy the old screen with all its state. */}
-              <motion.div
-                key={section}
-                {...fadeIn}
-                initial={mounted.current ? fadeIn.initial : false}
-                className="mx-auto max-w-7xl p-6"
-              >
-                <Suspense fallback={null}>{Screen && <Screen onNavigate={navigate} />}</Suspense>
-              </motion.div>
-            </main>
+    <div
+      data-testid="frame"
+      className={
+        (dark ? 'dark ' : '') +
+        'flex h-screen overflow-hidden bg-slate-50 text-slate-900 dark:bg-[rgb(2_6_23)] dark:text-slate-100'
+      }
+    >
+      <Sidebar sections={screens} current={section} onSelect={navigate} />
+      <div className="flex min-w-0 flex-1 flex-col">
+        <header className="flex h-14 shrink-0 items-center border-b border-slate-200 bg-white/80 px-6 dark:border-slate-800 dark:bg-slate-900/80">
+          <h1 className="type-heading" data-testid="header-title">
+            {sectionTitle(section)}
+          </h1>
+        </header>
+        {/* Focusable, so the keyboard can scroll a long screen. */}
+        <main className="flex-1 overflow-y-auto" tabIndex={-1}>
+          {/* The key makes a section change destroy the old screen with all its state; with the
+              system's "reduce motion" on, the next screen appears without fading. */}
+          <div key={section} className={'mx-auto max-w-7xl p-6' + (mounted.current ? ' fade-in' : '')}>
+            <Suspense fallback={null}>{Screen && <Screen onNavigate={navigate} />}</Suspense>
           </div>
-        </div>
-      </LazyMotion>
-    </MotionConfig>
+        </main>
+      </div>
+    </div>
   );
 }

@@ -1,7 +1,6 @@
-import { motion, riseIn } from './motion.js';
-
-// One figure with its title, icon and caption; the highlighted card carries the gradient. Without
-// `entrance` the card is drawn in place at once, its figure readable from the first frame.
+// One figure with its title, icon and caption; the highlighted card carries the gradient. With
+// `entrance` it rises in 0.1 s after the card before it (`index`); without, it is drawn in place
+// at once, its figure readable from the first frame.
 export function StatCard({
   index,
   title,
@@ -16,13 +15,13 @@ export function StatCard({
   captionTestId,
 }) {
   return (
-    <motion.div
-      {...(entrance ? riseIn(index) : { initial: false })}
+    <div
       data-testid={testId}
+      style={entrance ? { animationDelay: `${index * 0.1}s` } : undefined}
       className={
-        highlight
+        (highlight
           ? 'rounded-[0.75rem] bg-linear-to-r from-blue-700 to-purple-700 p-5 text-white shadow-[0_10px_30px_rgba(0,0,0,0.1)]'
-          : 'card p-5'
+          : 'card p-5') + (entrance ? ' rise-in' : '')
       }
     >
       <div className="mb-3 flex items-center justify-between">
@@ -41,6 +40,6 @@ export function StatCard({
       >
         {caption}
       </div>
-    </motion.div>
+    </div>
   );
 }

@@ -1,6 +1,6 @@
 // Screens animate through this module: `motion` here is the lightweight component set, whose
-// animation features the frame loads once for the whole page (LazyMotion), which keeps the
-// bundle small. MotionConfig lets the frame follow the system's reduced-motion setting.
+// animation features MotionScope provides (LazyMotion) to every screen loaded after the first.
+// MotionConfig there follows the system's reduced-motion setting.
 export { m as motion, LazyMotion, MotionConfig, domAnimation } from 'motion/react';
 
 // Shared entrance animations: a card rises 20 px and fades in, each one 0.1 s after the last.
@@ -11,9 +11,3 @@ export function riseIn(index = 0, step = 0.1) {
     transition: { duration: 0.3, delay: index * step },
   };
 }
-
-export const fadeIn = {
-  initial: { opacity: 0 },
-  animate: { opacity: 1 },
-  transition: { duration: 0.3 },
-};
