@@ -101,7 +101,10 @@ Expected<ChildOutcome> run_child(const ChildRun& run) {
 
 ModuleEntry load_module_entry(const std::string& path, const std::string& name) {
   ModuleEntry found;
-  void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+  // Functions are bound on first call, as the loader does for a program's own libraries: binding
+  // every function of the web view's hundred-odd libraries at once costs the window's start tens
+  // of milliseconds. Data references and a missing library still fail here.
+  void* handle = dlopen(path.c_str(), RTLD_LAZY | RTLD_LOCAL);
   if (handle == nullptr) {
     const char* reason = dlerror();
     found.error = reason != nullptr ? reason : "the module cannot be loaded";
