@@ -103,13 +103,18 @@ Candidates same_size_files(std::deque<WalkedFile>& walked) {
     begin = at;
   }
   walked.erase(walked.begin() + static_cast<std::ptrdiff_t>(kept), walked.end());
+  // Held in the order they are read, so that reading goes through the list from end to end
+  // instead of jumping about it for every file.
+  std::sort(walked.begin(), walked.end(), [](const WalkedFile& a, const WalkedFile& b) {
+    return std::tie(a.device, a.inode) < std::tie(b.device, b.inode);
+  });
   Candidates candidates{std::move(walked), {}, {}};
   candidates.facts.resize(candidates.files.size());
   candidates.reads.resize(candidates.files.size(), Read::Not);
   return candidates;
 }
 
-// The indices of `candidates` to read, in the order of the files on disk.
+// The indices of `candidates` to read, in the order of the files on disk (the candidates' own).
 std::vector<std::uint32_t> disk_order(const Candidates& candidates,
                                       const std::function<bool(std::uint32_t)>& wanted) {
   std::size_t count = 0;
@@ -118,11 +123,6 @@ std::vector<std::uint32_t> disk_order(const Candidates& candidates,
   order.reserve(count);
   for (std::uint32_t i = 0; i < candidates.files.size(); ++i)
     if (wanted(i)) order.push_back(i);
-  std::sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) {
-    const auto& x = candidates.files[a];
-    const auto& y = candidates.files[b];
-    return std::tie(x.device, x.inode) < std::tie(y.device, y.inode);
-  });
   return order;
 }
 
