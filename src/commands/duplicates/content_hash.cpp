@@ -27,7 +27,7 @@ std::optional<ContentHash> sample_hash(const platform::ContentFile& file) {
   const auto head = file.read_at(0, buffer, kSampleBlock);
   const auto tail = file.read_at(size - kSampleBlock, buffer + kSampleBlock, kSampleBlock);
   if (!head || !tail || *head != kSampleBlock || *tail != kSampleBlock) return std::nullopt;
-  return of(XXH3_128bits(buffer, kWholeAtFirstLook));
+  return of(XXH3_128bits(buffer, 2 * kSampleBlock));
 }
 
 std::optional<ContentHash> full_hash(const platform::ContentFile& file,

@@ -19,9 +19,11 @@ struct ContentHash {
   auto operator<=>(const ContentHash&) const = default;
 };
 
-// A file no larger than this is read whole at the first look: its sample is its content.
+// A file no larger than this is read whole at the first look: its sample is its content. One read
+// of a few pages costs less than two reads for the head and the tail and, when they match, a
+// second opening to read the rest.
 inline constexpr std::uint64_t kSampleBlock = 4096;
-inline constexpr std::uint64_t kWholeAtFirstLook = 2 * kSampleBlock;
+inline constexpr std::uint64_t kWholeAtFirstLook = 4 * kSampleBlock;
 
 // The first and the last block of the file (the whole file when small). Nothing on a read error.
 std::optional<ContentHash> sample_hash(const platform::ContentFile& file);

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <atomic>
+#include <deque>
+#include <limits>
 #include <optional>
 #include <thread>
 #include <tuple>
@@ -14,28 +16,57 @@ namespace {
 
 enum class Read : std::uint8_t { Not, Sampled, Whole, Failed };
 
+constexpr std::int64_t kNanosecondsPerSecond = 1'000'000'000;
+
+// A modification time as one count of nanoseconds, which spans the years 1678 to 2262: held in
+// 8 bytes instead of 12, since every candidate carries one. A time outside (only a forged one
+// can be) is held at the nearest end.
+std::int64_t nanoseconds_of(std::int64_t seconds, std::uint32_t nanoseconds) {
+  constexpr std::int64_t kLimit = std::numeric_limits<std::int64_t>::max() / kNanosecondsPerSecond;
+  return std::clamp(seconds, -kLimit, kLimit) * kNanosecondsPerSecond +
+         static_cast<std::int64_t>(std::min<std::uint32_t>(nanoseconds, kNanosecondsPerSecond - 1));
+}
+
+FoundCopy found_copy(std::string path, std::int64_t modified) {
+  std::int64_t seconds = modified / kNanosecondsPerSecond;
+  std::int64_t nanoseconds = modified % kNanosecondsPerSecond;
+  if (nanoseconds < 0) {
+    nanoseconds += kNanosecondsPerSecond;
+    --seconds;
+  }
+  return {std::move(path), seconds, static_cast<std::uint32_t>(nanoseconds)};
+}
+
 // What was learnt of a candidate by reading it.
 struct ReadFacts {
   ContentHash hash;  // of the sample, then of the whole content
-  std::int64_t modified_seconds = 0;
-  std::uint32_t modified_nanoseconds = 0;
-  Read read = Read::Not;
+  std::int64_t modified = 0;
 };
 
+// Side by side, each file's facts and how far it was read, a few bytes a candidate.
 struct Candidates {
-  std::vector<WalkedFile> files;
+  std::deque<WalkedFile> files;
   std::vector<ReadFacts> facts;
+  std::vector<Read> reads;
+};
+
+// The folder a reading thread read from last, kept open: in disk order, files mostly follow one
+// another within a folder, which is then opened once instead of walked to again for every file.
+struct FolderInHand {
+  std::uint32_t index = std::numeric_limits<std::uint32_t>::max();
+  std::optional<platform::ContentFolder> folder;
 };
 
 // Runs `work` on every index of `order`, spread over `workers` threads.
 void for_each_parallel(const std::vector<std::uint32_t>& order, std::size_t workers,
                        const std::function<bool()>& cancelled,
-                       const std::function<void(std::uint32_t)>& work) {
+                       const std::function<void(std::uint32_t, FolderInHand&)>& work) {
   std::atomic<std::size_t> next{0};
   const auto run = [&] {
+    FolderInHand in_hand;
     for (std::size_t at = next++; at < order.size(); at = next++) {
       if (cancelled && cancelled()) return;
-      work(order[at]);
+      work(order[at], in_hand);
     }
   };
   std::vector<std::jthread> threads;
@@ -49,6 +80,7 @@ std::size_t worker_count(std::size_t asked) {
 }
 
 // Files of a size that no other file has cannot be duplicates; two names of one file are one.
+// The walk's list is narrowed where it stands, so that it is never held twice.
 Candidates same_size_files(std::deque<WalkedFile>& walked) {
   const auto key = [](const WalkedFile& f) { return std::tie(f.size, f.device, f.inode); };
   std::sort(walked.begin(), walked.end(),
@@ -58,42 +90,49 @@ Candidates same_size_files(std::deque<WalkedFile>& walked) {
                              return a.size == b.size && a.device == b.device && a.inode == b.inode;
                            }),
                walked.end());
-  const auto runs = runs_of_two_or_more(walked.size(), [&](std::size_t a, std::size_t b) {
-    return walked[a].size == walked[b].size;
-  });
-  // Reserved to the file, so the copy costs no growth beyond what it keeps.
-  std::size_t count = 0;
-  for (const auto& [begin, end] : runs) count += end - begin;
-  Candidates kept;
-  kept.files.reserve(count);
-  for (const auto& [begin, end] : runs) {
-    kept.files.insert(kept.files.end(), walked.begin() + static_cast<std::ptrdiff_t>(begin),
-                      walked.begin() + static_cast<std::ptrdiff_t>(end));
+  std::size_t kept = 0;
+  std::size_t begin = 0;
+  for (std::size_t at = 1; at <= walked.size(); ++at) {
+    if (at < walked.size() && walked[at].size == walked[begin].size) continue;
+    if (at - begin >= 2) {
+      std::move(walked.begin() + static_cast<std::ptrdiff_t>(begin),
+                walked.begin() + static_cast<std::ptrdiff_t>(at),
+                walked.begin() + static_cast<std::ptrdiff_t>(kept));
+      kept += at - begin;
+    }
+    begin = at;
   }
-  std::deque<WalkedFile>().swap(walked);
-  kept.facts.resize(kept.files.size());
-  return kept;
+  walked.erase(walked.begin() + static_cast<std::ptrdiff_t>(kept), walked.end());
+  // Held in the order they are read, so that reading goes through the list from end to end
+  // instead of jumping about it for every file.
+  std::sort(walked.begin(), walked.end(), [](const WalkedFile& a, const WalkedFile& b) {
+    return std::tie(a.device, a.inode) < std::tie(b.device, b.inode);
+  });
+  Candidates candidates{std::move(walked), {}, {}};
+  candidates.facts.resize(candidates.files.size());
+  candidates.reads.resize(candidates.files.size(), Read::Not);
+  return candidates;
 }
 
-// The indices of `candidates` to read, in the order of the files on disk.
+// The indices of `candidates` to read, in the order of the files on disk (the candidates' own).
 std::vector<std::uint32_t> disk_order(const Candidates& candidates,
                                       const std::function<bool(std::uint32_t)>& wanted) {
+  std::size_t count = 0;
+  for (std::uint32_t i = 0; i < candidates.files.size(); ++i) count += wanted(i) ? 1 : 0;
   std::vector<std::uint32_t> order;
+  order.reserve(count);
   for (std::uint32_t i = 0; i < candidates.files.size(); ++i)
     if (wanted(i)) order.push_back(i);
-  std::sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) {
-    const auto& x = candidates.files[a];
-    const auto& y = candidates.files[b];
-    return std::tie(x.device, x.inode) < std::tie(y.device, y.inode);
-  });
   return order;
 }
 
 // Candidates read so far, sorted so that equal (size, hash) sit side by side.
 std::vector<std::uint32_t> by_content(const Candidates& candidates, Read wanted) {
   std::vector<std::uint32_t> order;
+  order.reserve(static_cast<std::size_t>(
+      std::count(candidates.reads.begin(), candidates.reads.end(), wanted)));
   for (std::uint32_t i = 0; i < candidates.files.size(); ++i)
-    if (candidates.facts[i].read == wanted) order.push_back(i);
+    if (candidates.reads[i] == wanted) order.push_back(i);
   std::sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) {
     return std::tie(candidates.files[a].size, candidates.facts[a].hash) <
            std::tie(candidates.files[b].size, candidates.facts[b].hash);
@@ -110,37 +149,84 @@ class Stages {
   void sample_all() {
     start("sample");
     const auto order = disk_order(candidates_, [](std::uint32_t) { return true; });
-    for_each_parallel(order, workers_, hooks_.cancelled, [&](std::uint32_t i) { sample(i); });
+    for_each_parallel(order, workers_, hooks_.cancelled,
+                      [&](std::uint32_t i, FolderInHand& in_hand) { sample(i, in_hand); });
+  }
+
+  // Only files whose sample matched another's go on; the rest are let go at once, so that the
+  // later stages hold a fraction of what the first look held.
+  void drop_unmatched() {
+    std::vector<bool> matched(candidates_.files.size(), false);
+    for (const Read read : {Read::Whole, Read::Sampled}) {
+      const auto read_alike = by_content(candidates_, read);
+      for (const auto& [begin, end] : runs_of_two_or_more(read_alike.size(), [&](auto a, auto b) {
+             return same(read_alike[a], read_alike[b]);
+           })) {
+        for (std::size_t at = begin; at < end; ++at) matched[read_alike[at]] = true;
+      }
+    }
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < matched.size(); ++i) {
+      if (!matched[i]) continue;
+      candidates_.files[kept] = candidates_.files[i];
+      candidates_.facts[kept] = candidates_.facts[i];
+      candidates_.reads[kept] = candidates_.reads[i];
+      ++kept;
+    }
+    const auto from = static_cast<std::ptrdiff_t>(kept);
+    candidates_.files.erase(candidates_.files.begin() + from, candidates_.files.end());
+    candidates_.facts.erase(candidates_.facts.begin() + from, candidates_.facts.end());
+    candidates_.reads.erase(candidates_.reads.begin() + from, candidates_.reads.end());
+    candidates_.facts.shrink_to_fit();
+    candidates_.reads.shrink_to_fit();
   }
 
   // Files whose sample matched another's and that are too large for the sample to be all.
   void read_whole_of_matched() {
-    const auto sampled = by_content(candidates_, Read::Sampled);
-    std::vector<bool> wanted(candidates_.files.size(), false);
-    for (const auto& [begin, end] : runs_of_two_or_more(
-             sampled.size(), [&](auto a, auto b) { return same(sampled[a], sampled[b]); })) {
-      for (std::size_t at = begin; at < end; ++at) wanted[sampled[at]] = true;
-    }
     start("content");
-    const auto order = disk_order(candidates_, [&](std::uint32_t i) { return wanted[i]; });
-    for_each_parallel(order, workers_, hooks_.cancelled, [&](std::uint32_t i) { read_whole(i); });
+    const auto order = disk_order(
+        candidates_, [&](std::uint32_t i) { return candidates_.reads[i] == Read::Sampled; });
+    for_each_parallel(order, workers_, hooks_.cancelled,
+                      [&](std::uint32_t i, FolderInHand& in_hand) { read_whole(i, in_hand); });
   }
 
-  std::vector<DuplicateGroup> groups() const {
-    const auto whole = by_content(candidates_, Read::Whole);
-    std::vector<DuplicateGroup> groups;
-    for (const auto& [begin, end] : runs_of_two_or_more(
-             whole.size(), [&](auto a, auto b) { return same(whole[a], whole[b]); })) {
-      DuplicateGroup group;
-      group.size = candidates_.files[whole[begin]].size;
-      for (std::size_t at = begin; at < end; ++at) {
-        const auto& facts = candidates_.facts[whole[at]];
-        group.files.push_back({walked_.path_of(candidates_.files[whole[at]]),
-                               facts.modified_seconds, facts.modified_nanoseconds});
+  // The groups, once every read is done. The candidates are let go before the paths are spelt
+  // out, so that the two are never held at once.
+  std::vector<DuplicateGroup> take_groups() {
+    struct Member {
+      WalkedFile file;
+      std::int64_t modified;
+    };
+    std::vector<Member> members;
+    std::vector<std::size_t> group_ends;
+    {
+      const auto whole = by_content(candidates_, Read::Whole);
+      const auto runs = runs_of_two_or_more(
+          whole.size(), [&](auto a, auto b) { return same(whole[a], whole[b]); });
+      std::size_t count = 0;
+      for (const auto& [begin, end] : runs) count += end - begin;
+      members.reserve(count);
+      group_ends.reserve(runs.size());
+      for (const auto& [begin, end] : runs) {
+        for (std::size_t at = begin; at < end; ++at) {
+          members.push_back({candidates_.files[whole[at]], candidates_.facts[whole[at]].modified});
+        }
+        group_ends.push_back(members.size());
+      }
+    }
+    candidates_ = {};
+    std::vector<DuplicateGroup> groups(group_ends.size());
+    std::size_t begin = 0;
+    for (std::size_t g = 0; g < groups.size(); ++g) {
+      DuplicateGroup& group = groups[g];
+      group.size = members[begin].file.size;
+      group.files.reserve(group_ends[g] - begin);
+      for (std::size_t at = begin; at < group_ends[g]; ++at) {
+        group.files.push_back(found_copy(walked_.path_of(members[at].file), members[at].modified));
       }
       std::sort(group.files.begin(), group.files.end(),
                 [](const FoundCopy& a, const FoundCopy& b) { return a.path < b.path; });
-      groups.push_back(std::move(group));
+      begin = group_ends[g];
     }
     std::sort(groups.begin(), groups.end(), answered_before);
     return groups;
@@ -165,48 +251,55 @@ class Stages {
     if (hooks_.progress) hooks_.progress(stage_, files_.load(), bytes_.load());
   }
 
-  std::optional<platform::ContentFile> open(std::uint32_t i) {
+  std::optional<platform::ContentFile> open(std::uint32_t i, FolderInHand& in_hand) {
     const WalkedFile& file = candidates_.files[i];
-    auto opened = platform::ContentFile::open(walked_.path_of(file),
-                                              {walked_.devices[file.device], file.inode});
+    if (in_hand.index != file.folder) {
+      in_hand.folder.reset();
+      in_hand.index = file.folder;
+      if (auto folder = platform::ContentFolder::open(std::string(walked_.folders[file.folder])))
+        in_hand.folder = std::move(*folder);
+    }
+    auto opened = in_hand.folder
+                      ? in_hand.folder->open_file(std::string(file.name_view()),
+                                                  {walked_.devices[file.device], file.inode})
+                      : Expected<platform::ContentFile>::failure("folder unreadable");
     // A file that changed size since the walk is no longer the file that was grouped.
     if (!opened || opened->size() != file.size) {
-      candidates_.facts[i].read = Read::Failed;
+      candidates_.reads[i] = Read::Failed;
       unreadable_.fetch_add(1, std::memory_order_relaxed);
       return std::nullopt;
     }
     return std::move(*opened);
   }
 
-  void sample(std::uint32_t i) {
-    auto file = open(i);
+  void sample(std::uint32_t i, FolderInHand& in_hand) {
+    auto file = open(i, in_hand);
     if (!file) return;
     ReadFacts& facts = candidates_.facts[i];
-    facts.modified_seconds = file->modified_seconds();
-    facts.modified_nanoseconds = file->modified_nanoseconds();
+    facts.modified = nanoseconds_of(file->modified_seconds(), file->modified_nanoseconds());
     const auto hash = sample_hash(*file);
     if (!hash) {
-      facts.read = Read::Failed;
+      candidates_.reads[i] = Read::Failed;
       unreadable_.fetch_add(1, std::memory_order_relaxed);
       return;
     }
     facts.hash = *hash;
-    facts.read = file->size() <= kWholeAtFirstLook ? Read::Whole : Read::Sampled;
+    candidates_.reads[i] = file->size() <= kWholeAtFirstLook ? Read::Whole : Read::Sampled;
     done(std::min(file->size(), kWholeAtFirstLook));
   }
 
-  void read_whole(std::uint32_t i) {
-    auto file = open(i);
+  void read_whole(std::uint32_t i, FolderInHand& in_hand) {
+    auto file = open(i, in_hand);
     if (!file) return;
     const auto hash = full_hash(*file, hooks_.cancelled);
     ReadFacts& facts = candidates_.facts[i];
     if (!hash) {
-      facts.read = Read::Failed;
+      candidates_.reads[i] = Read::Failed;
       if (!(hooks_.cancelled && hooks_.cancelled())) unreadable_.fetch_add(1);
       return;
     }
     facts.hash = *hash;
-    facts.read = Read::Whole;
+    candidates_.reads[i] = Read::Whole;
     done(file->size());
   }
 
@@ -265,13 +358,16 @@ DuplicateSearch find_duplicate_groups(const DuplicateWalkSettings& settings,
   Candidates candidates = same_size_files(walked.files);
   Stages stages(walked, candidates, hooks, worker_count(settings.workers));
   stages.sample_all();
-  if (!cancelled(hooks)) stages.read_whole_of_matched();
+  if (!cancelled(hooks)) {
+    stages.drop_unmatched();
+    stages.read_whole_of_matched();
+  }
   search.unreadable += stages.unreadable();
   if (cancelled(hooks)) {
     search.cancelled = true;
     return search;
   }
-  search.groups = stages.groups();
+  search.groups = stages.take_groups();
   return search;
 }
 

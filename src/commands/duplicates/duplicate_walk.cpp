@@ -21,6 +21,8 @@ struct FolderFiles : ParallelFolder {
     std::uint64_t inode;
   };
   std::vector<Entry> entries;  // only while the folder is being listed
+  std::uint64_t files_met = 0;
+  std::uint64_t bytes_met = 0;
 };
 
 class DuplicateVisitor final : public ParallelVisitor {
@@ -49,8 +51,10 @@ class DuplicateVisitor final : public ParallelVisitor {
   void entry(ParallelFolder& folder, const platform::SpaceEntry& entry) override {
     auto& files = static_cast<FolderFiles&>(folder);
     if (files.left_out || entry.kind != platform::EntryKind::File) return;
-    progress_.files.fetch_add(1, std::memory_order_relaxed);
-    progress_.bytes.fetch_add(entry.size, std::memory_order_relaxed);
+    // Counted here and added up once the folder is listed: one thread lists a folder, while the
+    // shared counts would be fought over by every thread for every file.
+    ++files.files_met;
+    files.bytes_met += entry.size;
     if (entry.size < settings_.min_size) return;
     if (settings_.keep && !settings_.keep->empty() &&
         kept(join_path(folder.path(), std::string(entry.name)))) {
@@ -61,6 +65,8 @@ class DuplicateVisitor final : public ParallelVisitor {
 
   void listed(ParallelFolder& folder, std::uint64_t) override {
     auto& files = static_cast<FolderFiles&>(folder);
+    progress_.files.fetch_add(files.files_met, std::memory_order_relaxed);
+    progress_.bytes.fetch_add(files.bytes_met, std::memory_order_relaxed);
     if (!files.entries.empty()) keep(files);
     if (hooks_.progress) hooks_.progress(progress_);
   }

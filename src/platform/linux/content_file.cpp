@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <string_view>
 #include <system_error>
 #include <utility>
 
@@ -16,19 +17,50 @@ constexpr int kFlags = O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK | O_NOCTTY
 
 std::string error_text(int code) { return std::generic_category().message(code); }
 
-int open_without_atime(const std::string& path) {
+bool is_one_name(const std::string& name) {
+  return !name.empty() && name != "." && name != ".." &&
+         name.find_first_of(std::string_view("/\0", 2)) == std::string::npos;
+}
+
+int open_without_atime(int folder, const std::string& name) {
   // Reading for a comparison is no use of the file: leave its access time when allowed (own files).
-  const int handle = ::open(path.c_str(), kFlags | O_NOATIME);
+  const int handle = ::openat(folder, name.c_str(), kFlags | O_NOATIME);
   if (handle >= 0 || errno != EPERM) return handle;
-  return ::open(path.c_str(), kFlags);
+  return ::openat(folder, name.c_str(), kFlags);
 }
 
 }  // namespace
 
-Expected<ContentFile> ContentFile::open(const std::string& path, FileIdentity identity) {
-  using Result = Expected<ContentFile>;
+Expected<ContentFolder> ContentFolder::open(const std::string& path) {
+  using Result = Expected<ContentFolder>;
   if (path.find('\0') != std::string::npos) return Result::failure(error_text(EINVAL));
-  ContentFile file(open_without_atime(path));
+  // A handle only to name entries by: like a path, it needs no right to list the folder.
+  const int handle = ::open(path.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  if (handle < 0) return Result::failure(error_text(errno));
+  return ContentFolder(handle, path);
+}
+
+ContentFolder::ContentFolder(ContentFolder&& other) noexcept
+    : handle_(std::exchange(other.handle_, -1)), path_(std::move(other.path_)) {}
+
+ContentFolder& ContentFolder::operator=(ContentFolder&& other) noexcept {
+  if (this != &other) {
+    if (handle_ >= 0) ::close(static_cast<int>(handle_));
+    handle_ = std::exchange(other.handle_, -1);
+    path_ = std::move(other.path_);
+  }
+  return *this;
+}
+
+ContentFolder::~ContentFolder() {
+  if (handle_ >= 0) ::close(static_cast<int>(handle_));
+}
+
+Expected<ContentFile> ContentFolder::open_file(const std::string& name,
+                                               FileIdentity identity) const {
+  using Result = Expected<ContentFile>;
+  if (!is_one_name(name)) return Result::failure(error_text(EINVAL));
+  ContentFile file(open_without_atime(static_cast<int>(handle_), name));
   if (file.handle_ < 0) return Result::failure(error_text(errno));
   struct stat info {};
   if (fstat(static_cast<int>(file.handle_), &info) != 0) return Result::failure(error_text(errno));

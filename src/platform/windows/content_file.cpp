@@ -1,8 +1,10 @@
 #include "platform/content_file.h"
 
 #include <algorithm>
+#include <string_view>
 #include <utility>
 
+#include "platform/path_separator.h"
 #include "platform/windows/handles.h"
 #include "platform/windows/wide_text.h"
 
@@ -13,8 +15,50 @@ using windows_side::int_of;
 using windows_side::UniqueHandle;
 using windows_side::wide_path_of;
 
-Expected<ContentFile> ContentFile::open(const std::string& path, FileIdentity identity) {
+namespace {
+
+bool is_one_name(const std::string& name) {
+  return !name.empty() && name != "." && name != ".." &&
+         name.find_first_of(std::string_view("/\\:\0", 4)) == std::string::npos;
+}
+
+}  // namespace
+
+// Windows opens by full path: the folder keeps its path, checked once to be a folder and no
+// junction, and each file's own handle is checked against the walk's identity.
+Expected<ContentFolder> ContentFolder::open(const std::string& path) {
+  using Result = Expected<ContentFolder>;
+  const auto wide = wide_path_of(path);
+  if (!wide) return Result::failure(system_message(ERROR_INVALID_NAME));
+  const DWORD attributes = GetFileAttributesW(wide->c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES) return Result::failure(system_message(GetLastError()));
+  if ((attributes & FILE_ATTRIBUTE_DIRECTORY) == 0 ||
+      (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) {
+    return Result::failure("not a folder");
+  }
+  return ContentFolder(-1, path);
+}
+
+ContentFolder::ContentFolder(ContentFolder&& other) noexcept
+    : handle_(std::exchange(other.handle_, -1)), path_(std::move(other.path_)) {}
+
+ContentFolder& ContentFolder::operator=(ContentFolder&& other) noexcept {
+  if (this != &other) {
+    handle_ = std::exchange(other.handle_, -1);
+    path_ = std::move(other.path_);
+  }
+  return *this;
+}
+
+ContentFolder::~ContentFolder() = default;
+
+Expected<ContentFile> ContentFolder::open_file(const std::string& name,
+                                               FileIdentity identity) const {
   using Result = Expected<ContentFile>;
+  if (!is_one_name(name)) return Result::failure(system_message(ERROR_INVALID_NAME));
+  const std::string path = !path_.empty() && is_path_separator(path_.back())
+                               ? path_ + name
+                               : path_ + kPathSeparator + name;
   const auto wide = wide_path_of(path);
   if (!wide) return Result::failure(system_message(ERROR_INVALID_NAME));
   UniqueHandle handle(CreateFileW(
