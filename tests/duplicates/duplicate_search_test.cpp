@@ -102,6 +102,30 @@ TEST_F(DuplicateSearchTest, FindsGroupsByContentLargestWasteFirst) {
   EXPECT_EQ(file["reference"], false);
 }
 
+// Of the names of one file, the first by path stands for it, whatever order the walk's threads
+// met them in: every search of a tree answers alike.
+TEST_F(DuplicateSearchTest, NamesAFileByItsFirstPathEverySearch) {
+  const fs::path home = temp_.path() / "home";
+  for (int folder = 0; folder < 8; ++folder) {
+    const std::string name = "home/f" + std::to_string(folder);
+    temp_.write(name + "/copy.txt", "twice over");
+    temp_.write(name + "/other.txt", "twice more");
+    for (int link = 0; link < 4; ++link) {
+      fs::create_directories(home / ("l" + std::to_string(link)) / ("f" + std::to_string(folder)));
+      fs::create_hard_link(
+          home / ("f" + std::to_string(folder)) / "copy.txt",
+          home / ("l" + std::to_string(link)) / ("f" + std::to_string(folder)) / "copy.txt");
+    }
+  }
+  const auto first = seen(search({{home.string()}, {}, 1, true, 0}), home);
+  ASSERT_EQ(first.size(), 2u);
+  EXPECT_EQ(first[0].paths.front(), "f0/copy.txt");
+  EXPECT_EQ(first[0].paths.size(), 8u);
+  for (const std::string& path : first[0].paths) EXPECT_EQ(path.substr(0, 1), "f") << path;
+  for (int again = 0; again < 5; ++again)
+    EXPECT_EQ(seen(search({{home.string()}, {}, 1, true, 0}), home), first);
+}
+
 TEST_F(DuplicateSearchTest, HonoursMinimumSizeReferencesAndOverlappingRoots) {
   const fs::path home = temp_.path() / "home";
   temp_.write("home/keep/big.iso", bytes(20'000, 'i'));

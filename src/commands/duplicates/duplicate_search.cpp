@@ -79,17 +79,37 @@ std::size_t worker_count(std::size_t asked) {
   return std::max<std::size_t>(1, std::thread::hardware_concurrency());
 }
 
+bool same_file(const WalkedFile& a, const WalkedFile& b) {
+  return a.device == b.device && a.inode == b.inode;
+}
+
+// Of the names of one file, the first by path stands for it, whatever order the threads of the
+// walk met them in: the same tree gives the same answer every time.
+void first_name_first(const WalkedFiles& found, std::deque<WalkedFile>& walked) {
+  for (std::size_t begin = 0; begin < walked.size();) {
+    std::size_t end = begin + 1;
+    while (end < walked.size() && same_file(walked[begin], walked[end])) ++end;
+    if (end - begin > 1) {
+      const auto first = std::min_element(walked.begin() + static_cast<std::ptrdiff_t>(begin),
+                                          walked.begin() + static_cast<std::ptrdiff_t>(end),
+                                          [&](const WalkedFile& a, const WalkedFile& b) {
+                                            return found.path_of(a) < found.path_of(b);
+                                          });
+      std::iter_swap(walked.begin() + static_cast<std::ptrdiff_t>(begin), first);
+    }
+    begin = end;
+  }
+}
+
 // Files of a size that no other file has cannot be duplicates; two names of one file are one.
 // The walk's list is narrowed where it stands, so that it is never held twice.
-Candidates same_size_files(std::deque<WalkedFile>& walked) {
+Candidates same_size_files(WalkedFiles& found) {
+  std::deque<WalkedFile>& walked = found.files;
   const auto key = [](const WalkedFile& f) { return std::tie(f.size, f.device, f.inode); };
   std::sort(walked.begin(), walked.end(),
             [&](const WalkedFile& a, const WalkedFile& b) { return key(a) < key(b); });
-  walked.erase(std::unique(walked.begin(), walked.end(),
-                           [](const WalkedFile& a, const WalkedFile& b) {
-                             return a.size == b.size && a.device == b.device && a.inode == b.inode;
-                           }),
-               walked.end());
+  first_name_first(found, walked);
+  walked.erase(std::unique(walked.begin(), walked.end(), same_file), walked.end());
   std::size_t kept = 0;
   std::size_t begin = 0;
   for (std::size_t at = 1; at <= walked.size(); ++at) {
@@ -355,7 +375,7 @@ DuplicateSearch find_duplicate_groups(const DuplicateWalkSettings& settings,
     return search;
   }
   if (hooks.progress) hooks.progress("size", walked.files.size(), 0);
-  Candidates candidates = same_size_files(walked.files);
+  Candidates candidates = same_size_files(walked);
   Stages stages(walked, candidates, hooks, worker_count(settings.workers));
   stages.sample_all();
   if (!cancelled(hooks)) {
