@@ -6,8 +6,11 @@
 // opened through their folder, held open while its files are read one after another, so that
 // each is found by its name rather than by walking its whole path again.
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
+#include <span>
 #include <string>
 #include <utility>
 
@@ -54,9 +57,54 @@ class ContentFolder {
   Expected<ContentFile> open_file(const std::string& name, FileIdentity identity) const;
 
  private:
+  friend class BlockReader;
   ContentFolder(std::intptr_t handle, std::string path) : handle_(handle), path_(std::move(path)) {}
   std::intptr_t handle_ = -1;  // where the system opens files relative to a folder
   std::string path_;           // where it does not
 };
+
+// A few blocks of one file met by a walk, to read into `buffer` one after another.
+struct BlockRead {
+  struct Block {
+    std::uint64_t offset = 0;
+    std::uint32_t length = 0;
+  };
+  const ContentFolder* folder = nullptr;
+  std::string name;
+  FileIdentity identity;
+  std::uint64_t size = 0;  // as the walk saw it: a file of another size now is not read
+  std::array<Block, 2> blocks{};
+  std::size_t block_count = 0;
+  char* buffer = nullptr;  // room for every block
+
+  // The outcome: opened, checked to be the file the walk met, and every block read whole.
+  bool read = false;
+  std::int64_t modified_seconds = 0;
+  std::uint32_t modified_nanoseconds = 0;
+};
+
+// Reads the blocks of many small files. Where the system can take a batch of opens, reads and
+// closes in one call (Linux's io_uring), a batch costs a few calls instead of four for every
+// file; elsewhere, or where the system refuses it, files are read one by one. Either way each
+// file is opened through its folder without following a link, checked like ContentFolder's
+// files before anything is read, and closed. One reader per thread.
+class BlockReader {
+ public:
+  static constexpr std::size_t kBatch = 32;
+  BlockReader();
+  ~BlockReader();
+  BlockReader(const BlockReader&) = delete;
+  BlockReader& operator=(const BlockReader&) = delete;
+
+  // At most kBatch reads at a time.
+  void read(std::span<BlockRead> reads);
+
+ private:
+  struct Batching;
+  std::unique_ptr<Batching> batching_;
+};
+
+// The one-by-one way, which every system has.
+void read_blocks_one_by_one(std::span<BlockRead> reads);
 
 }  // namespace brivantor::platform

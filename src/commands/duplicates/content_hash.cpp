@@ -16,18 +16,21 @@ ContentHash of(const XXH128_hash_t& hash) { return {hash.low64, hash.high64}; }
 
 }  // namespace
 
-std::optional<ContentHash> sample_hash(const platform::ContentFile& file) {
-  const std::uint64_t size = file.size();
-  char buffer[kWholeAtFirstLook];
-  if (size <= kWholeAtFirstLook) {
-    const auto got = file.read_at(0, buffer, static_cast<std::size_t>(size));
-    if (!got || *got != size) return std::nullopt;
-    return of(XXH3_128bits(buffer, *got));
+void plan_sample(platform::BlockRead& read) {
+  if (read.size <= kWholeAtFirstLook) {
+    read.blocks[0] = {0, static_cast<std::uint32_t>(read.size)};
+    read.block_count = 1;
+    return;
   }
-  const auto head = file.read_at(0, buffer, kSampleBlock);
-  const auto tail = file.read_at(size - kSampleBlock, buffer + kSampleBlock, kSampleBlock);
-  if (!head || !tail || *head != kSampleBlock || *tail != kSampleBlock) return std::nullopt;
-  return of(XXH3_128bits(buffer, 2 * kSampleBlock));
+  read.blocks[0] = {0, static_cast<std::uint32_t>(kSampleBlock)};
+  read.blocks[1] = {read.size - kSampleBlock, static_cast<std::uint32_t>(kSampleBlock)};
+  read.block_count = 2;
+}
+
+ContentHash sample_hash(const platform::BlockRead& read) {
+  std::size_t length = 0;
+  for (std::size_t b = 0; b < read.block_count; ++b) length += read.blocks[b].length;
+  return of(XXH3_128bits(read.buffer, length));
 }
 
 std::optional<ContentHash> full_hash(const platform::ContentFile& file,

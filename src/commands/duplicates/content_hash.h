@@ -25,8 +25,12 @@ struct ContentHash {
 inline constexpr std::uint64_t kSampleBlock = 4096;
 inline constexpr std::uint64_t kWholeAtFirstLook = 4 * kSampleBlock;
 
-// The first and the last block of the file (the whole file when small). Nothing on a read error.
-std::optional<ContentHash> sample_hash(const platform::ContentFile& file);
+// Sets the blocks that the first look reads of a file of `read.size` bytes: the whole file when
+// small, else its first and its last block.
+void plan_sample(platform::BlockRead& read);
+
+// The first look's hash, of the blocks `read` holds.
+ContentHash sample_hash(const platform::BlockRead& read);
 
 // The whole content; nothing on a read error, or when `stop` asks between two blocks.
 std::optional<ContentHash> full_hash(const platform::ContentFile& file,

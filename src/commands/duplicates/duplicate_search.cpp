@@ -1,10 +1,12 @@
 #include "commands/duplicates/duplicate_search.h"
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <deque>
 #include <limits>
 #include <optional>
+#include <span>
 #include <thread>
 #include <tuple>
 
@@ -50,23 +52,52 @@ struct Candidates {
   std::vector<Read> reads;
 };
 
-// The folder a reading thread read from last, kept open: in disk order, files mostly follow one
+// The folders a reading thread read from last, kept open: in disk order, files mostly follow one
 // another within a folder, which is then opened once instead of walked to again for every file.
-struct FolderInHand {
-  std::uint32_t index = std::numeric_limits<std::uint32_t>::max();
-  std::optional<platform::ContentFolder> folder;
+class FoldersInHand {
+ public:
+  // The folder `index` at `path`, opened now unless in hand; nullptr when it cannot be opened.
+  const platform::ContentFolder* get(std::uint32_t index, std::string_view path) {
+    for (const auto& [held, folder] : held_)
+      if (held == index) return folder ? &*folder : nullptr;
+    auto opened = platform::ContentFolder::open(std::string(path));
+    held_.emplace_back(index, opened ? std::optional(std::move(*opened)) : std::nullopt);
+    return held_.back().second ? &*held_.back().second : nullptr;
+  }
+
+  // Between batches (never during one, whose reads point at the folders): lets go of all but the
+  // folder met last, where the next batch most likely goes on.
+  void trim() {
+    if (held_.size() > kMostHeld) held_.erase(held_.begin(), held_.end() - 1);
+  }
+
+ private:
+  static constexpr std::size_t kMostHeld = 8;
+  // A deque keeps the folders where they are as more are added.
+  std::deque<std::pair<std::uint32_t, std::optional<platform::ContentFolder>>> held_;
 };
 
-// Runs `work` on every index of `order`, spread over `workers` threads.
-void for_each_parallel(const std::vector<std::uint32_t>& order, std::size_t workers,
-                       const std::function<bool()>& cancelled,
-                       const std::function<void(std::uint32_t, FolderInHand&)>& work) {
+// What a reading thread keeps from one batch to the next.
+struct ReadingThread {
+  FoldersInHand folders;
+  platform::BlockReader blocks;
+  std::vector<char> buffer;
+};
+
+// Runs `work` on the indices of `order`, `batch` neighbours at a time, spread over `workers`
+// threads.
+void for_each_parallel(
+    const std::vector<std::uint32_t>& order, std::size_t workers, std::size_t batch,
+    const std::function<bool()>& cancelled,
+    const std::function<void(std::span<const std::uint32_t>, ReadingThread&)>& work) {
   std::atomic<std::size_t> next{0};
   const auto run = [&] {
-    FolderInHand in_hand;
-    for (std::size_t at = next++; at < order.size(); at = next++) {
+    ReadingThread thread;
+    for (std::size_t at = next.fetch_add(batch); at < order.size(); at = next.fetch_add(batch)) {
       if (cancelled && cancelled()) return;
-      work(order[at], in_hand);
+      const std::size_t count = std::min(batch, order.size() - at);
+      work(std::span<const std::uint32_t>(order.data() + at, count), thread);
+      thread.folders.trim();
     }
   };
   std::vector<std::jthread> threads;
@@ -169,8 +200,10 @@ class Stages {
   void sample_all() {
     start("sample");
     const auto order = disk_order(candidates_, [](std::uint32_t) { return true; });
-    for_each_parallel(order, workers_, hooks_.cancelled,
-                      [&](std::uint32_t i, FolderInHand& in_hand) { sample(i, in_hand); });
+    for_each_parallel(order, workers_, platform::BlockReader::kBatch, hooks_.cancelled,
+                      [&](std::span<const std::uint32_t> batch, ReadingThread& thread) {
+                        sample(batch, thread);
+                      });
   }
 
   // Only files whose sample matched another's go on; the rest are let go at once, so that the
@@ -206,8 +239,10 @@ class Stages {
     start("content");
     const auto order = disk_order(
         candidates_, [&](std::uint32_t i) { return candidates_.reads[i] == Read::Sampled; });
-    for_each_parallel(order, workers_, hooks_.cancelled,
-                      [&](std::uint32_t i, FolderInHand& in_hand) { read_whole(i, in_hand); });
+    for_each_parallel(order, workers_, 1, hooks_.cancelled,
+                      [&](std::span<const std::uint32_t> one, ReadingThread& thread) {
+                        read_whole(one.front(), thread.folders);
+                      });
   }
 
   // The groups, once every read is done. The candidates are let go before the paths are spelt
@@ -271,45 +306,56 @@ class Stages {
     if (hooks_.progress) hooks_.progress(stage_, files_.load(), bytes_.load());
   }
 
-  std::optional<platform::ContentFile> open(std::uint32_t i, FolderInHand& in_hand) {
+  void failed(std::uint32_t i) {
+    candidates_.reads[i] = Read::Failed;
+    unreadable_.fetch_add(1, std::memory_order_relaxed);
+  }
+
+  // A file that changed size since the walk is no longer the file that was grouped.
+  std::optional<platform::ContentFile> open(std::uint32_t i, FoldersInHand& folders) {
     const WalkedFile& file = candidates_.files[i];
-    if (in_hand.index != file.folder) {
-      in_hand.folder.reset();
-      in_hand.index = file.folder;
-      if (auto folder = platform::ContentFolder::open(std::string(walked_.folders[file.folder])))
-        in_hand.folder = std::move(*folder);
-    }
-    auto opened = in_hand.folder
-                      ? in_hand.folder->open_file(std::string(file.name_view()),
-                                                  {walked_.devices[file.device], file.inode})
-                      : Expected<platform::ContentFile>::failure("folder unreadable");
-    // A file that changed size since the walk is no longer the file that was grouped.
+    const platform::ContentFolder* folder = folders.get(file.folder, walked_.folders[file.folder]);
+    auto opened = folder != nullptr ? folder->open_file(std::string(file.name_view()),
+                                                        {walked_.devices[file.device], file.inode})
+                                    : Expected<platform::ContentFile>::failure("unreadable folder");
     if (!opened || opened->size() != file.size) {
-      candidates_.reads[i] = Read::Failed;
-      unreadable_.fetch_add(1, std::memory_order_relaxed);
+      failed(i);
       return std::nullopt;
     }
     return std::move(*opened);
   }
 
-  void sample(std::uint32_t i, FolderInHand& in_hand) {
-    auto file = open(i, in_hand);
-    if (!file) return;
-    ReadFacts& facts = candidates_.facts[i];
-    facts.modified = nanoseconds_of(file->modified_seconds(), file->modified_nanoseconds());
-    const auto hash = sample_hash(*file);
-    if (!hash) {
-      candidates_.reads[i] = Read::Failed;
-      unreadable_.fetch_add(1, std::memory_order_relaxed);
-      return;
+  // The first look of a batch of neighbouring files, read together.
+  void sample(std::span<const std::uint32_t> batch, ReadingThread& thread) {
+    thread.buffer.resize(platform::BlockReader::kBatch * kWholeAtFirstLook);
+    std::array<platform::BlockRead, platform::BlockReader::kBatch> reads;
+    for (std::size_t k = 0; k < batch.size(); ++k) {
+      const WalkedFile& file = candidates_.files[batch[k]];
+      platform::BlockRead& read = reads[k];
+      read.folder = thread.folders.get(file.folder, walked_.folders[file.folder]);
+      read.name.assign(file.name_view());
+      read.identity = {walked_.devices[file.device], file.inode};
+      read.size = file.size;
+      read.buffer = thread.buffer.data() + k * kWholeAtFirstLook;
+      plan_sample(read);
     }
-    facts.hash = *hash;
-    candidates_.reads[i] = file->size() <= kWholeAtFirstLook ? Read::Whole : Read::Sampled;
-    done(std::min(file->size(), kWholeAtFirstLook));
+    thread.blocks.read(std::span(reads.data(), batch.size()));
+    for (std::size_t k = 0; k < batch.size(); ++k) {
+      const std::uint32_t i = batch[k];
+      const platform::BlockRead& read = reads[k];
+      if (!read.read) {
+        failed(i);
+        continue;
+      }
+      candidates_.facts[i] = {sample_hash(read),
+                              nanoseconds_of(read.modified_seconds, read.modified_nanoseconds)};
+      candidates_.reads[i] = read.size <= kWholeAtFirstLook ? Read::Whole : Read::Sampled;
+      done(std::min(read.size, kWholeAtFirstLook));
+    }
   }
 
-  void read_whole(std::uint32_t i, FolderInHand& in_hand) {
-    auto file = open(i, in_hand);
+  void read_whole(std::uint32_t i, FoldersInHand& folders) {
+    auto file = open(i, folders);
     if (!file) return;
     const auto hash = full_hash(*file, hooks_.cancelled);
     ReadFacts& facts = candidates_.facts[i];

@@ -9,18 +9,17 @@
 #include <system_error>
 #include <utility>
 
+#include "platform/linux/content_open.h"
+
 namespace brivantor::platform {
 namespace {
 
+using linux_side::is_one_name;
+
 constexpr off_t kReadAheadFrom = off_t{1} << 20;
-constexpr int kFlags = O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK | O_NOCTTY;
+constexpr int kFlags = linux_side::kContentOpenFlags;
 
 std::string error_text(int code) { return std::generic_category().message(code); }
-
-bool is_one_name(const std::string& name) {
-  return !name.empty() && name != "." && name != ".." &&
-         name.find_first_of(std::string_view("/\0", 2)) == std::string::npos;
-}
 
 int open_without_atime(int folder, const std::string& name) {
   // Reading for a comparison is no use of the file: leave its access time when allowed (own files).
@@ -30,6 +29,24 @@ int open_without_atime(int folder, const std::string& name) {
 }
 
 }  // namespace
+
+namespace linux_side {
+
+bool is_one_name(const std::string& name) {
+  return !name.empty() && name != "." && name != ".." &&
+         name.find_first_of(std::string_view("/\0", 2)) == std::string::npos;
+}
+
+const char* refusal_of(const struct stat& info, FileIdentity identity) {
+  if (!S_ISREG(info.st_mode)) return "not a regular file";
+  if (static_cast<std::uint64_t>(info.st_dev) != identity.device ||
+      static_cast<std::uint64_t>(info.st_ino) != identity.inode) {
+    return "the file was replaced";
+  }
+  return nullptr;
+}
+
+}  // namespace linux_side
 
 Expected<ContentFolder> ContentFolder::open(const std::string& path) {
   using Result = Expected<ContentFolder>;
@@ -64,11 +81,7 @@ Expected<ContentFile> ContentFolder::open_file(const std::string& name,
   if (file.handle_ < 0) return Result::failure(error_text(errno));
   struct stat info {};
   if (fstat(static_cast<int>(file.handle_), &info) != 0) return Result::failure(error_text(errno));
-  if (!S_ISREG(info.st_mode)) return Result::failure("not a regular file");
-  if (static_cast<std::uint64_t>(info.st_dev) != identity.device ||
-      static_cast<std::uint64_t>(info.st_ino) != identity.inode) {
-    return Result::failure("the file was replaced");
-  }
+  if (const char* refusal = linux_side::refusal_of(info, identity)) return Result::failure(refusal);
   // Read-ahead pays off only for files read far beyond their first blocks; for the many small
   // ones the call would cost as much as the read.
   if (info.st_size > kReadAheadFrom) {

@@ -127,3 +127,15 @@ Expected<std::size_t> ContentFile::read_at(std::uint64_t offset, char* buffer,
 }
 
 }  // namespace brivantor::platform
+
+namespace brivantor::platform {
+
+// Windows reads one file after another.
+struct BlockReader::Batching {};
+
+BlockReader::BlockReader() = default;
+BlockReader::~BlockReader() = default;
+
+void BlockReader::read(std::span<BlockRead> reads) { read_blocks_one_by_one(reads); }
+
+}  // namespace brivantor::platform
