@@ -13,6 +13,7 @@
 #include "platform/folder_listing.h"
 #include "platform/linux/desktop_entry.h"
 #include "platform/linux/environment.h"
+#include "platform/linux/private_folders.h"
 #include "platform/linux/text_file.h"
 
 namespace brivantor::platform {
@@ -48,44 +49,11 @@ void gather(const std::string& folder_path, bool system_wide,
   });
 }
 
+// The desktop's autostart folder: a link there is followed, as the desktop follows it.
 bool make_folders(const std::string& path) {
-  if (path.empty()) return false;
-  std::size_t next = 1;
-  for (;;) {
-    const auto slash = path.find('/', next);
-    const std::string part = path.substr(0, slash);
-    if (::mkdir(part.c_str(), 0700) != 0 && errno != EEXIST) return false;
-    if (slash == std::string::npos) break;
-    next = slash + 1;
-  }
+  if (path.empty() || !linux_side::make_private_folders(path)) return false;
   struct stat info {};
   return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
-}
-
-// Writes `content` as `folder/file_name`: a fresh file renamed over the old one, so a link found
-// there is replaced rather than written through, and a failure leaves the old entry whole.
-Status replace_file(const std::string& folder, const std::string& file_name,
-                    const std::string& content) {
-  std::string temp = folder + "/." + file_name + ".XXXXXX";
-  const int handle = ::mkstemp(temp.data());
-  if (handle < 0) return Status::failure(std::strerror(errno));
-  bool written = ::fchmod(handle, 0644) == 0;
-  std::size_t done = 0;
-  while (written && done < content.size()) {
-    const ssize_t wrote = ::write(handle, content.data() + done, content.size() - done);
-    if (wrote < 0 && errno == EINTR) continue;
-    if (wrote <= 0) written = false;
-    if (wrote > 0) done += static_cast<std::size_t>(wrote);
-  }
-  written = written && ::fsync(handle) == 0;
-  const int saved = errno;
-  written = ::close(handle) == 0 && written;
-  if (!written || ::rename(temp.c_str(), (folder + "/" + file_name).c_str()) != 0) {
-    const std::string reason = std::strerror(written ? errno : saved);
-    ::unlink(temp.c_str());
-    return Status::failure(reason);
-  }
-  return {};
 }
 
 }  // namespace
@@ -136,7 +104,8 @@ Status hide_autostart_entry(const AutostartFolders& folders, const std::string& 
   const auto text = linux_side::read_regular_file(listed->file, kEntryLimit);
   if (!text) return Status::failure("entry unreadable");
   if (!make_folders(*folders.user)) return Status::failure(std::strerror(errno));
-  return replace_file(*folders.user, name + ".desktop", linux_side::with_hidden_mark(*text));
+  return linux_side::replace_file(*folders.user, name + ".desktop",
+                                  linux_side::with_hidden_mark(*text), 0644);
 }
 
 std::string command_program(const std::string& command) {

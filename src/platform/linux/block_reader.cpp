@@ -9,6 +9,7 @@
 
 #include "platform/content_file.h"
 #include "platform/linux/content_open.h"
+#include "platform/linux/private_folders.h"
 
 namespace brivantor::platform {
 namespace {
@@ -77,7 +78,8 @@ void BlockReader::read(std::span<BlockRead> reads) {
   for (std::size_t i = 0; i < reads.size(); ++i) {
     BlockRead& read = reads[i];
     read.read = false;
-    if (read.folder == nullptr || read.folder->handle_ < 0 || !linux_side::is_one_name(read.name))
+    if (read.folder == nullptr || read.folder->handle_ < 0 ||
+        !linux_side::is_single_name(read.name))
       continue;
     io_uring_sqe* entry = io_uring_get_sqe(&ring);
     // Reading for a comparison is no use of the file: its access time stays where allowed.

@@ -5,16 +5,16 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <string_view>
 #include <system_error>
 #include <utility>
 
 #include "platform/linux/content_open.h"
+#include "platform/linux/private_folders.h"
 
 namespace brivantor::platform {
 namespace {
 
-using linux_side::is_one_name;
+using linux_side::is_single_name;
 
 constexpr off_t kReadAheadFrom = off_t{1} << 20;
 constexpr int kFlags = linux_side::kContentOpenFlags;
@@ -31,11 +31,6 @@ int open_without_atime(int folder, const std::string& name) {
 }  // namespace
 
 namespace linux_side {
-
-bool is_one_name(const std::string& name) {
-  return !name.empty() && name != "." && name != ".." &&
-         name.find_first_of(std::string_view("/\0", 2)) == std::string::npos;
-}
 
 const char* refusal_of(const struct stat& info, FileIdentity identity) {
   if (!S_ISREG(info.st_mode)) return "not a regular file";
@@ -76,7 +71,7 @@ ContentFolder::~ContentFolder() {
 Expected<ContentFile> ContentFolder::open_file(const std::string& name,
                                                FileIdentity identity) const {
   using Result = Expected<ContentFile>;
-  if (!is_one_name(name)) return Result::failure(error_text(EINVAL));
+  if (!is_single_name(name)) return Result::failure(error_text(EINVAL));
   ContentFile file(open_without_atime(static_cast<int>(handle_), name));
   if (file.handle_ < 0) return Result::failure(error_text(errno));
   struct stat info {};

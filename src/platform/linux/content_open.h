@@ -6,17 +6,12 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 
-#include <string>
-
 #include "platform/file_identity.h"
 
 namespace brivantor::platform::linux_side {
 
 // Never through a link at the last step, never waiting on a FIFO, never taking a terminal.
 inline constexpr int kContentOpenFlags = O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK | O_NOCTTY;
-
-// One entry of a folder: never a path, ".", ".." or a name with a NUL.
-bool is_one_name(const std::string& name);
 
 // Why an opened file is not the regular file `identity` that the walk met; nullptr when it is.
 const char* refusal_of(const struct stat& info, FileIdentity identity);

@@ -11,12 +11,15 @@
 #include <cstdio>
 #include <system_error>
 
+#include "platform/linux/private_folders.h"
 #include "platform/linux/stat_entry.h"
 
 namespace brivantor::platform {
 namespace {
 
 constexpr int kFolderFlags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
+using linux_side::is_single_name;
+
 constexpr mode_t kPrivateFolderMode = 0700;
 
 std::string error_text(int code) { return std::generic_category().message(code); }
@@ -24,11 +27,6 @@ std::string error_text(int code) { return std::generic_category().message(code);
 template <typename T>
 Expected<T> system_failure(int code) {
   return Expected<T>::failure(error_text(code));
-}
-
-bool is_single_name(const std::string& name) {
-  return !name.empty() && name != "." && name != ".." &&
-         name.find_first_of(std::string_view("/\0", 2)) == std::string::npos;
 }
 
 FileFacts facts_of(const struct stat& info) {

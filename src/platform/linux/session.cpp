@@ -12,38 +12,16 @@
 #include <cstring>
 
 #include "platform/linux/environment.h"
+#include "platform/linux/private_folders.h"
 
 namespace brivantor::platform {
 namespace {
 
-bool make_private_folders(const std::string& path) {
-  if (path.empty() || path.front() != '/') return false;
-  std::size_t next = 1;
-  for (;;) {
-    const auto slash = path.find('/', next);
-    const std::string part = path.substr(0, slash);
-    if (::mkdir(part.c_str(), 0700) != 0 && errno != EEXIST) return false;
-    if (slash == std::string::npos) break;
-    next = slash + 1;
-  }
+// The folder of a user file, made for the user alone; never a link.
+bool make_user_folder(const std::string& path) {
+  if (path.empty() || path.front() != '/' || !linux_side::make_private_folders(path)) return false;
   struct stat info {};
   return ::lstat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
-}
-
-bool write_all(int handle, const std::string& content) {
-  std::size_t done = 0;
-  while (done < content.size()) {
-    const ssize_t wrote = ::write(handle, content.data() + done, content.size() - done);
-    if (wrote < 0 && errno == EINTR) continue;
-    if (wrote <= 0) return false;
-    done += static_cast<std::size_t>(wrote);
-  }
-  return true;
-}
-
-bool valid_name(const std::string& name) {
-  return !name.empty() && name != "." && name != ".." && name.find('/') == std::string::npos &&
-         name.find('\0') == std::string::npos;
 }
 
 }  // namespace
@@ -65,24 +43,13 @@ std::optional<std::string> user_runtime_folder() {
 
 Status write_user_file(const std::string& folder, const std::string& name,
                        const std::string& content, unsigned mode) {
-  if (!valid_name(name)) return Status::failure("Invalid file name");
-  if (!make_private_folders(folder)) return Status::failure(std::strerror(errno ? errno : ENOTDIR));
-  std::string temp = folder + "/." + name + ".XXXXXX";
-  const int handle = ::mkstemp(temp.data());
-  if (handle < 0) return Status::failure(std::strerror(errno));
-  bool written = ::fchmod(handle, mode) == 0 && write_all(handle, content) && ::fsync(handle) == 0;
-  const int saved = errno;
-  written = ::close(handle) == 0 && written;
-  if (!written || ::rename(temp.c_str(), (folder + "/" + name).c_str()) != 0) {
-    const std::string reason = std::strerror(written ? errno : saved);
-    ::unlink(temp.c_str());
-    return Status::failure(reason);
-  }
-  return {};
+  if (!linux_side::is_single_name(name)) return Status::failure("Invalid file name");
+  if (!make_user_folder(folder)) return Status::failure(std::strerror(errno ? errno : ENOTDIR));
+  return linux_side::replace_file(folder, name, content, mode);
 }
 
 Status remove_user_file(const std::string& folder, const std::string& name) {
-  if (!valid_name(name)) return Status::failure("Invalid file name");
+  if (!linux_side::is_single_name(name)) return Status::failure("Invalid file name");
   if (::unlink((folder + "/" + name).c_str()) != 0 && errno != ENOENT) {
     return Status::failure(std::strerror(errno));
   }

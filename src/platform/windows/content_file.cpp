@@ -1,7 +1,6 @@
 #include "platform/content_file.h"
 
 #include <algorithm>
-#include <string_view>
 #include <utility>
 
 #include "platform/path_separator.h"
@@ -14,15 +13,6 @@ using windows_side::handle_of;
 using windows_side::int_of;
 using windows_side::UniqueHandle;
 using windows_side::wide_path_of;
-
-namespace {
-
-bool is_one_name(const std::string& name) {
-  return !name.empty() && name != "." && name != ".." &&
-         name.find_first_of(std::string_view("/\\:\0", 4)) == std::string::npos;
-}
-
-}  // namespace
 
 // Windows opens by full path: the folder keeps its path, checked once to be a folder and no
 // junction, and each file's own handle is checked against the walk's identity.
@@ -55,7 +45,8 @@ ContentFolder::~ContentFolder() = default;
 Expected<ContentFile> ContentFolder::open_file(const std::string& name,
                                                FileIdentity identity) const {
   using Result = Expected<ContentFile>;
-  if (!is_one_name(name)) return Result::failure(system_message(ERROR_INVALID_NAME));
+  if (!windows_side::is_single_name(name))
+    return Result::failure(system_message(ERROR_INVALID_NAME));
   const std::string path = !path_.empty() && is_path_separator(path_.back())
                                ? path_ + name
                                : path_ + kPathSeparator + name;
