@@ -18,15 +18,6 @@ fail() {
   for f in "$root"/guard.*; do echo "== $f" >&2; tail -20 "$f" >&2; done
   exit 1
 }
-# Waits until `condition` (a shell text) holds, for at most `seconds`.
-wait_for() {
-  local seconds=$1 condition=$2
-  for _ in $(seq 1 $((seconds * 10))); do
-    if eval "$condition"; then return 0; fi
-    sleep 0.1
-  done
-  return 1
-}
 
 mkdir -p "$root/home/Downloads" "$root/run"
 chmod 700 "$root/run"
@@ -35,10 +26,7 @@ export HOME="$root/home" XDG_CONFIG_HOME="$root/config" XDG_DATA_HOME="$root/dat
 unset DISPLAY WAYLAND_DISPLAY
 # A bus of its own: only the fake notification server answers on it.
 start_private_session_bus "$root"
-"$FAKE_NOTIFICATION_SERVER" "$root/notified" >"$root/server.out" &
-server=$!
-pids+=($server)
-wait_for 5 'grep -q ready "$root/server.out"' || fail "the notification server did not start"
+start_fake_notification_server "$root"
 
 eicar='X5O!P%@AP[4\PZX54(P^)7CC)7}$EICAR-STANDARD-ANTIVIRUS-TEST-FILE!$H+H*'
 downloads="$root/home/Downloads"
@@ -151,8 +139,8 @@ wait_for 10 'grep -q "marked.txt\",\"verdict\":\"infected\",\"threat\":\"Local.T
   fail "the new signature was not loaded"
 
 # No notification server: the detection goes to stderr and the guard lives on.
-kill "$server"
-wait "$server" 2>/dev/null || true
+kill "$notification_server"
+wait "$notification_server" 2>/dev/null || true
 printf '%s' "$eicar" >"$downloads/again.com"
 wait_for 10 'grep -q "again.com was moved to the quarantine" "$root/guard.err"' ||
   fail "no fallback message on stderr"

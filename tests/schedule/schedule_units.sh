@@ -15,14 +15,6 @@ cleanup() {
 trap cleanup EXIT
 source "$(dirname "$0")/../support/private_session_bus.sh"
 fail() { echo "FAIL: $*" >&2; exit 1; }
-wait_for() {
-  local seconds=$1 condition=$2
-  for _ in $(seq 1 $((seconds * 10))); do
-    if eval "$condition"; then return 0; fi
-    sleep 0.1
-  done
-  return 1
-}
 
 mkdir -p "$root/home" "$root/run"
 chmod 700 "$root/run"
@@ -31,9 +23,7 @@ export HOME="$root/home" XDG_CONFIG_HOME="$root/config" XDG_DATA_HOME="$root/dat
 units="$root/config/systemd/user"
 # No user manager answers on this bus-less machine: a private bus, and no systemd of the user.
 start_private_session_bus "$root"
-"$FAKE_NOTIFICATION_SERVER" "$root/notified" >"$root/server.out" &
-pids+=($!)
-wait_for 5 'grep -q ready "$root/server.out"' || fail "the notification server did not start"
+start_fake_notification_server "$root"
 
 # A folder whose name holds what systemd would otherwise expand or split.
 target="$root/home/My \$HOME 100% \"odd\""
