@@ -122,17 +122,6 @@ TEST(LargestChildren, FoldersTooSmallToSeeComeWithoutTheirChildren) {
   EXPECT_FALSE((*root.children)[1].children) << "99 bytes is below a thousandth";
 }
 
-TEST(ProgressPacer, LetsOneReportThroughPerInterval) {
-  using std::chrono::milliseconds;
-  const ProgressPacer::Clock::time_point start{std::chrono::seconds(1000)};
-  ProgressPacer pacer(milliseconds(100), start);
-  const std::pair<int, bool> asked[] = {{0, true},    {10, false}, {99, false},  {100, true},
-                                        {150, false}, {205, true}, {205, false}, {400, true}};
-  for (const auto& [at, due] : asked) {
-    EXPECT_EQ(pacer.due(start + milliseconds(at)), due) << at << " ms";
-  }
-}
-
 Answer run_map(const Json& args, EventSink& window) {
   const auto table = command_table();
   const auto row = std::find_if(table.begin(), table.end(), [](const Command& command) {

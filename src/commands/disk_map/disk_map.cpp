@@ -34,15 +34,6 @@ CancelSource& process_map_cancel() {
   return cancel;
 }
 
-bool ProgressPacer::due(Clock::time_point now) {
-  const Clock::rep ticks = now.time_since_epoch().count();
-  Clock::rep last = last_.load();
-  while (ticks - last >= interval_) {
-    if (last_.compare_exchange_weak(last, ticks)) return true;
-  }
-  return false;
-}
-
 Answer disk_map(const DiskMapRequest& request, CancelSource& cancel, EventSink& window,
                 std::size_t workers) {
   std::string root = request.root.value_or("");

@@ -15,6 +15,7 @@
 #include "core/args.h"
 #include "core/cancel.h"
 #include "core/events.h"
+#include "core/progress_pacer.h"
 
 namespace brivantor {
 
@@ -32,20 +33,6 @@ struct DiskMapRequest {
 DiskMapRequest disk_map_request(const Args& args);
 
 CancelSource& process_map_cancel();
-
-// Lets through at most one report per interval, whichever thread asks.
-class ProgressPacer {
- public:
-  using Clock = std::chrono::steady_clock;
-  // The first report is due at once.
-  ProgressPacer(Clock::duration interval, Clock::time_point start)
-      : interval_(interval.count()), last_((start - interval).time_since_epoch().count()) {}
-  bool due(Clock::time_point now);
-
- private:
-  Clock::rep interval_;
-  std::atomic<Clock::rep> last_;
-};
 
 // Answers {root_path, status, unreadable, tree}: status "completed", or "cancelled" (with a null
 // tree) when `cancel` stopped it.

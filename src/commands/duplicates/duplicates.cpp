@@ -4,7 +4,7 @@
 #include <exception>
 #include <memory>
 
-#include "commands/disk_map/disk_map.h"
+#include "core/progress_pacer.h"
 #include "commands/keep/keep_list.h"
 #include "core/console.h"
 #include "core/json_out.h"
