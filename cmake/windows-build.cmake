@@ -23,30 +23,47 @@ endforeach()
 add_library(host_headers INTERFACE)
 target_include_directories(host_headers SYSTEM INTERFACE ${HOST_HEADERS})
 
-# Each folder's windows/ side, as the Linux build takes each folder's linux/ side. The signature
-# engine's windows/clamav_scanner.cpp answers as a build without the engine (no libclamav here).
-file(GLOB CORE_SOURCES CONFIGURE_DEPENDS
-  src/core/*.cpp
-  src/platform/*.cpp
-  src/platform/windows/*.cpp
-  src/fs/*.cpp
-  src/fs/windows/*.cpp
-  src/commands/*.cpp
-  src/commands/*/*.cpp
-  src/commands/*/windows/*.cpp)
+# The same layers as the Linux build, each a library compiled against an include tree of itself
+# and the layers below it (cmake/layers.cmake), so an include in the wrong direction fails here
+# too. Each folder's windows/ side stands where the Linux build takes its linux/ side; the
+# signature engine's windows/clamav_scanner.cpp answers as a build without the engine (no
+# libclamav here).
+include(cmake/layers.cmake)
+
+file(GLOB CORE_SOURCES CONFIGURE_DEPENDS src/core/*.cpp)
+add_library(brivantor_core STATIC ${CORE_SOURCES})
+brivantor_layer_includes(brivantor_core core)
+target_link_libraries(brivantor_core PUBLIC Threads::Threads host_headers)
+
+file(GLOB PLATFORM_SOURCES CONFIGURE_DEPENDS src/platform/*.cpp src/platform/windows/*.cpp)
 # brivantor.exe's own entry; the test program has another.
-list(REMOVE_ITEM CORE_SOURCES ${CMAKE_SOURCE_DIR}/src/platform/windows/program_main.cpp)
-# The layers are kept apart by the Linux build; here they form one library, with the start-up's
-# .env reader.
-add_library(brivantor_core STATIC ${CORE_SOURCES} src/env_file.cpp)
-target_include_directories(brivantor_core PUBLIC src)
-target_link_libraries(brivantor_core PUBLIC
-  Threads::Threads host_headers ntdll ole32 shell32 shlwapi uuid advapi32 kernel32 psapi bcrypt winhttp)
+list(REMOVE_ITEM PLATFORM_SOURCES ${CMAKE_SOURCE_DIR}/src/platform/windows/program_main.cpp)
+add_library(brivantor_platform STATIC ${PLATFORM_SOURCES})
+brivantor_layer_includes(brivantor_platform core platform)
+target_link_libraries(brivantor_platform PUBLIC brivantor_core
+  ntdll ole32 shell32 shlwapi uuid advapi32 kernel32 psapi bcrypt winhttp)
+
+file(GLOB FS_SOURCES CONFIGURE_DEPENDS src/fs/*.cpp src/fs/windows/*.cpp)
+add_library(brivantor_fs STATIC ${FS_SOURCES})
+brivantor_layer_includes(brivantor_fs core platform fs)
+target_link_libraries(brivantor_fs PUBLIC brivantor_platform)
+
+file(GLOB COMMANDS_SOURCES CONFIGURE_DEPENDS src/commands/*.cpp src/commands/*/*.cpp
+  src/commands/*/windows/*.cpp)
+add_library(brivantor_commands STATIC ${COMMANDS_SOURCES})
+brivantor_layer_includes(brivantor_commands core platform fs commands)
+target_link_libraries(brivantor_commands PUBLIC brivantor_fs)
 
 file(GLOB CLI_SOURCES CONFIGURE_DEPENDS src/cli/*.cpp)
 add_library(brivantor_cli STATIC ${CLI_SOURCES})
-target_link_libraries(brivantor_cli PUBLIC brivantor_core)
+brivantor_layer_includes(brivantor_cli core platform fs commands cli)
+target_link_libraries(brivantor_cli PUBLIC brivantor_commands)
 target_compile_definitions(brivantor_cli PRIVATE BRIVANTOR_VERSION="${PROJECT_VERSION}")
+
+# Start-up: the .env file, read before anything else runs.
+add_library(brivantor_startup STATIC src/env_file.cpp)
+brivantor_layer_includes(brivantor_startup core platform)
+target_link_libraries(brivantor_startup PUBLIC brivantor_platform)
 
 # The manifest (cmake/windows/brivantor.manifest) opts in to paths past 260 characters and to
 # UTF-8 as the ANSI code page; windres embeds it. The test program carries it too, so that what it
@@ -59,7 +76,8 @@ set_source_files_properties(${WINDOWS_MANIFEST_RESOURCE} PROPERTIES
 
 add_executable(brivantor src/main.cpp src/platform/windows/program_main.cpp
   ${WINDOWS_MANIFEST_RESOURCE})
-target_link_libraries(brivantor PRIVATE brivantor_cli)
+brivantor_layer_includes(brivantor core platform fs commands cli)
+target_link_libraries(brivantor PRIVATE brivantor_cli brivantor_startup)
 
 option(BUILD_TESTING "Build the Windows tests" ON)
 if(BUILD_TESTING)

@@ -6,6 +6,7 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -87,6 +88,42 @@ Answer get_signature_set(EngineState& state, const DatabaseLocations& where);
 // and the set in use afterwards as `signatures`.
 Answer update_signatures(EngineState& state, const DatabaseLocations& where, EventSink& window,
                          bool show_progress);
+
+class ScanRecord;
+
+// A signature engine kept loaded by a watcher that runs for days (the downloads guard): loaded
+// once from the signature folder in use, loaded again when that folder changes, and with the
+// record of clean verdicts kept across runs, so a file met again unchanged is not read again.
+class ResidentScanner {
+ public:
+  ResidentScanner();
+  ~ResidentScanner();
+  ResidentScanner(const ResidentScanner&) = delete;
+  ResidentScanner& operator=(const ResidentScanner&) = delete;
+
+  // Chooses the signature folder and loads it; fails with the loader's words.
+  Status start();
+  // Saves the verdicts, then loads the folder's signatures afresh; on failure no engine is left
+  // and every later scan answers nothing.
+  Status reload();
+  void save_record();
+
+  // Scans one file, safe on many threads at once; without an engine the record says so in its
+  // error. Nothing when the engine's lock failed.
+  std::optional<ClamScanResult> scan(const std::string& path);
+
+  const std::string& database_folder() const { return where_.database_folder; }
+  std::uint32_t signatures_loaded() const { return state_.signatures_loaded; }
+
+ private:
+  // Called while nothing scans: at the start, or under the engine's write lock.
+  void open_record();
+
+  EngineState state_;
+  DatabaseLocations where_;
+  std::optional<std::string> record_file_;
+  std::unique_ptr<ScanRecord> record_;
+};
 
 // Starts the background signature task on the runtime.
 void start_background_signature_task(Runtime& runtime);

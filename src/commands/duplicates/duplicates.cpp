@@ -4,11 +4,12 @@
 #include <exception>
 #include <memory>
 
-#include "core/progress_pacer.h"
 #include "commands/keep/keep_list.h"
 #include "core/console.h"
 #include "core/json_out.h"
+#include "core/progress_pacer.h"
 #include "platform/folders.h"
+#include "platform/path_separator.h"
 #include "platform/regular_file.h"
 #include "platform/trash.h"
 
@@ -84,11 +85,16 @@ CancelSource& process_duplicates_cancel() {
 }
 
 bool lies_in(const std::string& path, const std::vector<std::string>& folders) {
+  // Compared in the one form rules use, so a folder typed with "/" on Windows still matches.
+  std::string inside = path;
+  platform::to_rule_form(inside);
   for (std::string folder : folders) {
+    platform::to_rule_form(folder);
     while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
-    if (path == folder) return true;
-    if (path.size() > folder.size() && path.compare(0, folder.size(), folder) == 0 &&
-        (path[folder.size()] == '/' || folder == "/")) {
+    if (folder.empty()) continue;
+    if (inside == folder) return true;
+    if (inside.size() > folder.size() && inside.compare(0, folder.size(), folder) == 0 &&
+        (inside[folder.size()] == '/' || folder == "/")) {
       return true;
     }
   }

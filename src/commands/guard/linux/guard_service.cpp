@@ -9,10 +9,7 @@
 #include <unordered_map>
 #include <variant>
 
-#include "commands/clamav_scanner/clamav_database.h"
-#include "commands/clamav_scanner/clamav_engine.h"
 #include "commands/clamav_scanner/clamav_scanner.h"
-#include "commands/clamav_scanner/scan_record.h"
 #include "commands/disk_map/disk_map.h"
 #include "commands/guard/guard.h"
 #include "commands/guard/guard_queue.h"
@@ -57,21 +54,10 @@ class Guard {
         settings_(std::move(settings)),
         language_(notice_language()) {}
 
-  Status start_engine() {
-    where_ = default_database_locations();
-    auto loaded = initialize_engine(state_, where_);
-    if (!loaded) return Status::failure(loaded.error());
-    open_record();
-    return {};
-  }
+  Status start_engine() { return scanner_.start(); }
 
   void reload_engine() {
-    save_record();
-    auto lock = lock_for_writing(state_);
-    if (!lock) return;
-    unload_engine(state_);
-    record_.reset();
-    if (auto loaded = load_engine(state_, where_.database_folder); !loaded) {
+    if (auto loaded = scanner_.reload(); !loaded) {
       tell(guard_stopped_notice(language_, loaded.error()));
       return;
     }
@@ -79,11 +65,10 @@ class Guard {
       std::lock_guard remembered(remembered_lock_);
       remembered_.clear();
     }
-    open_record();
-    console::info("✓ Signatures reloaded: " + std::to_string(state_.signatures_loaded));
+    console::info("✓ Signatures reloaded: " + std::to_string(scanner_.signatures_loaded()));
   }
 
-  const std::string& database_folder() const { return where_.database_folder; }
+  const std::string& database_folder() const { return scanner_.database_folder(); }
 
   void set_action(GuardAction action) {
     std::lock_guard lock(settings_lock_);
@@ -102,21 +87,9 @@ class Guard {
     }
   }
 
-  void save_record() {
-    auto lock = lock_for_reading(state_);
-    if (lock && record_ && record_file_) save_scan_record(*record_, *record_file_);
-  }
+  void save_record() { scanner_.save_record(); }
 
  private:
-  // Called while nothing scans: at the start, or under the engine's write lock.
-  void open_record() {
-    record_file_ = default_scan_record_file();
-    record_.reset();
-    if (record_file_ && !state_.fingerprint.empty()) {
-      record_ = std::make_unique<ScanRecord>(load_scan_record(*record_file_, state_.fingerprint));
-    }
-  }
-
   // Scans the folder's files here, except while other workers are idle: then they get a share.
   void look_through(const std::string& folder, GuardQueue& queue) {
     std::error_code ec;
@@ -148,14 +121,9 @@ class Guard {
     }
     opened = platform::OpenRefusal::Missing;  // closed: the engine opens it itself
 
-    ClamScanResult result;
-    {
-      // The record is safe for many scanning threads at once; it is replaced only under the
-      // write side of the same lock.
-      auto lock = lock_for_reading(state_);
-      if (!lock) return;
-      result = scan_one_file(state_, path, {}, record_.get());
-    }
+    auto scanned = scanner_.scan(path);
+    if (!scanned) return;
+    ClamScanResult result = std::move(*scanned);
     const std::int64_t verdict_at = now_ns();
     if (result.is_infected && policy_.is_allowed &&
         policy_.is_allowed(path, result.virus_name.value_or(""))) {
@@ -249,10 +217,7 @@ class Guard {
   std::mutex settings_lock_;
   GuardSettings settings_;
   NoticeLanguage language_;
-  EngineState state_;
-  DatabaseLocations where_;
-  std::optional<std::string> record_file_;
-  std::unique_ptr<ScanRecord> record_;
+  ResidentScanner scanner_;
   std::mutex remembered_lock_;
   std::unordered_map<std::string, platform::FileVersion> remembered_;
   std::mutex output_lock_;
