@@ -52,11 +52,10 @@ struct WalkOptions {
 
 // A walk configured once, built by WalkBuilder, which yields the parallel form of the same
 // settings as well.
+class WalkBuilder;
+
 class SequentialWalk {
  public:
-  SequentialWalk(std::string root, WalkOptions options)
-      : root_(std::move(root)), options_(std::move(options)) {}
-
   // Depth-first walk in listing order, each folder's contents right after the folder itself.
   // Links are reported and never followed; the kernel's pseudo file systems are neither entered
   // nor visited; unreadable folders and entries are reported and skipped. A start folder that is
@@ -65,6 +64,10 @@ class SequentialWalk {
   bool run(const WalkVisitor& visit) const;
 
  private:
+  friend class WalkBuilder;
+  SequentialWalk(std::string root, WalkOptions options)
+      : root_(std::move(root)), options_(std::move(options)) {}
+
   std::string root_;
   WalkOptions options_;
 };

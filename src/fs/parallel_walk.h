@@ -83,12 +83,10 @@ struct ParallelWalkFigures {
 // keep rules and the skip visitor (called from any worker, so it must bear being called at once
 // from several); the listing reads the metadata of regular files alone, and a visitor's closed
 // call stands for leave_folder.
+class WalkBuilder;
+
 class ParallelWalk {
  public:
-  // `workers` 0: one per logical processor.
-  ParallelWalk(std::string root, WalkOptions options, std::size_t workers)
-      : root_(std::move(root)), options_(std::move(options)), workers_(workers) {}
-
   // One visitor for every worker. Fails with the system's words when the start folder cannot be
   // opened or listed.
   Status run(ParallelVisitor& visitor);
@@ -97,6 +95,11 @@ class ParallelWalk {
   const ParallelWalkFigures& figures() const { return figures_; }
 
  private:
+  friend class WalkBuilder;
+  // `workers` 0: one per logical processor.
+  ParallelWalk(std::string root, WalkOptions options, std::size_t workers)
+      : root_(std::move(root)), options_(std::move(options)), workers_(workers) {}
+
   class Run;
   std::string root_;
   WalkOptions options_;
