@@ -12,7 +12,7 @@
 #include "core/console.h"
 #include "core/events.h"
 #include "core/json.h"
-#include "fs/folder_walk.h"
+#include "fs/walk_builder.h"
 
 int main() {
   using Clock = std::chrono::steady_clock;
@@ -27,10 +27,11 @@ int main() {
       brivantor::cleaning::get_log_dirs(), brivantor::cleaning::get_app_cache_dirs()};
   for (const auto& list : lists) {
     for (const auto& folder : list) {
-      brivantor::walk_tree(folder, {.max_depth = 1 << 30}, [&](const brivantor::WalkEntry&) {
-        ++entries;
-        return brivantor::WalkControl::Continue;
-      });
+      brivantor::WalkBuilder(folder).max_depth(1 << 30).build().run(
+          [&](const brivantor::WalkEntry&) {
+            ++entries;
+            return brivantor::WalkControl::Continue;
+          });
     }
   }
   const auto walked = Clock::now();

@@ -99,7 +99,7 @@ int run_dupes(const CommandSurface& surface, const std::vector<std::string>& pat
                            human_size(count_in(field(result, "wasted_bytes"))) + " wasted");
     const std::uint64_t unreadable = count_in(field(result, "unreadable"));
     if (unreadable > 0) {
-      write_line(stderr, "brivantor: " + std::to_string(unreadable) + " entries could not be read");
+      write_line(stderr, "brivantor: " + std::to_string(unreadable) + " folders could not be read");
     }
   });
   if (!stopped) return code;

@@ -27,6 +27,13 @@ class TextArena {
   // A copy of `text` that lives as long as the arena.
   std::string_view keep(std::string_view text);
 
+  // Takes over the texts `other` kept, which then live as long as this arena; `other` starts
+  // afresh.
+  void adopt(TextArena&& other) {
+    for (auto& block : other.blocks_) blocks_.push_back(std::move(block));
+    other = TextArena();
+  }
+
  private:
   std::vector<std::unique_ptr<char[]>> blocks_;
   std::size_t block_left_ = 0;

@@ -30,25 +30,38 @@ class Walk {
   }
 
  private:
-  // False once the visitor stopped the walk.
+  // False once the visitor stopped the walk. Entries lie at `depth`, the folder itself one above.
   bool folder(const platform::Folder& folder, const std::string& folder_path, int depth) {
+    const auto unreadable = [&](const std::string& name, const std::string& error) {
+      skip(join_path(folder_path, name), SkipReason::Unreadable, depth, error);
+    };
+    bool going = true;
+    Status listed;
     if (!options_.list_before_visiting) {
-      bool going = true;
-      folder.list(options_.detail, [&](const platform::FolderEntry& entry) {
+      listed = folder.list(
+          options_.detail,
+          [&](const platform::FolderEntry& entry) {
+            going = this->entry(folder, folder_path, entry, depth);
+            return going;
+          },
+          unreadable);
+    } else {
+      std::vector<platform::FolderEntry> entries;
+      listed = folder.list(
+          options_.detail,
+          [&](const platform::FolderEntry& entry) {
+            entries.push_back(entry);
+            return true;
+          },
+          unreadable);
+      for (const platform::FolderEntry& entry : entries) {
         going = this->entry(folder, folder_path, entry, depth);
-        return going;
-      });
-      return going;
+        if (!going) break;
+      }
     }
-    std::vector<platform::FolderEntry> entries;
-    folder.list(options_.detail, [&](const platform::FolderEntry& entry) {
-      entries.push_back(entry);
-      return true;
-    });
-    for (const platform::FolderEntry& entry : entries) {
-      if (!this->entry(folder, folder_path, entry, depth)) return false;
-    }
-    return true;
+    if (!listed) skip(folder_path, SkipReason::Unreadable, depth - 1, listed.error());
+    listed_ = listed.ok();
+    return going;
   }
 
   bool entry(const platform::Folder& folder, const std::string& folder_path,
@@ -69,14 +82,16 @@ class Walk {
     if (const auto unfollowed = WalkPolicy::unfollowed(entry.kind)) skip(path, *unfollowed, depth);
     if (!is_folder || control == WalkControl::Skip || !policy_.enters_below(depth)) return true;
     auto child = folder.open_child(entry.name);
+    bool going = true;
+    listed_ = false;
     if (!child) {
-      skip(path, SkipReason::Unreadable, depth);
+      skip(path, SkipReason::Unreadable, depth, child.error());
     } else if (policy_.same_file_system() && policy_.leaves_file_system(child->mount())) {
       skip(path, SkipReason::OtherFileSystem, depth);
-      child.reset();
+    } else {
+      going = this->folder(*child, path, depth + 1);
     }
-    const bool going = !child || this->folder(*child, path, depth + 1);
-    if (options_.leave_folder) options_.leave_folder(item, child.has_value());
+    if (options_.leave_folder) options_.leave_folder(item, listed_);
     return going;
   }
 
@@ -89,6 +104,7 @@ class Walk {
   const WalkOptions& options_;
   const WalkVisitor& visit_;
   WalkPolicy policy_;
+  bool listed_ = false;  // whether the folder last left was listed whole
 };
 
 }  // namespace
@@ -103,11 +119,6 @@ std::string join_path(const std::string& folder, const std::string& name) {
 bool SequentialWalk::run(const WalkVisitor& visit) const {
   if (options_.max_depth < 1) return true;
   return Walk(options_, visit).start(root_);
-}
-
-bool walk_tree(const std::string& root, const WalkOptions& options, const WalkVisitor& visit) {
-  if (options.max_depth < 1) return true;
-  return Walk(options, visit).start(root);
 }
 
 }  // namespace brivantor

@@ -37,30 +37,37 @@ struct WalkOptions {
   // the cleaners need; whole-drive walks leave it off and go everywhere.
   bool same_mount = false;
   // Called once for every folder the visitor let the walk enter, after its entries; `listed` is
-  // false when the folder could not be opened. The entry's `folder` is the folder's parent.
+  // false when the folder could not be opened or listed. The entry's `folder` is the folder's
+  // parent.
   std::function<void(const WalkEntry& folder, bool listed)> leave_folder = {};
   // Told of every entry the walk did not read or enter, and why, so that no caller has to look
-  // again. Links and special files are visited first, then reported here.
+  // again. Links and special files are visited first, then reported here. A folder that could not
+  // be opened or listed, and an entry whose metadata could not be read, come with the system's
+  // words.
   SkipVisitor skipped = {};
   // What the person keeps: neither visited nor entered, reported as kept. Walks that select files
   // to act on or open take the user's list; walks that only measure leave it empty.
   std::shared_ptr<const KeepRules> keep = {};
 };
 
-// A walk configured once; see WalkBuilder for the parallel form of the same settings.
+// A walk configured once, built by WalkBuilder, which yields the parallel form of the same
+// settings as well.
+class WalkBuilder;
+
 class SequentialWalk {
  public:
-  SequentialWalk(std::string root, WalkOptions options)
-      : root_(std::move(root)), options_(std::move(options)) {}
-
   // Depth-first walk in listing order, each folder's contents right after the folder itself.
   // Links are reported and never followed; the kernel's pseudo file systems are neither entered
-  // nor visited; unreadable folders are skipped. A start folder that is itself a link is resolved
-  // once, and entries are reported below the folder it leads to. Returns false when the visitor
-  // stopped the walk.
+  // nor visited; unreadable folders and entries are reported and skipped. A start folder that is
+  // itself a link is resolved once, and entries are reported below the folder it leads to. Returns
+  // false when the visitor stopped the walk.
   bool run(const WalkVisitor& visit) const;
 
  private:
+  friend class WalkBuilder;
+  SequentialWalk(std::string root, WalkOptions options)
+      : root_(std::move(root)), options_(std::move(options)) {}
+
   std::string root_;
   WalkOptions options_;
 };
@@ -68,9 +75,6 @@ class SequentialWalk {
 // The walk depth that reaches the entries of folders `max_level` levels below the start folder
 // (the start folder is level 0, its entries sit at depth 1).
 int depth_through_level(int max_level);
-
-// SequentialWalk(root, options).run(visit).
-bool walk_tree(const std::string& root, const WalkOptions& options, const WalkVisitor& visit);
 
 // Joins a folder path and an entry name with one separator.
 std::string join_path(const std::string& folder, const std::string& name);

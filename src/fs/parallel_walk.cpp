@@ -1,9 +1,12 @@
 #include "fs/parallel_walk.h"
 
+#include <algorithm>
+#include <optional>
 #include <vector>
 
 #include "fs/folder_walk.h"
 #include "fs/walk_tasks.h"
+#include "platform/start_folder.h"
 
 namespace brivantor {
 namespace {
@@ -37,27 +40,66 @@ std::string ParallelFolder::path() const {
 
 class ParallelWalk::Run {
  public:
-  Run(ParallelWalk& walk, ParallelVisitor& visitor)
-      : walk_(walk), policy_(walk.policy_), visitor_(visitor), tasks_(walk.workers_) {}
+  explicit Run(ParallelWalk& walk)
+      : walk_(walk),
+        options_(walk.options_),
+        policy_(options_.max_depth, options_.same_mount),
+        tasks_(walk.workers_) {}
+
+  std::size_t workers() const { return tasks_.workers(); }
+  // One visitor per worker, or one for all; set before the start.
+  void use(std::vector<ParallelVisitor*> visitors) { visitors_ = std::move(visitors); }
 
   Status start() {
-    auto root = platform::SpaceFolder::open_start(walk_.root_);
-    if (!root) return Status::failure(root.error());
+    const std::string& root_path = walk_.root_;
+    if (options_.max_depth < 1) return {};
+    if (kept(root_path) || kept(platform::resolved_start_folder(root_path))) {
+      report(root_path, SkipReason::Kept, 0, {});
+      return {};
+    }
+    auto root = platform::SpaceFolder::open_start(root_path);
+    if (!root) {
+      report(root_path, SkipReason::Unreadable, 0, root.error());
+      return Status::failure(root.error());
+    }
     const auto facts = root->facts();
-    if (!facts) return Status::failure("unreadable folder");
+    if (!facts) {
+      report(root_path, SkipReason::Unreadable, 0, "unreadable folder");
+      return Status::failure("unreadable folder");
+    }
     policy_.set_root_mount(facts->mount);
     tasks_.run_and_wait([&] {
-      ParallelFolder* folder = make(nullptr, walk_.root_, 0).release();
-      visitor_.opened(*folder, *facts);
+      ParallelFolder* folder = make(nullptr, root_path, 0).release();
+      visitor().opened(*folder, *facts);
       list(std::make_shared<const platform::SpaceFolder>(std::move(*root)), folder);
     });
     walk_.figures_ = ParallelWalkFigures{peak_open_.load(), peak_bytes_.load()};
+    if (!root_listing_.ok()) return root_listing_;
     return {};
   }
 
  private:
+  ParallelVisitor& visitor() {
+    if (visitors_.size() == 1) return *visitors_.front();
+    return *visitors_[std::min(WalkTasks::current_worker(), visitors_.size() - 1)];
+  }
+
+  bool kept(const std::string& path) const { return options_.keep && options_.keep->keeps(path); }
+
+  // Only the skip visitor needs the path, and building it walks up the folder's parents.
+  void report(const std::string& path, SkipReason reason, int depth, std::string_view error) {
+    if (options_.skipped) options_.skipped(Skipped{path, reason, depth, error});
+  }
+
+  void skip(const ParallelFolder& in, std::string_view name, SkipReason reason,
+            std::string_view error) {
+    visitor().skipped(in, name, reason, error);
+    if (options_.skipped)
+      report(join_path(in.path(), std::string(name)), reason, in.depth + 1, error);
+  }
+
   std::unique_ptr<ParallelFolder> make(ParallelFolder* parent, std::string name, int depth) {
-    auto folder = visitor_.make_folder();
+    auto folder = visitor().make_folder();
     folder->parent = parent;
     folder->name = std::move(name);
     folder->depth = depth;
@@ -67,34 +109,60 @@ class ParallelWalk::Run {
   }
 
   void list(const Handle& handle, ParallelFolder* folder) {
+    ParallelVisitor& visitor = this->visitor();
+    const bool keeps = options_.keep && !options_.keep->empty();
+    // Built once per folder, and only when there are keep rules to judge its entries by.
+    std::optional<std::string> folder_path;
     std::uint64_t entries = 0;
-    const bool listed = handle->list([&](const platform::SpaceEntry& entry) {
-      ++entries;
-      if (entry.kind == platform::EntryKind::Folder) {
-        folder->pending.fetch_add(1);
-        tasks_.run([this, handle, folder, name = std::string(entry.name)]() mutable {
-          enter(handle, folder, std::move(name));
+    const Status listed = handle->list(
+        [&](const platform::SpaceEntry& entry) {
+          ++entries;
+          if (entry.kind == platform::EntryKind::Folder) {
+            folder->pending.fetch_add(1);
+            tasks_.run([this, handle, folder, name = std::string(entry.name)]() mutable {
+              enter(handle, folder, std::move(name));
+            });
+            return !visitor.cancelled();
+          }
+          if (keeps) {
+            if (!folder_path) folder_path = folder->path();
+            if (kept(join_path(*folder_path, std::string(entry.name)))) {
+              skip(*folder, entry.name, SkipReason::Kept, {});
+              return !visitor.cancelled();
+            }
+          }
+          visitor.entry(*folder, entry);
+          if (const auto why = WalkPolicy::unfollowed(entry.kind))
+            skip(*folder, entry.name, *why, {});
+          return !visitor.cancelled();
+        },
+        [&](std::string_view name, const std::string& error) {
+          skip(*folder, name, SkipReason::Unreadable, error);
         });
+    if (!listed) {
+      if (folder->parent != nullptr) {
+        skip(*folder->parent, folder->name, SkipReason::Unreadable, listed.error());
       } else {
-        visitor_.entry(*folder, entry);
-        if (const auto why = WalkPolicy::unfollowed(entry.kind))
-          visitor_.skipped(*folder, entry.name, *why, {});
+        report(folder->name, SkipReason::Unreadable, 0, listed.error());
+        root_listing_ = listed;
       }
-      return !visitor_.cancelled();
-    });
-    if (!listed && folder->parent != nullptr)
-      visitor_.skipped(*folder->parent, folder->name, SkipReason::Unreadable, {});
-    visitor_.listed(*folder, entries);
+    }
+    visitor.listed(*folder, entries);
     finish_part(folder);
   }
 
   void enter(const Handle& parent_handle, ParallelFolder* parent, std::string name) {
-    if (visitor_.cancelled()) {
+    if (visitor().cancelled()) {
       finish_part(parent);
       return;
     }
     if (WalkPolicy::kernel_folder(name, [&] { return join_path(parent->path(), name); })) {
-      visitor_.skipped(*parent, name, SkipReason::KernelFolder, {});
+      skip(*parent, name, SkipReason::KernelFolder, {});
+      finish_part(parent);
+      return;
+    }
+    if (options_.keep && !options_.keep->empty() && kept(join_path(parent->path(), name))) {
+      skip(*parent, name, SkipReason::Kept, {});
       finish_part(parent);
       return;
     }
@@ -105,19 +173,24 @@ class ParallelWalk::Run {
       return;
     }
     auto opened = parent_handle->open_child(folder->name);
-    const auto facts = opened ? opened->facts() : std::optional<platform::SpaceFolderFacts>{};
+    if (!opened) {
+      skip(*parent, folder->name, SkipReason::Unreadable, opened.error());
+      finish_part(folder);
+      return;
+    }
+    const auto facts = opened->facts();
     if (!facts) {
-      visitor_.skipped(*parent, folder->name, SkipReason::Unreadable, {});
+      skip(*parent, folder->name, SkipReason::Unreadable, "unreadable folder");
       finish_part(folder);
       return;
     }
     // A folder mounted below the start shows as an empty folder: another disk's space is not ours.
     if (policy_.leaves_file_system(facts->mount)) {
-      visitor_.skipped(*parent, folder->name, SkipReason::OtherFileSystem, {});
+      skip(*parent, folder->name, SkipReason::OtherFileSystem, {});
       finish_part(folder);
       return;
     }
-    visitor_.opened(*folder, *facts);
+    visitor().opened(*folder, *facts);
     list(std::make_shared<const platform::SpaceFolder>(std::move(*opened)), folder);
   }
 
@@ -127,19 +200,39 @@ class ParallelWalk::Run {
       ParallelFolder* parent = folder->parent;
       open_.fetch_sub(1);
       bytes_.fetch_sub(folder->name.size());
-      visitor_.closed(std::unique_ptr<ParallelFolder>(folder));
+      visitor().closed(std::unique_ptr<ParallelFolder>(folder));
       if (parent == nullptr) return;
       folder = parent;
     }
   }
 
   ParallelWalk& walk_;
+  const WalkOptions& options_;
   WalkPolicy policy_;
-  ParallelVisitor& visitor_;
+  std::vector<ParallelVisitor*> visitors_;
   WalkTasks tasks_;
+  Status root_listing_;  // written by the one worker that lists the start folder
   std::atomic<std::uint64_t> open_{0}, bytes_{0}, peak_open_{0}, peak_bytes_{0};
 };
 
-Status ParallelWalk::run(ParallelVisitor& visitor) { return Run(*this, visitor).start(); }
+Status ParallelWalk::run(ParallelVisitor& visitor) {
+  Run run(*this);
+  run.use({&visitor});
+  return run.start();
+}
+
+Status ParallelWalk::run(ParallelVisitorBuilder& builder) {
+  Run run(*this);
+  std::vector<std::unique_ptr<ParallelVisitor>> owned;
+  std::vector<ParallelVisitor*> visitors;
+  for (std::size_t i = 0; i < run.workers(); ++i) {
+    owned.push_back(builder.build());
+    visitors.push_back(owned.back().get());
+  }
+  run.use(std::move(visitors));
+  const Status walked = run.start();
+  for (auto& visitor : owned) builder.merge(std::move(visitor));
+  return walked;
+}
 
 }  // namespace brivantor

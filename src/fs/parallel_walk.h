@@ -13,6 +13,7 @@
 #include <string_view>
 
 #include "core/expected.h"
+#include "fs/folder_walk.h"
 #include "fs/walk_policy.h"
 #include "platform/folder_space.h"
 
@@ -37,7 +38,9 @@ struct ParallelFolder {
   std::atomic<std::size_t> pending{1};  // its own listing plus each subfolder under way
 };
 
-// What a parallel walk calls, from any of its workers.
+// What a parallel walk calls, from any of its workers; or, when each worker has its own (see
+// ParallelVisitorBuilder), from that worker alone. A folder's opened, entry and listed calls come
+// from one worker; its closed call may come from another.
 class ParallelVisitor {
  public:
   virtual ~ParallelVisitor() = default;
@@ -52,12 +55,22 @@ class ParallelVisitor {
   virtual void entry(ParallelFolder&, const platform::SpaceEntry&) {}
   // The folder's listing ended; `entries` counts all it held, subfolders included.
   virtual void listed(ParallelFolder&, std::uint64_t) {}
-  // An entry of `in` that was not read or entered, and why.
+  // An entry of `in` that was not read or entered, why, and the system's words when it gave any.
+  // Kept entries are neither visited nor entered, as in the sequential walk.
   virtual void skipped(const ParallelFolder&, std::string_view, SkipReason, std::string_view) {}
   // The folder and everything below it are done; its parent is still open.
   virtual void closed(std::unique_ptr<ParallelFolder> folder) = 0;
   // Asked before each folder and each entry.
   virtual bool cancelled() const { return false; }
+};
+
+// Gives each worker of a walk its own visitor, so that what a worker gathers is never fought over,
+// and takes them back, in worker order, once the walk has ended, for their figures to be merged.
+class ParallelVisitorBuilder {
+ public:
+  virtual ~ParallelVisitorBuilder() = default;
+  virtual std::unique_ptr<ParallelVisitor> build() = 0;
+  virtual void merge(std::unique_ptr<ParallelVisitor> visitor) = 0;
 };
 
 // What the walk held at most at any one time: its own bookkeeping, apart from the visitor's.
@@ -66,20 +79,30 @@ struct ParallelWalkFigures {
   std::uint64_t peak_name_bytes = 0;  // names kept by the open folders
 };
 
+// Built by WalkBuilder. Of the walk's options it applies the depth, the file-system rule, the
+// keep rules and the skip visitor (called from any worker, so it must bear being called at once
+// from several); the listing reads the metadata of regular files alone, and a visitor's closed
+// call stands for leave_folder.
+class WalkBuilder;
+
 class ParallelWalk {
  public:
-  // `workers` 0: one per logical processor.
-  ParallelWalk(std::string root, WalkPolicy policy, std::size_t workers)
-      : root_(std::move(root)), policy_(policy), workers_(workers) {}
-
-  // Fails with the system's words when the start folder cannot be opened.
+  // One visitor for every worker. Fails with the system's words when the start folder cannot be
+  // opened or listed.
   Status run(ParallelVisitor& visitor);
+  // One visitor per worker, handed back to `builder` once the walk has ended, whatever its end.
+  Status run(ParallelVisitorBuilder& builder);
   const ParallelWalkFigures& figures() const { return figures_; }
 
  private:
+  friend class WalkBuilder;
+  // `workers` 0: one per logical processor.
+  ParallelWalk(std::string root, WalkOptions options, std::size_t workers)
+      : root_(std::move(root)), options_(std::move(options)), workers_(workers) {}
+
   class Run;
   std::string root_;
-  WalkPolicy policy_;
+  WalkOptions options_;
   std::size_t workers_;
   ParallelWalkFigures figures_;
 };

@@ -21,6 +21,12 @@ class WalkTasks {
   // Runs `first` and returns once it and every task started since have ended.
   void run_and_wait(std::function<void()> first);
 
+  // How many workers run the tasks, the caller of run_and_wait among them.
+  std::size_t workers() const;
+  // Which of them runs the calling task, from 0 to workers() - 1: each task runs whole on one
+  // worker, so state kept per worker needs no lock.
+  static std::size_t current_worker();
+
  private:
   struct Pool;
   std::unique_ptr<Pool> pool_;

@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 
+#include "core/expected.h"
 #include "platform/file_identity.h"
 
 namespace brivantor::platform {
@@ -60,12 +61,20 @@ class Folder {
   Folder& operator=(const Folder&) = delete;
   ~Folder();
 
-  // Opens a subfolder by name; fails on links and on anything that is not a folder.
-  std::optional<Folder> open_child(const std::string& name) const;
+  // Opens a subfolder by name; fails, with the system's words, on links, on anything that is not
+  // a folder and on a folder that cannot be opened.
+  Expected<Folder> open_child(const std::string& name) const;
+
+  // Told of an entry whose metadata could not be read: its name and the system's words.
+  using UnreadableEntry = std::function<void(const std::string& name, const std::string& error)>;
 
   // Calls `visit` for every entry in the order the system lists them ("." and ".." excluded)
-  // until it returns false. Entries whose metadata cannot be read are skipped.
-  void list(ListDetail detail, const std::function<bool(const FolderEntry&)>& visit) const;
+  // until it returns false. An entry whose metadata cannot be read goes to `unreadable` instead.
+  // Fails with the system's words when the folder cannot be listed (a folder readable but not
+  // searchable opens and still cannot be), or when the listing breaks off; the entries before
+  // the break were visited.
+  Status list(ListDetail detail, const std::function<bool(const FolderEntry&)>& visit,
+              const UnreadableEntry& unreadable = {}) const;
 
   // Removes the named file or link of this folder; a link goes as a link, its target stays.
   bool remove_entry(const std::string& name) const;

@@ -44,16 +44,22 @@ class SpaceFolder {
   SpaceFolder& operator=(const SpaceFolder&) = delete;
   ~SpaceFolder();
 
-  // Fails on links and on anything that is not a folder.
-  std::optional<SpaceFolder> open_child(const std::string& name) const;
+  // Fails, with the system's words, on links, on anything that is not a folder and on a folder
+  // that cannot be opened.
+  Expected<SpaceFolder> open_child(const std::string& name) const;
 
   // The file system that holds this folder.
   std::optional<std::uint64_t> device() const;
   std::optional<SpaceFolderFacts> facts() const;
 
-  // Every entry in listing order until `visit` answers false; false when the folder cannot be
-  // listed at all. Entries whose metadata cannot be read are skipped.
-  bool list(const std::function<bool(const SpaceEntry&)>& visit) const;
+  // Told of an entry whose metadata could not be read: its name and the system's words.
+  using UnreadableEntry = std::function<void(std::string_view name, const std::string& error)>;
+
+  // Every entry in listing order until `visit` answers false. An entry whose metadata cannot be
+  // read goes to `unreadable` instead. Fails with the system's words when the folder cannot be
+  // listed, or when the listing breaks off.
+  Status list(const std::function<bool(const SpaceEntry&)>& visit,
+              const UnreadableEntry& unreadable = {}) const;
 
  private:
   explicit SpaceFolder(int handle) : handle_(handle) {}

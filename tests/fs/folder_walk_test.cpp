@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <map>
 
+#include "fs/walk_builder.h"
 #include "platform/linux/test_hooks.h"
 #include "platform/pseudo_filesystems.h"
 #include "support/temp_folder.h"
@@ -16,6 +17,10 @@ namespace {
 using platform::EntryKind;
 using testing::TempFolder;
 
+bool sequential_walk(const std::string& root, WalkOptions options, const WalkVisitor& visit) {
+  return WalkBuilder(root, std::move(options)).build().run(visit);
+}
+
 struct Seen {
   std::map<std::string, std::pair<EntryKind, int>> entries;  // relative path -> kind, depth
   std::vector<std::string> order;
@@ -24,7 +29,7 @@ struct Seen {
 Seen walk(const TempFolder& tree, int max_depth) {
   Seen seen;
   const std::string root = tree.str();
-  walk_tree(root, WalkOptions{.max_depth = max_depth}, [&](const WalkEntry& item) {
+  sequential_walk(root, WalkOptions{.max_depth = max_depth}, [&](const WalkEntry& item) {
     const std::string relative = item.path.substr(root.size() + 1);
     seen.entries[relative] = {item.entry.kind, item.depth};
     seen.order.push_back(relative);
@@ -77,13 +82,13 @@ TEST(WalkTree, StopsWhenTheVisitorSaysSoAndSurvivesAMissingRoot) {
   TempFolder tree;
   for (int i = 0; i < 20; ++i) tree.write("f" + std::to_string(i));
   int visited = 0;
-  const bool finished = walk_tree(tree.str(), WalkOptions{.max_depth = 1}, [&](const WalkEntry&) {
-    return ++visited == 5 ? WalkControl::Stop : WalkControl::Continue;
-  });
+  const bool finished = sequential_walk(
+      tree.str(), WalkOptions{.max_depth = 1},
+      [&](const WalkEntry&) { return ++visited == 5 ? WalkControl::Stop : WalkControl::Continue; });
   EXPECT_FALSE(finished);
   EXPECT_EQ(visited, 5);
-  EXPECT_TRUE(walk_tree(tree.str() + "/missing", WalkOptions{.max_depth = 3},
-                        [](const WalkEntry&) { return WalkControl::Continue; }));
+  EXPECT_TRUE(sequential_walk(tree.str() + "/missing", WalkOptions{.max_depth = 3},
+                              [](const WalkEntry&) { return WalkControl::Continue; }));
 }
 
 TEST(WalkTree, SkipKeepsAFolderOutAndLeaveFolderClosesEachEnteredFolderAfterItsEntries) {
@@ -98,7 +103,7 @@ TEST(WalkTree, SkipKeepsAFolderOutAndLeaveFolderClosesEachEnteredFolderAfterItsE
   options.leave_folder = [&](const WalkEntry& folder, bool listed) {
     events.push_back("leave " + relative(folder.path) + (listed ? "" : " unlisted"));
   };
-  walk_tree(root, options, [&](const WalkEntry& item) {
+  sequential_walk(root, options, [&](const WalkEntry& item) {
     events.push_back(relative(item.path));
     // A folder that disappears between its listing and its opening is still closed once.
     if (item.entry.name == "vanishing") std::filesystem::remove(item.path);
@@ -125,7 +130,7 @@ TEST(WalkTree, ListingFirstLetsTheVisitorRemoveWhatItVisits) {
   options.leave_folder = [&](const WalkEntry& folder, bool) {
     EXPECT_TRUE(folder.folder.remove_empty_child(folder.entry.name));
   };
-  walk_tree(tree.str(), options, [&](const WalkEntry& item) {
+  sequential_walk(tree.str(), options, [&](const WalkEntry& item) {
     if (item.entry.kind == EntryKind::File && item.folder.remove_entry(item.entry.name)) ++removed;
     return WalkControl::Continue;
   });
@@ -142,7 +147,7 @@ TEST(WalkTree, AStartFolderThatIsALinkIsWalkedWhereItLeadsAndLinksBelowStayUnfol
   std::filesystem::create_directory_symlink(place.path() / "real-cache", place.path() / "cache");
   std::filesystem::create_directory_symlink(outside.path(), place.path() / "real-cache/app/out");
   std::vector<std::string> paths;
-  walk_tree(place.str() + "/cache", WalkOptions{.max_depth = 10}, [&](const WalkEntry& item) {
+  sequential_walk(place.str() + "/cache", WalkOptions{.max_depth = 10}, [&](const WalkEntry& item) {
     paths.push_back(item.path);
     return WalkControl::Continue;
   });
@@ -170,7 +175,7 @@ TEST(PseudoFileSystems, NoWalkEntersOrReportsThemWhateverItsStartFolder) {
   platform::linux_side::set_system_root(root.str());
   for (const std::string& start : {root.str(), root.str() + "/home/..", root.str() + "/"}) {
     std::vector<std::string> seen;
-    walk_tree(start, WalkOptions{.max_depth = 10}, [&](const WalkEntry& item) {
+    sequential_walk(start, WalkOptions{.max_depth = 10}, [&](const WalkEntry& item) {
       seen.push_back(item.path.substr(start.size()));
       return WalkControl::Continue;
     });

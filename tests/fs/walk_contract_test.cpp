@@ -1,8 +1,10 @@
 // Every walker of the program over one hostile tree: a linked folder, a linked file, a FIFO, the
-// kernel's folder names under a fake system root, an unreadable folder (when not run as root,
-// who reads everything) and a bind mount of a folder of the same disk (when run as root, who
-// alone may make one). Each walker must take the same regular files, and the walks must say why
-// they left out what they left out.
+// kernel's folder names under a fake system root, a folder that may be listed but not searched
+// (r--) and one that may not even be opened (---), and a bind mount of a folder of the same disk
+// (when run as root, who alone may make one). Each walker must take the same regular files, say
+// that it could not read the two folders, and the walks must say why they left out what they left
+// out. Root reads everything, so run as root the walkers run as another user; the fixture is made
+// before, as root, and readable to that user.
 
 #include <gtest/gtest.h>
 #include <sys/mount.h>
@@ -10,20 +12,25 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <mutex>
 #include <optional>
 #include <set>
 
+#include "commands/analyzer/analyzer.h"
 #include "commands/analyzer/large_files.h"
 #include "commands/clamav_scanner/clamav_selection.h"
 #include "commands/cleaner/cleanable_records.h"
 #include "commands/cleaner/cleaner_walk.h"
 #include "commands/disk_analysis/disk_analysis.h"
 #include "commands/disk_map/map_walk.h"
+#include "commands/duplicates/duplicate_walk.h"
 #include "commands/junk_detector/junk_detector.h"
+#include "commands/malware_detector/malware_detector.h"
 #include "fs/walk_builder.h"
+#include "platform/linux/stat_entry.h"
 #include "platform/linux/test_hooks.h"
 #include "support/temp_folder.h"
 
@@ -35,6 +42,41 @@ using testing::ScopedEnv;
 using testing::TempFolder;
 
 constexpr std::uint64_t kBig = 150'000'000;  // large to the large-file search, sparse on disk
+constexpr uid_t kNobody = 65534;
+// The folders no walker can read: the first opens but cannot be listed, the second cannot be
+// opened.
+const char* const kUnreadable[] = {"locked", "sealed"};
+constexpr std::uint64_t kUnreadableCount = std::size(kUnreadable);
+
+// Run as root, the calling process acts as nobody while it lives. setresuid goes through the C
+// library, which changes every thread of the process, the walks' pools included; the saved user
+// stays root, so that root comes back at the end.
+class AsAnotherUser {
+ public:
+  AsAnotherUser() {
+    if (geteuid() != 0) return;
+    // The program never changes its user and keeps the first answer it reads; it must be root's.
+    platform::linux_side::effective_user();
+    if (setresgid(-1, kNobody, -1) != 0) return;
+    if (setresuid(-1, kNobody, -1) != 0) {
+      setresgid(-1, 0, -1);
+      return;
+    }
+    dropped_ = true;
+  }
+  ~AsAnotherUser() {
+    if (!dropped_) return;
+    EXPECT_EQ(setresuid(-1, 0, -1), 0);
+    EXPECT_EQ(setresgid(-1, 0, -1), 0);
+  }
+  AsAnotherUser(const AsAnotherUser&) = delete;
+  AsAnotherUser& operator=(const AsAnotherUser&) = delete;
+  // False when the test runs as root and could not leave it: the unreadable rows cannot hold.
+  bool holds() const { return dropped_ || geteuid() != 0; }
+
+ private:
+  bool dropped_ = false;
+};
 
 // A bind mount that goes before the folders it joins.
 class BindMount {
@@ -64,15 +106,20 @@ class WalkContract : public ::testing::Test {
     for (const char* kernel : {"proc", "sys", "dev", "run"})
       root.sparse(std::string(kernel) + "/inside.tmp", kBig);
     platform::linux_side::set_system_root(root.str());
-    if (geteuid() != 0) {
-      root.sparse("locked/hidden.tmp", kBig);
-      fs::permissions(root.path() / "locked", fs::perms::none);
-      unreadable = true;
-    }
+    for (const char* folder : kUnreadable) root.sparse(std::string(folder) + "/hidden.tmp", kBig);
+    fs::permissions(root.path() / "locked",
+                    fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    fs::permissions(root.path() / "sealed", fs::perms::none);
     elsewhere.sparse("mounted.tmp", kBig);
     root.folder("bound");
     bound.emplace(elsewhere.path(), root.path() / "bound");
     if (!bound->mounted()) root.sparse("bound/plain.tmp", kBig);
+    // Made by mkdtemp for their owner alone; the other user must reach them.
+    for (const TempFolder* folder : {&outside, &elsewhere, &root}) {
+      fs::permissions(folder->path(), fs::perms::owner_all | fs::perms::group_read |
+                                          fs::perms::group_exec | fs::perms::others_read |
+                                          fs::perms::others_exec);
+    }
   }
   void TearDown() override {
     platform::linux_side::set_system_root("");
@@ -96,7 +143,6 @@ class WalkContract : public ::testing::Test {
   TempFolder elsewhere;
   TempFolder root;
   std::optional<BindMount> bound;  // declared last: unmounted before the folders go
-  bool unreadable = false;
 };
 
 using Taken = std::set<std::string>;
@@ -110,6 +156,13 @@ void collect_map_files(const MapNode& node, const std::string& prefix, Taken& ta
   }
 }
 
+DuplicateWalkSettings duplicate_settings(const std::string& root) {
+  DuplicateWalkSettings settings;
+  settings.roots = {root};
+  settings.workers = 2;
+  return settings;
+}
+
 struct Walker {
   const char* name;
   bool stays_on_file_system;
@@ -118,6 +171,8 @@ struct Walker {
 
 TEST_F(WalkContract, EveryWalkerTakesTheSameRegularFiles) {
   ScopedEnv home("HOME", root.str());
+  const AsAnotherUser user;
+  ASSERT_TRUE(user.holds());
   const Walker walkers[] = {
       {"sequential walk", false,
        [](const WalkContract& t) {
@@ -153,7 +208,7 @@ TEST_F(WalkContract, EveryWalkerTakesTheSameRegularFiles) {
          if (!walked) return taken;
          collect_map_files(walked->tree, "", taken);
          EXPECT_EQ(walked->tree.files, taken.size());
-         EXPECT_EQ(walked->unreadable, t.unreadable ? 1U : 0U);
+         EXPECT_EQ(walked->unreadable, kUnreadableCount);
          return taken;
        }},
       {"cleaning scan", true,
@@ -200,6 +255,13 @@ TEST_F(WalkContract, EveryWalkerTakesTheSameRegularFiles) {
          }
          return taken;
        }},
+      {"duplicate search", true,
+       [](const WalkContract& t) {
+         const WalkedFiles found = walk_for_duplicates(duplicate_settings(t.root.str()), {});
+         Taken taken;
+         for (const WalkedFile& file : found.files) taken.insert(t.relative(found.path_of(file)));
+         return taken;
+       }},
       {"disk analysis", false,
        [](const WalkContract& t) {
          NoEvents window;
@@ -224,40 +286,130 @@ TEST_F(WalkContract, EveryWalkerTakesTheSameRegularFiles) {
   }
 }
 
-TEST_F(WalkContract, BothWalksSayWhyTheyLeftAnEntryOut) {
-  std::map<std::string, SkipReason> want{
-      {"linked", SkipReason::Link},          {"link.tmp", SkipReason::Link},
-      {"pipe.tmp", SkipReason::SpecialFile}, {"proc", SkipReason::KernelFolder},
-      {"sys", SkipReason::KernelFolder},     {"dev", SkipReason::KernelFolder},
-      {"run", SkipReason::KernelFolder}};
-  if (unreadable) want.emplace("locked", SkipReason::Unreadable);
-  if (bound->mounted()) want.emplace("bound", SkipReason::OtherFileSystem);
+// Each report reads "reason: error", the error being the system's words when it gave any.
+using Reports = std::map<std::string, std::string>;
 
-  std::map<std::string, SkipReason> sequential;
-  WalkOptions options{.max_depth = kEveryLevel, .same_mount = true};
-  options.skipped = [&](const Skipped& skipped) {
-    sequential.emplace(relative(skipped.path), skipped.reason);
+std::string report_of(SkipReason reason, std::string_view error) {
+  return std::string(skip_reason_name(reason)) + ": " + std::string(error);
+}
+
+TEST_F(WalkContract, BothWalksSayWhyTheyLeftAnEntryOut) {
+  const std::string denied = std::generic_category().message(EACCES);
+  Reports want{{"linked", "link: "},
+               {"link.tmp", "link: "},
+               {"pipe.tmp", "special-file: "},
+               {"proc", "kernel-folder: "},
+               {"sys", "kernel-folder: "},
+               {"dev", "kernel-folder: "},
+               {"run", "kernel-folder: "},
+               {"locked", "unreadable: " + denied},
+               {"sealed", "unreadable: " + denied}};
+  if (bound->mounted()) want.emplace("bound", "other-file-system: ");
+  const AsAnotherUser user;
+  ASSERT_TRUE(user.holds());
+
+  // Both walks tell the skip visitor; the parallel one tells its own visitor as well, from any of
+  // its workers.
+  std::mutex lock;
+  Reports sequential, parallel_options;
+  Reports* into = &sequential;
+  const auto skipped = [&](const Skipped& skipped) {
+    std::lock_guard guard(lock);
+    into->emplace(relative(skipped.path), report_of(skipped.reason, skipped.error));
   };
-  WalkBuilder(root.str(), options).build().run([](const WalkEntry&) {
-    return WalkControl::Continue;
-  });
+  const WalkBuilder walk =
+      WalkBuilder(root.str()).max_depth(kEveryLevel).same_file_system(true).skipped(skipped);
+  walk.build().run([](const WalkEntry&) { return WalkControl::Continue; });
   EXPECT_EQ(sequential, want);
 
   struct Reasons : ParallelVisitor {
     std::mutex lock;
-    std::map<std::string, SkipReason> seen;
+    Reports seen;
     std::string root;
     void skipped(const ParallelFolder& in, std::string_view name, SkipReason reason,
-                 std::string_view) override {
+                 std::string_view error) override {
       std::lock_guard guard(lock);
       const std::string path = join_path(in.path(), std::string(name));
-      seen.emplace(path.substr(root.size() + 1), reason);
+      seen.emplace(path.substr(root.size() + 1), report_of(reason, error));
     }
     void closed(std::unique_ptr<ParallelFolder>) override {}
   } parallel;
   parallel.root = root.str();
-  EXPECT_TRUE(WalkBuilder(root.str(), options).build_parallel(2).run(parallel));
+  into = &parallel_options;
+  EXPECT_TRUE(walk.build_parallel(2).run(parallel));
   EXPECT_EQ(parallel.seen, want);
+  EXPECT_EQ(parallel_options, want);
+}
+
+// What each walker answers about the folders it could not read.
+struct Counter {
+  const char* name;
+  std::function<std::uint64_t(const WalkContract&)> unreadable;
+};
+
+TEST_F(WalkContract, EveryWalkerSaysItCouldNotReadTheFolders) {
+  ScopedEnv home("HOME", root.str());
+  const AsAnotherUser user;
+  ASSERT_TRUE(user.holds());
+  const Counter counters[] = {
+      {"home walk",
+       [](const WalkContract& t) {
+         return home_walk(t.root.str(), [](const WalkEntry&) { return WalkControl::Continue; });
+       }},
+      {"disk map",
+       [](const WalkContract& t) {
+         const auto walked = walk_disk_map(t.root.str(), {.depth = 10, .children = 1000}, {});
+         return walked ? walked->unreadable : 0;
+       }},
+      {"duplicate search",
+       [](const WalkContract& t) {
+         return walk_for_duplicates(duplicate_settings(t.root.str()), {}).unreadable;
+       }},
+      {"cleaning scan",
+       [](const WalkContract& t) {
+         cleaning::CleanableRecords records;
+         cleaning::ScanTally tally{.records = &records};
+         cleaning::scan_directory(t.root.str(), cleaning::Selection::EveryFile, "temp", tally);
+         return std::uint64_t{tally.unreadable};
+       }},
+      {"large-file search",
+       [](const WalkContract&) {
+         const auto found = find_large_file_records(100, nullptr, kEveryLevel);
+         return found ? found->unreadable() : 0;
+       }},
+      {"signature selection",
+       [](const WalkContract& t) {
+         const auto files = select_files({t.root.str(), true, 1000, false});
+         return files ? files->unreadable : 0;
+       }},
+      {"junk search",
+       [](const WalkContract& t) {
+         NoEvents window;
+         JunkPlaces places = junk_places(t.root.str(), std::nullopt);
+         // The system's own log folder holds folders only its owners read.
+         std::erase_if(places.log_folders, [&](const std::string& folder) {
+           return !folder.starts_with(t.root.str() + "/");
+         });
+         std::uint64_t unreadable = 0;
+         scan_for_junk(places, window, &unreadable);
+         return unreadable;
+       }},
+      {"heuristic scan",
+       [](const WalkContract& t) {
+         NoEvents window;
+         std::uint64_t unreadable = 0;
+         scan_for_malware(t.root.str(), 100, kQuietMalwareScan, window, &unreadable);
+         return unreadable;
+       }},
+      {"disk analysis",
+       [](const WalkContract& t) {
+         NoEvents window;
+         return std::uint64_t{
+             analyze_folder_tree(t.root.str(), AnalysisBounds{}, window).unreadable};
+       }},
+  };
+  for (const Counter& counter : counters)
+    EXPECT_EQ(counter.unreadable(*this), kUnreadableCount) << counter.name;
 }
 
 TEST(WalkStart, AnUnreadableStartFolderIsReportedWithTheSystemsWords) {

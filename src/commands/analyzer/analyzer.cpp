@@ -1,6 +1,7 @@
 #include "commands/analyzer/analyzer.h"
 
 #include "core/console.h"
+#include "fs/walk_builder.h"
 #include "platform/folder_listing.h"
 #include "platform/folders.h"
 #include "platform/volume.h"
@@ -30,8 +31,16 @@ Expected<DiskInformation> disk_information_query(const std::string& path) {
   return DiskInformation{figures->total, used, figures->free};
 }
 
-void home_walk(const std::string& home, const WalkVisitor& visit) {
-  walk_tree(home, WalkOptions{.max_depth = kHomeWalkDepth}, visit);
+std::uint64_t home_walk(const std::string& home, const WalkVisitor& visit) {
+  std::uint64_t unreadable = 0;
+  WalkBuilder(home)
+      .max_depth(kHomeWalkDepth)
+      .skipped([&](const Skipped& skipped) {
+        if (skipped.reason == SkipReason::Unreadable) ++unreadable;
+      })
+      .build()
+      .run(visit);
+  return unreadable;
 }
 
 bool is_large_file(const platform::FolderEntry& entry) {
@@ -55,13 +64,14 @@ Answer analyze_disk() {
   if (!home) return Answer::fail("Impossible de trouver le répertoire home");
 
   LargeFileTally large_files;
-  home_walk(*home, [&](const WalkEntry& item) {
+  const std::uint64_t unreadable = home_walk(*home, [&](const WalkEntry& item) {
     if (is_large_file(item.entry)) {
       ++large_files.count;
       large_files.size += item.entry.size;
     }
     return WalkControl::Continue;
   });
+  if (unreadable > 0) console::info(std::to_string(unreadable) + " folders could not be read");
 
   const std::string root = platform::volume_root(*home);
   console::info("📊 Getting disk info for: " + utf8_lossy(root));

@@ -43,8 +43,9 @@ std::optional<std::string> home_folder_lookup();
 // Figures of the volume that holds `path`.
 Expected<DiskInformation> disk_information_query(const std::string& path);
 
-// Visits the home tree down to depth 4 without following links.
-void home_walk(const std::string& home, const WalkVisitor& visit);
+// Visits the home tree down to depth 4 without following links. Answers how many folders and
+// entries could not be read.
+std::uint64_t home_walk(const std::string& home, const WalkVisitor& visit);
 
 bool is_large_file(const platform::FolderEntry& entry);
 

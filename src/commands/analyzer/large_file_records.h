@@ -30,6 +30,10 @@ class LargeFileRecords {
   // `limit`.
   void rank();
 
+  // Folders and entries the search could not read: the records say nothing of what is in them.
+  void count_unreadable() { ++unreadable_; }
+  std::uint64_t unreadable() const { return unreadable_; }
+
   // The LargeFile records as a JSON array.
   void write_json(JsonOut& out) const;
   Json to_json() const;
@@ -41,6 +45,7 @@ class LargeFileRecords {
   std::uint32_t limit_;
   std::deque<PackedFile> records_;  // in order of arrival until ranked
   TextArena paths_;
+  std::uint64_t unreadable_ = 0;
 };
 
 }  // namespace brivantor

@@ -7,6 +7,7 @@
 #include "commands/analyzer/analyzer.h"
 #include "commands/keep/keep_list.h"
 #include "core/console.h"
+#include "fs/walk_builder.h"
 #include "platform/files.h"
 
 namespace brivantor {
@@ -48,27 +49,33 @@ std::optional<LargeFileRecords> find_large_file_records(std::uint32_t limit, Eve
   if (limit == 0) return found;
   std::uint32_t entries = 0;
   // The whole walk, not its first finds: the largest file may be the last one met.
-  walk_tree(
-      *home, WalkOptions{.max_depth = max_depth, .keep = keep_rules()}, [&](const WalkEntry& item) {
-        if (window != nullptr) {
-          ++entries;
-          if (entries % kProgressEvery == 0) {
-            emit(*window, "scan-progress",
-                 Json{{"filesScanned", entries}, {"filesFound", found.size()}});
-          }
-        }
-        if (is_large_file(item.entry)) {
-          const auto now = std::chrono::system_clock::now().time_since_epoch();
-          const auto now_seconds = std::chrono::floor<std::chrono::seconds>(now);
-          const auto now_nanos =
-              std::chrono::duration_cast<std::chrono::nanoseconds>(now - now_seconds);
-          const ShownTime shown =
-              large_file_modified(item.entry.modified_seconds, now_seconds.count(),
-                                  static_cast<std::uint32_t>(now_nanos.count()));
-          found.add(escape_path(item.path), item.entry.size, shown.seconds, shown.nanoseconds);
-        }
-        return WalkControl::Continue;
-      });
+  const SequentialWalk walk = WalkBuilder(*home)
+                                  .max_depth(max_depth)
+                                  .keep(keep_rules())
+                                  .skipped([&](const Skipped& skipped) {
+                                    if (skipped.reason == SkipReason::Unreadable)
+                                      found.count_unreadable();
+                                  })
+                                  .build();
+  walk.run([&](const WalkEntry& item) {
+    if (window != nullptr) {
+      ++entries;
+      if (entries % kProgressEvery == 0) {
+        emit(*window, "scan-progress",
+             Json{{"filesScanned", entries}, {"filesFound", found.size()}});
+      }
+    }
+    if (is_large_file(item.entry)) {
+      const auto now = std::chrono::system_clock::now().time_since_epoch();
+      const auto now_seconds = std::chrono::floor<std::chrono::seconds>(now);
+      const auto now_nanos =
+          std::chrono::duration_cast<std::chrono::nanoseconds>(now - now_seconds);
+      const ShownTime shown = large_file_modified(item.entry.modified_seconds, now_seconds.count(),
+                                                  static_cast<std::uint32_t>(now_nanos.count()));
+      found.add(escape_path(item.path), item.entry.size, shown.seconds, shown.nanoseconds);
+    }
+    return WalkControl::Continue;
+  });
   found.rank();
   return found;
 }

@@ -5,7 +5,8 @@
 
 #include "commands/keep/keep_list.h"
 #include "core/text.h"
-#include "fs/folder_walk.h"
+#include "fs/walk_builder.h"
+#include "platform/files.h"
 #include "platform/folder_listing.h"
 #include "platform/folders.h"
 
@@ -18,7 +19,15 @@ void collect(const std::string& root, const WalkOptions& options, bool smart_onl
              std::uint32_t max_files, Selection& selection) {
   auto& files = selection.files;
   if (files.size() >= max_files) return;
-  walk_tree(root, options, [&](const WalkEntry& item) {
+  WalkOptions counted = options;
+  counted.skipped = [&](const Skipped& skipped) {
+    // A smart folder that is not there is no folder left unread.
+    if (skipped.reason == SkipReason::Unreadable &&
+        (skipped.depth > 0 || platform::entry_metadata(skipped.path)))
+      ++selection.unreadable;
+    if (options.skipped) options.skipped(skipped);
+  };
+  WalkBuilder(root, std::move(counted)).build().run([&](const WalkEntry& item) {
     if (item.entry.kind == platform::EntryKind::Folder && item.depth >= options.max_depth) {
       ++selection.folders_too_deep;
     }

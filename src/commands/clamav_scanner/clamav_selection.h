@@ -45,6 +45,9 @@ struct Selection {
   std::vector<SelectedFile> files;
   // Folders met at the depth bound and not entered, so none of their files were selected.
   std::uint64_t folders_too_deep = 0;
+  // Folders that could not be opened or listed and entries whose metadata could not be read, below
+  // the folders walked: none of their files were selected.
+  std::uint64_t unreadable = 0;
 };
 
 enum class SelectionMode { SmartDrive, SmartFolders, Recursive, TopLevel };

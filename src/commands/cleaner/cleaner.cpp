@@ -76,6 +76,7 @@ CleaningScan scan_cleanable(EventSink& window) {
   CleaningScan scan;
   const auto keep = keep_rules();
   std::uint32_t kept = 0;
+  std::uint32_t unreadable = 0;
   for (const cleaning::Category& category : cleaning::kCategories) {
     emit(window, "clean-scan-progress", Json{{"category", category.key}, {"status", "scanning"}});
     cleaning::ScanTally tally{.records = &scan.files};
@@ -84,6 +85,7 @@ CleaningScan scan_cleanable(EventSink& window) {
         cleaning::scan_directory(folder, category.selection, category.key, tally, keep);
     }
     kept += tally.kept;
+    unreadable += tally.unreadable;
     scan.categories.push_back(Json{{"category", category.key},
                                    {"files_count", tally.files},
                                    {"space_to_free", tally.bytes},
@@ -100,6 +102,7 @@ CleaningScan scan_cleanable(EventSink& window) {
   console::info("📊 Scan complete: " + std::to_string(scan.total_files) + " files, " +
                 std::to_string(scan.total_space) + " bytes to free");
   if (kept > 0) console::info("🔒 Kept aside: " + std::to_string(kept) + " kept entries");
+  if (unreadable > 0) console::info(std::to_string(unreadable) + " folders could not be read");
   return scan;
 }
 

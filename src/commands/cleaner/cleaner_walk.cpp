@@ -1,13 +1,12 @@
 #include "commands/cleaner/cleaner_walk.h"
 
 #include <chrono>
-#include <climits>
 #include <optional>
 #include <vector>
 
 #include "commands/cleaner/cleanable_records.h"
 #include "commands/cleaner/cleaner_folders.h"
-#include "fs/folder_walk.h"
+#include "fs/walk_builder.h"
 #include "platform/folder_listing.h"
 #include "platform/folders.h"
 
@@ -96,25 +95,27 @@ void for_each_selected(const std::string& start, const SelectionWalk& walk,
   const std::string home = home_text();
   // Whether each folder being listed is a database folder, the root first.
   std::vector<char> marks{static_cast<char>(folder_holds_database(root))};
-  WalkOptions options{.max_depth = INT_MAX,
-                      // Guarded trees judge folders too, before removing one the clean emptied.
-                      .detail = guards.own_files_only ? platform::ListDetail::Everything
-                                                      : platform::ListDetail::NotFolders,
-                      .list_before_visiting = walk.removes,
-                      .same_mount = true,
-                      .leave_folder =
-                          [&](const WalkEntry& folder, bool listed) {
-                            marks.pop_back();
-                            if (walk.leave_folder && guards.admit(folder.entry))
-                              walk.leave_folder(folder, listed);
-                          },
-                      .skipped =
-                          [&walk](const Skipped& skipped) {
-                            if (skipped.reason == SkipReason::Kept && walk.kept != nullptr)
-                              ++*walk.kept;
-                          },
-                      .keep = walk.keep};
-  walk_tree(root, options, [&](const WalkEntry& item) {
+  const auto skipped = [&walk](const Skipped& skipped) {
+    if (skipped.reason == SkipReason::Kept && walk.kept != nullptr) ++*walk.kept;
+    if (skipped.reason == SkipReason::Unreadable && walk.unreadable != nullptr) ++*walk.unreadable;
+  };
+  const auto leave_folder = [&](const WalkEntry& folder, bool listed) {
+    marks.pop_back();
+    if (walk.leave_folder && guards.admit(folder.entry)) walk.leave_folder(folder, listed);
+  };
+  const SequentialWalk tree =
+      WalkBuilder(root)
+          .max_depth(kEveryLevel)
+          // Guarded trees judge folders too, before removing one the clean emptied.
+          .detail(guards.own_files_only ? platform::ListDetail::Everything
+                                        : platform::ListDetail::NotFolders)
+          .list_before_visiting(walk.removes)
+          .same_file_system(true)
+          .leave_folder(leave_folder)
+          .skipped(skipped)
+          .keep(walk.keep)
+          .build();
+  tree.run([&](const WalkEntry& item) {
     switch (item.entry.kind) {
       case platform::EntryKind::Folder:
         marks.push_back(static_cast<char>(folder_holds_database(item.path)));
@@ -137,7 +138,10 @@ void for_each_selected(const std::string& start, const SelectionWalk& walk,
 
 void scan_directory(const std::string& root, Selection selection, std::string_view category,
                     ScanTally& tally, std::shared_ptr<const KeepRules> keep) {
-  const SelectionWalk walk{.selection = selection, .keep = std::move(keep), .kept = &tally.kept};
+  const SelectionWalk walk{.selection = selection,
+                           .keep = std::move(keep),
+                           .kept = &tally.kept,
+                           .unreadable = &tally.unreadable};
   for_each_selected(root, walk, [&](SelectedEntry& selected) {
     const platform::FolderEntry& entry = selected.item.entry;
     ++tally.files;

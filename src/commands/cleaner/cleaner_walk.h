@@ -2,7 +2,8 @@
 
 // The two walks of the cleaning categories over one folder tree: measuring what a selection picks
 // and deleting it. Both go down without a depth limit, never follow a link, skip what cannot be
-// read, and judge files and links alike (FIFOs, sockets and devices are never picked).
+// read (reporting it), and judge files and links alike (FIFOs, sockets and devices are never
+// picked).
 
 #include <cstdint>
 #include <functional>
@@ -13,6 +14,7 @@
 #include "commands/cleaner/cleaner_rules.h"
 #include "core/json.h"
 #include "fs/folder_walk.h"
+#include "fs/keep_rules.h"
 #include "platform/files.h"
 
 namespace brivantor::cleaning {
@@ -26,6 +28,9 @@ struct ScanTally {
   // records of a large scan are never held twice.
   CleanableRecords* records = nullptr;
   std::uint32_t kept = 0;  // entries left aside because the person keeps them
+  // Folders that could not be opened or listed and entries whose metadata could not be read: the
+  // files in them were not looked at.
+  std::uint32_t unreadable = 0;
 };
 
 // Whether the folder holds a database's CURRENT and MANIFEST-* files.
@@ -49,6 +54,8 @@ struct SelectionWalk {
   // What the person keeps is never selected; each entry left aside adds one to `kept`.
   std::shared_ptr<const KeepRules> keep = {};
   std::uint32_t* kept = nullptr;
+  // Each folder or entry that could not be read adds one.
+  std::uint32_t* unreadable = nullptr;
 };
 
 // Hands every entry of the tree that the selection picks to `visit`, in walk order. The scan and

@@ -3,7 +3,7 @@
 #include <memory>
 
 #include "commands/analyzer/analyzer.h"
-#include "fs/folder_walk.h"
+#include "fs/walk_builder.h"
 
 namespace brivantor {
 namespace {
@@ -56,6 +56,7 @@ class TreeAnalysis {
   }
 
   void leave_folder() { close_innermost(); }
+  void unreadable() { ++result_.unreadable; }
 
   FolderTreeAnalysis finish() {
     while (!open_.empty()) close_innermost();
@@ -84,11 +85,15 @@ class TreeAnalysis {
 FolderTreeAnalysis analyze_folder_tree(const std::string& root, const AnalysisBounds& bounds,
                                        EventSink& window) {
   TreeAnalysis analysis(root, bounds, window);
-  const WalkOptions options{
-      .max_depth = depth_through_level(bounds.deepest_listed_level),
-      .detail = platform::ListDetail::FileMetadata,
-      .leave_folder = [&](const WalkEntry&, bool) { analysis.leave_folder(); }};
-  walk_tree(root, options, [&](const WalkEntry& item) { return analysis.visit(item); });
+  WalkBuilder(root)
+      .max_depth(depth_through_level(bounds.deepest_listed_level))
+      .detail(platform::ListDetail::FileMetadata)
+      .leave_folder([&](const WalkEntry&, bool) { analysis.leave_folder(); })
+      .skipped([&](const Skipped& skipped) {
+        if (skipped.reason == SkipReason::Unreadable) analysis.unreadable();
+      })
+      .build()
+      .run([&](const WalkEntry& item) { return analysis.visit(item); });
   return analysis.finish();
 }
 

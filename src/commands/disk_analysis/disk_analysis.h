@@ -19,6 +19,8 @@ struct FolderTreeAnalysis {
   std::uint32_t hidden_count = 0;
   std::uint64_t hidden_size = 0;
   std::uint32_t entry_count = 0;
+  // Folders that could not be opened or listed and entries whose metadata could not be read.
+  std::uint32_t unreadable = 0;
 };
 
 // Walks `root` without following links, sending "disk-analysis-progress" to `window` at every

@@ -1,9 +1,9 @@
 #include "commands/duplicates/duplicate_walk.h"
 
 #include <algorithm>
-#include <limits>
+#include <deque>
 #include <memory>
-#include <mutex>
+#include <vector>
 
 #include "fs/walk_builder.h"
 #include "platform/trash.h"
@@ -13,23 +13,38 @@ namespace {
 
 struct FolderFiles : ParallelFolder {
   bool left_out = false;
-  std::uint32_t index = 0;
-  struct Entry {
-    std::string name;
-    std::uint64_t size;
-    std::uint64_t device;
-    std::uint64_t inode;
-  };
-  std::vector<Entry> entries;  // only while the folder is being listed
+  std::uint32_t index = 0;  // into the folders of the worker that opened it
   std::uint64_t files_met = 0;
   std::uint64_t bytes_met = 0;
 };
 
+// What one worker found, in its own lists: folder and device indexes point into these until the
+// lists are merged.
+struct WorkerFiles {
+  TextArena texts;
+  std::vector<std::string_view> folders;
+  std::vector<std::uint64_t> devices;
+  std::deque<WalkedFile> files;
+  std::uint64_t unreadable = 0;
+};
+
+std::uint16_t device_index(std::vector<std::uint64_t>& devices, std::uint64_t device) {
+  const auto at = std::find(devices.begin(), devices.end(), device);
+  if (at != devices.end()) return static_cast<std::uint16_t>(at - devices.begin());
+  devices.push_back(device);
+  return static_cast<std::uint16_t>(devices.size() - 1);
+}
+
+// Shared by the workers of a walk: only the running figures, which are atomic.
+struct WalkShared {
+  const DuplicateWalkSettings& settings;
+  const DuplicateWalkHooks& hooks;
+  WalkProgress progress;
+};
+
 class DuplicateVisitor final : public ParallelVisitor {
  public:
-  DuplicateVisitor(WalkedFiles& found, const DuplicateWalkSettings& settings,
-                   const DuplicateWalkHooks& hooks)
-      : found_(found), settings_(settings), hooks_(hooks) {}
+  explicit DuplicateVisitor(WalkShared& shared) : shared_(shared) {}
 
   std::unique_ptr<ParallelFolder> make_folder() override { return std::make_unique<FolderFiles>(); }
 
@@ -37,13 +52,11 @@ class DuplicateVisitor final : public ParallelVisitor {
     auto& files = static_cast<FolderFiles&>(folder);
     const auto* parent = static_cast<const FolderFiles*>(folder.parent);
     const std::string path = folder.path();
+    const auto& trash = shared_.settings.trash_folders;
     files.left_out = (parent != nullptr && parent->left_out) ||
                      (parent != nullptr && platform::is_trash_folder_name(folder.name)) ||
-                     std::find(settings_.trash_folders.begin(), settings_.trash_folders.end(),
-                               path) != settings_.trash_folders.end() ||
-                     kept(path);
+                     std::find(trash.begin(), trash.end(), path) != trash.end();
     if (files.left_out) return;
-    const std::lock_guard lock(mutex_);
     files.index = static_cast<std::uint32_t>(found_.folders.size());
     found_.folders.push_back(found_.texts.keep(path));
   }
@@ -51,65 +64,69 @@ class DuplicateVisitor final : public ParallelVisitor {
   void entry(ParallelFolder& folder, const platform::SpaceEntry& entry) override {
     auto& files = static_cast<FolderFiles&>(folder);
     if (files.left_out || entry.kind != platform::EntryKind::File) return;
-    // Counted here and added up once the folder is listed: one thread lists a folder, while the
-    // shared counts would be fought over by every thread for every file.
+    // Counted here and added up once the folder is listed: the shared counts would be fought over
+    // by every worker for every file.
     ++files.files_met;
     files.bytes_met += entry.size;
-    if (entry.size < settings_.min_size) return;
-    if (settings_.keep && !settings_.keep->empty() &&
-        kept(join_path(folder.path(), std::string(entry.name)))) {
-      return;
-    }
-    files.entries.push_back({std::string(entry.name), entry.size, entry.device, entry.inode});
+    if (entry.size < shared_.settings.min_size) return;
+    const std::string_view name = found_.texts.keep(entry.name);
+    found_.files.push_back(WalkedFile{name.data(), entry.size, entry.inode, files.index,
+                                      static_cast<std::uint16_t>(name.size()),
+                                      device_index(found_.devices, entry.device)});
   }
 
   void listed(ParallelFolder& folder, std::uint64_t) override {
     auto& files = static_cast<FolderFiles&>(folder);
-    progress_.files.fetch_add(files.files_met, std::memory_order_relaxed);
-    progress_.bytes.fetch_add(files.bytes_met, std::memory_order_relaxed);
-    if (!files.entries.empty()) keep(files);
-    if (hooks_.progress) hooks_.progress(progress_);
+    shared_.progress.files.fetch_add(files.files_met, std::memory_order_relaxed);
+    shared_.progress.bytes.fetch_add(files.bytes_met, std::memory_order_relaxed);
+    if (shared_.hooks.progress) shared_.hooks.progress(shared_.progress);
   }
 
   void skipped(const ParallelFolder&, std::string_view, SkipReason reason,
                std::string_view) override {
-    if (reason == SkipReason::Unreadable) unreadable_.fetch_add(1, std::memory_order_relaxed);
+    if (reason == SkipReason::Unreadable) ++found_.unreadable;
   }
 
   void closed(std::unique_ptr<ParallelFolder>) override {}
-  bool cancelled() const override { return hooks_.cancelled && hooks_.cancelled(); }
+  bool cancelled() const override { return shared_.hooks.cancelled && shared_.hooks.cancelled(); }
 
-  std::uint64_t unreadable() const { return unreadable_.load(); }
+  WorkerFiles& found() { return found_; }
 
  private:
-  bool kept(const std::string& path) const { return settings_.keep && settings_.keep->keeps(path); }
+  WalkShared& shared_;
+  WorkerFiles found_;
+};
 
-  void keep(FolderFiles& files) {
-    const std::lock_guard lock(mutex_);
-    for (const auto& entry : files.entries) {
-      const std::string_view name = found_.texts.keep(entry.name);
-      found_.files.push_back(WalkedFile{name.data(), entry.size, entry.inode, files.index,
-                                        static_cast<std::uint16_t>(name.size()),
-                                        device_index(entry.device)});
+// One visitor per worker, merged into the search's lists as each walk ends.
+class DuplicateVisitors final : public ParallelVisitorBuilder {
+ public:
+  DuplicateVisitors(WalkedFiles& found, WalkShared& shared) : found_(found), shared_(shared) {}
+
+  std::unique_ptr<ParallelVisitor> build() override {
+    return std::make_unique<DuplicateVisitor>(shared_);
+  }
+
+  void merge(std::unique_ptr<ParallelVisitor> visitor) override {
+    WorkerFiles& worker = static_cast<DuplicateVisitor&>(*visitor).found();
+    const auto base = static_cast<std::uint32_t>(found_.folders.size());
+    found_.folders.insert(found_.folders.end(), worker.folders.begin(), worker.folders.end());
+    std::vector<std::uint16_t> devices;
+    devices.reserve(worker.devices.size());
+    for (const std::uint64_t device : worker.devices)
+      devices.push_back(device_index(found_.devices, device));
+    for (const WalkedFile& file : worker.files) {
+      WalkedFile merged = file;
+      merged.folder += base;
+      merged.device = devices[file.device];
+      found_.files.push_back(merged);
     }
-    files.entries.clear();
-    files.entries.shrink_to_fit();
+    found_.texts.adopt(std::move(worker.texts));
+    found_.unreadable += worker.unreadable;
   }
 
-  std::uint16_t device_index(std::uint64_t device) {
-    auto& devices = found_.devices;
-    const auto at = std::find(devices.begin(), devices.end(), device);
-    if (at != devices.end()) return static_cast<std::uint16_t>(at - devices.begin());
-    devices.push_back(device);
-    return static_cast<std::uint16_t>(devices.size() - 1);
-  }
-
+ private:
   WalkedFiles& found_;
-  const DuplicateWalkSettings& settings_;
-  const DuplicateWalkHooks& hooks_;
-  std::mutex mutex_;
-  WalkProgress progress_;
-  std::atomic<std::uint64_t> unreadable_{0};
+  WalkShared& shared_;
 };
 
 }  // namespace
@@ -121,20 +138,22 @@ std::string WalkedFiles::path_of(const WalkedFile& file) const {
 WalkedFiles walk_for_duplicates(const DuplicateWalkSettings& settings,
                                 const DuplicateWalkHooks& hooks) {
   WalkedFiles found;
-  DuplicateVisitor visitor(found, settings, hooks);
+  WalkShared shared{settings, hooks, {}};
+  DuplicateVisitors visitors(found, shared);
   for (const std::string& root : settings.roots) {
+    // The walk leaves kept folders out whole and never hands over a kept file.
     const Status walked = WalkBuilder(root)
                               .max_depth(kEveryLevel)
                               .same_file_system(settings.same_file_system)
+                              .keep(settings.keep)
                               .build_parallel(settings.workers)
-                              .run(visitor);
+                              .run(visitors);
     if (!walked) ++found.unreadable;
-    if (visitor.cancelled()) {
+    if (hooks.cancelled && hooks.cancelled()) {
       found.cancelled = true;
       break;
     }
   }
-  found.unreadable += visitor.unreadable();
   return found;
 }
 

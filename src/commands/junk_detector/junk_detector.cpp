@@ -6,7 +6,8 @@
 
 #include "commands/junk_detector/junk_rules.h"
 #include "commands/keep/keep_list.h"
-#include "fs/folder_walk.h"
+#include "fs/walk_builder.h"
+#include "platform/files.h"
 #include "platform/folder_listing.h"
 #include "platform/folders.h"
 
@@ -31,6 +32,8 @@ class JunkSearch {
   }
   void scan_root_for_junk(const std::string& root) { walk(root, junk::kRootMaxLevel, Pass::Root); }
 
+  std::uint64_t unreadable() const { return unreadable_; }
+
   Json result() && {
     Json categories = Json::array();
     for (const CategoryTotal& total : totals_) {
@@ -47,10 +50,20 @@ class JunkSearch {
 
   void walk(const std::string& start, int max_level, Pass pass) {
     if (over_junk_cap()) return;
-    const WalkOptions options{.max_depth = depth_through_level(max_level),
-                              .detail = platform::ListDetail::FileMetadata,
-                              .keep = keep_};
-    walk_tree(start, options, [&](const WalkEntry& item) {
+    const SequentialWalk walk =
+        WalkBuilder(start)
+            .max_depth(depth_through_level(max_level))
+            .detail(platform::ListDetail::FileMetadata)
+            .keep(keep_)
+            .skipped([&](const Skipped& skipped) {
+              // A pass folder that is not there is no folder
+              // left unread.
+              if (skipped.reason == SkipReason::Unreadable &&
+                  (skipped.depth > 0 || platform::entry_metadata(skipped.path)))
+                ++unreadable_;
+            })
+            .build();
+    walk.run([&](const WalkEntry& item) {
       count_entry();
       // Links are never followed nor judged; FIFOs, sockets and devices are not files.
       if (item.entry.kind == platform::EntryKind::File) judge(item, pass);
@@ -97,6 +110,7 @@ class JunkSearch {
   std::shared_ptr<const KeepRules> keep_;
   std::uint64_t entries_ = 0;
   std::uint64_t total_size_ = 0;
+  std::uint64_t unreadable_ = 0;  // folders and entries that could not be read
   Json files_ = Json::array();
   std::vector<CategoryTotal> totals_;
 };
@@ -120,7 +134,7 @@ JunkPlaces junk_places(const std::string& root, std::optional<std::string> trash
 
 std::optional<std::string> trash_files_folder() { return platform::recycle_bin_folder(); }
 
-Json scan_for_junk(const JunkPlaces& places, EventSink& window) {
+Json scan_for_junk(const JunkPlaces& places, EventSink& window, std::uint64_t* unreadable) {
   JunkSearch search(window);
   for (const std::string& folder : places.cache_folders) {
     search.scan_junk_directory(folder, Pass::Cache);
@@ -130,6 +144,7 @@ Json scan_for_junk(const JunkPlaces& places, EventSink& window) {
   }
   if (!places.root.empty()) search.scan_root_for_junk(places.root);
   if (places.trash_folder) search.scan_junk_directory(*places.trash_folder, Pass::Trash);
+  if (unreadable != nullptr) *unreadable += search.unreadable();
   return std::move(search).result();
 }
 

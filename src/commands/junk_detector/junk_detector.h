@@ -26,7 +26,10 @@ JunkPlaces junk_places(const std::string& root, std::optional<std::string> trash
 // The files of the user's recycle bin, whether or not it exists.
 std::optional<std::string> trash_files_folder();
 
-// The JunkScanResult of a search of `places`, sending "junk-scan-progress" to `window`.
-Json scan_for_junk(const JunkPlaces& places, EventSink& window);
+// The JunkScanResult of a search of `places`, sending "junk-scan-progress" to `window`. Each
+// folder or entry that could not be read adds one to `unreadable`, when given: the result says
+// nothing of what is in them. A place that is not there is no folder left unread.
+Json scan_for_junk(const JunkPlaces& places, EventSink& window,
+                   std::uint64_t* unreadable = nullptr);
 
 }  // namespace brivantor

@@ -27,4 +27,13 @@ void WalkTasks::run_and_wait(std::function<void()> first) {
   });
 }
 
+std::size_t WalkTasks::workers() const {
+  return static_cast<std::size_t>(pool_->arena.max_concurrency());
+}
+
+std::size_t WalkTasks::current_worker() {
+  const int index = tbb::this_task_arena::current_thread_index();
+  return index < 0 ? 0 : static_cast<std::size_t>(index);
+}
+
 }  // namespace brivantor

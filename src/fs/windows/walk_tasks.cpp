@@ -10,6 +10,11 @@
 #include <vector>
 
 namespace brivantor {
+namespace {
+
+thread_local std::size_t this_worker = 0;
+
+}  // namespace
 
 struct WalkTasks::Pool {
   std::size_t workers = 1;
@@ -56,9 +61,19 @@ void WalkTasks::run_and_wait(std::function<void()> first) {
     pool_->queued.push_back(std::move(first));
   }
   std::vector<std::thread> threads;
-  for (std::size_t i = 1; i < pool_->workers; ++i) threads.emplace_back([this] { pool_->work(); });
+  for (std::size_t i = 1; i < pool_->workers; ++i) {
+    threads.emplace_back([this, i] {
+      this_worker = i;
+      pool_->work();
+    });
+  }
+  this_worker = 0;
   pool_->work();
   for (std::thread& thread : threads) thread.join();
 }
+
+std::size_t WalkTasks::workers() const { return pool_->workers; }
+
+std::size_t WalkTasks::current_worker() { return this_worker; }
 
 }  // namespace brivantor

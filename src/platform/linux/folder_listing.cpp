@@ -5,9 +5,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <system_error>
 
 #include "platform/linux/stat_entry.h"
 
@@ -38,6 +40,8 @@ bool read_metadata(int folder, const char* name, FolderEntry& entry) {
 int descriptor(Folder::Handle handle) { return static_cast<int>(handle); }
 
 constexpr int kOpenFolderFlags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
+
+std::string system_words(int error) { return std::generic_category().message(error); }
 
 }  // namespace
 
@@ -71,9 +75,9 @@ Folder::~Folder() {
   if (handle_ != kClosed) ::close(descriptor(handle_));
 }
 
-std::optional<Folder> Folder::open_child(const std::string& name) const {
+Expected<Folder> Folder::open_child(const std::string& name) const {
   const int handle = ::openat(descriptor(handle_), name.c_str(), kOpenFolderFlags);
-  if (handle < 0) return std::nullopt;
+  if (handle < 0) return Expected<Folder>::failure(system_words(errno));
   return Folder(handle);
 }
 
@@ -107,17 +111,27 @@ std::string resolved_start_folder(const std::string& path) {
   return resolved;
 }
 
-void Folder::list(ListDetail detail, const std::function<bool(const FolderEntry&)>& visit) const {
-  // The stream gets its own descriptor so this folder's handle stays usable for open_child.
+Status Folder::list(ListDetail detail, const std::function<bool(const FolderEntry&)>& visit,
+                    const UnreadableEntry& unreadable) const {
+  // The stream gets its own descriptor so this folder's handle stays usable for open_child. A
+  // folder that may be read but not searched opens, and fails here.
   const int stream_handle = ::openat(descriptor(handle_), ".", kOpenFolderFlags);
-  if (stream_handle < 0) return;
+  if (stream_handle < 0) return Status::failure(system_words(errno));
   DIR* stream = fdopendir(stream_handle);
   if (stream == nullptr) {
+    const int error = errno;
     ::close(stream_handle);
-    return;
+    return Status::failure(system_words(error));
   }
   FolderEntry entry;
-  while (dirent* raw = readdir(stream)) {
+  int error = 0;
+  for (;;) {
+    errno = 0;
+    const dirent* raw = readdir(stream);
+    if (raw == nullptr) {
+      error = errno;
+      break;
+    }
     const char* name = raw->d_name;
     if (name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'))) continue;
     entry = FolderEntry{};
@@ -127,10 +141,15 @@ void Folder::list(ListDetail detail, const std::function<bool(const FolderEntry&
         raw->d_type == DT_UNKNOWN || detail == ListDetail::Everything ||
         (entry.kind == EntryKind::File && detail != ListDetail::KindsOnly) ||
         (detail == ListDetail::NotFolders && entry.kind != EntryKind::Folder);
-    if (need_metadata && !read_metadata(descriptor(handle_), name, entry)) continue;
+    if (need_metadata && !read_metadata(descriptor(handle_), name, entry)) {
+      if (unreadable) unreadable(entry.name, system_words(errno));
+      continue;
+    }
     if (!visit(entry)) break;
   }
   closedir(stream);
+  if (error != 0) return Status::failure(system_words(error));
+  return {};
 }
 
 }  // namespace brivantor::platform

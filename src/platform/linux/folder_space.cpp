@@ -46,9 +46,9 @@ SpaceFolder::~SpaceFolder() {
   if (handle_ >= 0) ::close(handle_);
 }
 
-std::optional<SpaceFolder> SpaceFolder::open_child(const std::string& name) const {
+Expected<SpaceFolder> SpaceFolder::open_child(const std::string& name) const {
   const int handle = ::openat(handle_, name.c_str(), kOpenChildFlags);
-  if (handle < 0) return std::nullopt;
+  if (handle < 0) return Expected<SpaceFolder>::failure(std::generic_category().message(errno));
   return SpaceFolder(handle);
 }
 
@@ -71,18 +71,27 @@ std::optional<SpaceFolderFacts> SpaceFolder::facts() const {
   return facts;
 }
 
-bool SpaceFolder::list(const std::function<bool(const SpaceEntry&)>& visit) const {
+Status SpaceFolder::list(const std::function<bool(const SpaceEntry&)>& visit,
+                         const UnreadableEntry& unreadable) const {
   // Its own descriptor for the stream, so that subfolders may be opened from this handle while
-  // the listing runs.
+  // the listing runs. A folder that may be read but not searched opens, and fails here.
   const int stream_handle = ::openat(handle_, ".", kOpenChildFlags);
-  if (stream_handle < 0) return false;
+  if (stream_handle < 0) return Status::failure(std::generic_category().message(errno));
   DIR* stream = fdopendir(stream_handle);
   if (stream == nullptr) {
+    const int error = errno;
     ::close(stream_handle);
-    return false;
+    return Status::failure(std::generic_category().message(error));
   }
   SpaceEntry entry;
-  while (dirent* raw = readdir(stream)) {
+  int error = 0;
+  for (;;) {
+    errno = 0;
+    const dirent* raw = readdir(stream);
+    if (raw == nullptr) {
+      error = errno;
+      break;
+    }
     if (is_dot_or_dot_dot(raw->d_name)) continue;
     entry = SpaceEntry{};
     entry.name = raw->d_name;
@@ -91,7 +100,10 @@ bool SpaceFolder::list(const std::function<bool(const SpaceEntry&)>& visit) cons
       entry.kind = EntryKind::Folder;
     } else if (raw->d_type == DT_REG || raw->d_type == DT_UNKNOWN) {
       struct stat info {};
-      if (fstatat(handle_, raw->d_name, &info, AT_SYMLINK_NOFOLLOW) != 0) continue;
+      if (fstatat(handle_, raw->d_name, &info, AT_SYMLINK_NOFOLLOW) != 0) {
+        if (unreadable) unreadable(entry.name, std::generic_category().message(errno));
+        continue;
+      }
       entry.kind = linux_side::kind_of_mode(info.st_mode);
       if (entry.kind == EntryKind::File) {
         entry.size = static_cast<std::uint64_t>(info.st_size);
@@ -106,7 +118,8 @@ bool SpaceFolder::list(const std::function<bool(const SpaceEntry&)>& visit) cons
     if (!visit(entry)) break;
   }
   closedir(stream);
-  return true;
+  if (error != 0) return Status::failure(std::generic_category().message(error));
+  return {};
 }
 
 }  // namespace brivantor::platform

@@ -60,23 +60,27 @@ Folder::~Folder() {
   if (handle_ != kClosed) CloseHandle(handle_of(handle_));
 }
 
-std::optional<Folder> Folder::open_child(const std::string& name) const {
+Expected<Folder> Folder::open_child(const std::string& name) const {
   UniqueHandle child = windows_side::open_plain_child_folder(handle_of(handle_), name);
-  if (!child.valid()) return std::nullopt;
+  if (!child.valid()) return Expected<Folder>::failure(windows_side::error_text(GetLastError()));
   return Folder(int_of(child.release()));
 }
 
-void Folder::list(ListDetail, const std::function<bool(const FolderEntry&)>& visit) const {
-  // The listing carries every entry's metadata, so every detail costs the same.
+Status Folder::list(ListDetail, const std::function<bool(const FolderEntry&)>& visit,
+                    const UnreadableEntry&) const {
+  // The listing carries every entry's metadata, so every detail costs the same and no entry is
+  // left unread.
   const HANDLE folder = handle_of(handle_);
   const std::uint64_t volume = volume_of(folder);
   FolderEntry entry;
-  windows_side::list_folder(folder, [&](const windows_side::ListedEntry& listed) {
+  const bool listed = windows_side::list_folder(folder, [&](const windows_side::ListedEntry& item) {
     entry = FolderEntry{};
-    entry.name = utf8_of(listed.name);
-    fill(entry, listed, volume);
+    entry.name = utf8_of(item.name);
+    fill(entry, item, volume);
     return visit(entry);
   });
+  if (!listed) return Status::failure(windows_side::error_text(GetLastError()));
+  return {};
 }
 
 namespace {

@@ -35,9 +35,11 @@ SpaceFolder::~SpaceFolder() {
   if (handle_ != -1) CloseHandle(handle_of(handle_));
 }
 
-std::optional<SpaceFolder> SpaceFolder::open_child(const std::string& name) const {
+Expected<SpaceFolder> SpaceFolder::open_child(const std::string& name) const {
   UniqueHandle child = windows_side::open_plain_child_folder(handle_of(handle_), name);
-  if (!child.valid()) return std::nullopt;
+  if (!child.valid()) {
+    return Expected<SpaceFolder>::failure(windows_side::error_text(GetLastError()));
+  }
   return SpaceFolder(int_of(child.release()));
 }
 
@@ -54,26 +56,31 @@ std::optional<SpaceFolderFacts> SpaceFolder::facts() const {
   return SpaceFolderFacts{MountIdentity{*volume, 0}, 0, 0};
 }
 
-bool SpaceFolder::list(const std::function<bool(const SpaceEntry&)>& visit) const {
+Status SpaceFolder::list(const std::function<bool(const SpaceEntry&)>& visit,
+                         const UnreadableEntry&) const {
   const HANDLE folder = handle_of(handle_);
   const std::uint64_t volume = device().value_or(0);
   std::string name;
   SpaceEntry entry;
-  return windows_side::list_folder(folder, [&](const windows_side::ListedEntry& listed) {
-    entry = SpaceEntry{};
-    name = utf8_of(listed.name);
-    entry.name = name;
-    entry.kind = windows_side::kind_of(listed.attributes, listed.reparse_tag);
-    if (entry.kind == EntryKind::File) {
-      entry.size = listed.size;
-      entry.allocated = listed.allocated;
-      entry.device = volume;
-      entry.inode = listed.index;
-      // The listing gives no link count; NTFS hard links are rare outside system folders.
-      entry.links = 1;
-    }
-    return visit(entry);
-  });
+  // The listing carries every entry's metadata: no entry is left unread.
+  const bool listed_all =
+      windows_side::list_folder(folder, [&](const windows_side::ListedEntry& listed) {
+        entry = SpaceEntry{};
+        name = utf8_of(listed.name);
+        entry.name = name;
+        entry.kind = windows_side::kind_of(listed.attributes, listed.reparse_tag);
+        if (entry.kind == EntryKind::File) {
+          entry.size = listed.size;
+          entry.allocated = listed.allocated;
+          entry.device = volume;
+          entry.inode = listed.index;
+          // The listing gives no link count; NTFS hard links are rare outside system folders.
+          entry.links = 1;
+        }
+        return visit(entry);
+      });
+  if (!listed_all) return Status::failure(windows_side::error_text(GetLastError()));
+  return {};
 }
 
 }  // namespace brivantor::platform

@@ -141,7 +141,7 @@ export function DiskMap({ onNavigate }) {
             <p className="type-caption shrink-0 text-slate-600 dark:text-slate-400" data-testid="diskmap-summary">
               {formatBytes(here.node.size)} {sizeKind === 'apparent' ? t('diskmap.apparent') : t('diskmap.onDisk')} ·{' '}
               {here.node.files} {t('diskmap.files')} · {here.node.folders} {t('diskmap.folders')}
-              {map.unreadable > 0 && ` · ${map.unreadable} ${t('diskmap.unreadable')}`}
+              {map.unreadable > 0 && ` · ${t('diskmap.unreadable', { count: map.unreadable })}`}
             </p>
           </div>
           <div className="grid gap-6 lg:grid-cols-[minmax(0,2fr)_minmax(0,1fr)]">

@@ -58,7 +58,7 @@ describe('disk map screen', () => {
     await scan();
     expect(bridge.calls).toEqual([{ cmd: 'disk_map_cmd', args: {} }]);
     expect(tiles()).toEqual(['Videos', 'disk.iso', 'Projects']);
-    expect(screen.getByTestId('diskmap-summary')).toHaveTextContent('2 dossiers illisibles');
+    expect(screen.getByTestId('diskmap-summary')).toHaveTextContent("2 dossiers n'ont pas pu être lus");
     const list = within(screen.getByTestId('diskmap-largest'));
     expect(list.getAllByTestId('diskmap-largest-row').map((row) => row.textContent)).toEqual([
       expect.stringContaining('Videos'),
