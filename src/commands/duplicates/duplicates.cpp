@@ -4,10 +4,10 @@
 #include <exception>
 #include <memory>
 
-#include "core/progress_pacer.h"
 #include "commands/keep/keep_list.h"
 #include "core/console.h"
 #include "core/json_out.h"
+#include "core/progress_pacer.h"
 #include "platform/folders.h"
 #include "platform/regular_file.h"
 #include "platform/trash.h"
@@ -100,7 +100,8 @@ Answer find_duplicates(const DuplicatesRequest& request, CancelSource& cancel, E
   settings.roots = resolved_all(request.roots);
   if (settings.roots.empty()) {
     const auto home = platform::home_folder();
-    if (!home) return Answer::fail("Impossible de trouver le répertoire home");
+    if (!home)
+      return Answer::fail(ErrorCode::HomeUnknown, "Impossible de trouver le répertoire home");
     settings.roots.push_back(resolved(*home));
   }
   settings.min_size = std::max<std::uint64_t>(1, request.min_size);
@@ -125,7 +126,8 @@ Answer find_duplicates(const DuplicatesRequest& request, CancelSource& cancel, E
   try {
     *search = find_duplicate_groups(settings, hooks);
   } catch (const std::exception& error) {  // memory or threads ran out
-    return Answer::fail(std::string("Recherche de doublons interrompue : ") + error.what());
+    return Answer::fail(ErrorCode::Failed,
+                        std::string("Recherche de doublons interrompue : ") + error.what());
   }
   auto references = std::make_shared<std::vector<std::string>>(resolved_all(request.references));
   return Answer::ok_text(
@@ -139,7 +141,7 @@ Answer cancel_duplicates(CancelSource& cancel) {
 
 Answer resolve_duplicates(const Json& groups, const AfterLink& after_link) {
   const auto request = read_resolve_request(groups);
-  if (!request) return Answer::fail(request.error());
+  if (!request) return Answer::fail(request);
   if (const Status allowed = check_request(*request); !allowed) {
     return Answer::ok(Json{{"status", "refused"}, {"reason", allowed.error()}});
   }

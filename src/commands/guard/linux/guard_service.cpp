@@ -248,7 +248,7 @@ class Guard {
   const GuardPolicy& policy_;
   std::mutex settings_lock_;
   GuardSettings settings_;
-  NoticeLanguage language_;
+  Language language_;
   EngineState state_;
   DatabaseLocations where_;
   std::optional<std::string> record_file_;
@@ -267,7 +267,7 @@ std::string joined(const std::string& folder, const std::string& name) {
 }  // namespace
 
 int run_guard(const GuardOptions& options, const GuardPolicy& policy) {
-  const NoticeLanguage language = notice_language();
+  const Language language = notice_language();
   auto stop_on = [&](const std::string& reason) {
     tell(guard_stopped_notice(language, reason));
     if (policy.record) {
