@@ -33,6 +33,25 @@ constexpr Text kEnglish[] = {
     {"update.running", "Updating the signatures in {} ..."},
     {"update.updated", "Signatures updated."},
     {"update.unchanged", "Signatures not updated (the updater ended with code {})."},
+    {"error.not_found", "Not found: {}"},
+    {"error.kept", "Path kept (on the \"Always keep\" list)"},
+    {"error.home_unknown", "Cannot find the home folder"},
+    {"error.config_unknown", "Cannot find the configuration folder"},
+    {"error.write_failed", "Cannot write {}: {}"},
+    {"error.remove_failed", "Cannot remove {}: {}"},
+    {"error.engine_not_ready", "The ClamAV engine is not loaded"},
+    {"error.signatures_failed", "Cannot load the signatures: {}"},
+    {"error.schedule_unknown", "Unknown schedule: {}"},
+    {"error.schedule_target", "Invalid scan target (quick, full or an absolute path): {}"},
+    {"error.schedule_unwritable",
+     "Path that cannot be scheduled (control characters or invalid UTF-8): {}"},
+    {"error.units_not_active",
+     "Units written but not active yet: no systemd user manager runs in this session. To "
+     "activate them, in a desktop session: {}"},
+    {"error.timer_not_enabled",
+     "Units written but the timer is not enabled ({}). To enable it: {}"},
+    {"error.too_large", "File too large (> {} MB)"},
+    {"error.unreadable", "Cannot open the folder {}"},
 };
 
 constexpr Text kFrench[] = {
@@ -59,6 +78,26 @@ constexpr Text kFrench[] = {
     {"update.running", "Mise à jour des signatures dans {} ..."},
     {"update.updated", "Signatures mises à jour."},
     {"update.unchanged", "Signatures non mises à jour (la mise à jour a fini avec le code {})."},
+    // The core's own words, so that French output reads as it always has.
+    {"error.not_found", "Introuvable : {}"},
+    {"error.kept", "Chemin conservé (liste « Toujours conserver »)"},
+    {"error.home_unknown", "Impossible de trouver le répertoire home"},
+    {"error.config_unknown", "Impossible de trouver le dossier de configuration"},
+    {"error.write_failed", "Erreur écriture {}: {}"},
+    {"error.remove_failed", "Erreur suppression {}: {}"},
+    {"error.engine_not_ready", "Moteur ClamAV non initialisé"},
+    {"error.signatures_failed", "Échec chargement signatures: {}"},
+    {"error.schedule_unknown", "Planification inconnue: {}"},
+    {"error.schedule_target", "Cible d'analyse invalide (quick, full ou chemin absolu): {}"},
+    {"error.schedule_unwritable",
+     "Chemin non planifiable (caractères de contrôle ou UTF-8 invalide): {}"},
+    {"error.units_not_active",
+     "Unités écrites mais pas encore actives: aucun gestionnaire systemd de l'utilisateur ne "
+     "tourne dans cette session. Pour les activer, dans une session de bureau: {}"},
+    {"error.timer_not_enabled",
+     "Unités écrites mais minuterie non activée ({}). Pour l'activer: {}"},
+    {"error.too_large", "Fichier trop volumineux (> {} MB)"},
+    {"error.unreadable", "Impossible d'ouvrir le dossier {}"},
 };
 
 std::span<const Text> table_of(Language language) {
@@ -73,36 +112,16 @@ const std::string_view* find_in(std::span<const Text> table, std::string_view ke
   return nullptr;
 }
 
-bool is_french(std::string_view locale) {
-  return locale == "fr" || locale.starts_with("fr_") || locale.starts_with("fr.") ||
-         locale.starts_with("fr@");
-}
-
-}  // namespace
-
-Language language_of_locale(const char* lc_all, const char* lc_messages, const char* lang) {
-  for (const char* value : {lc_all, lc_messages, lang}) {
-    if (value == nullptr || value[0] == '\0') continue;
-    return is_french(value) ? Language::French : Language::English;
+std::size_t slots_in(std::string_view pattern) {
+  std::size_t slots = 0;
+  for (auto at = pattern.find("{}"); at != std::string_view::npos;
+       at = pattern.find("{}", at + 2)) {
+    ++slots;
   }
-  return Language::English;
+  return slots;
 }
 
-Language message_language() {
-  static const Language language =
-      language_of_locale(std::getenv("LC_ALL"), std::getenv("LC_MESSAGES"), std::getenv("LANG"));
-  return language;
-}
-
-std::string_view message_in(Language language, std::string_view key) {
-  if (const auto* text = find_in(table_of(language), key)) return *text;
-  if (const auto* text = find_in(kEnglish, key)) return *text;
-  return key;
-}
-
-std::string message_in(Language language, std::string_view key,
-                       std::initializer_list<std::string_view> values) {
-  const std::string_view pattern = message_in(language, key);
+std::string filled(std::string_view pattern, std::span<const std::string_view> values) {
   std::string out;
   auto value = values.begin();
   for (std::size_t at = 0; at < pattern.size();) {
@@ -115,6 +134,34 @@ std::string message_in(Language language, std::string_view key,
     at = slot + 2;
   }
   return out;
+}
+
+}  // namespace
+
+Language message_language() {
+  static const Language language = language_of_environment(std::getenv);
+  return language;
+}
+
+std::string_view message_in(Language language, std::string_view key) {
+  if (const auto* text = find_in(table_of(language), key)) return *text;
+  if (const auto* text = find_in(kEnglish, key)) return *text;
+  return key;
+}
+
+std::string message_in(Language language, std::string_view key,
+                       std::initializer_list<std::string_view> values) {
+  return filled(message_in(language, key),
+                std::span<const std::string_view>(values.begin(), values.size()));
+}
+
+std::string failure_in(Language language, ErrorCode code, const std::vector<std::string>& details,
+                       std::string_view own_text) {
+  const std::string key = "error." + std::string(error_code_name(code));
+  const auto* pattern = find_in(table_of(language), key);
+  if (pattern == nullptr || slots_in(*pattern) > details.size()) return std::string(own_text);
+  const std::vector<std::string_view> values(details.begin(), details.end());
+  return filled(*pattern, values);
 }
 
 std::string message(std::string_view key, std::initializer_list<std::string_view> values) {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/answer.h"
+#include "core/locale_language.h"
 
 namespace brivantor::cli {
 
@@ -27,6 +28,13 @@ template <typename Show>
 int print_answer(const Answer& answer, const PeopleOutput& out, Show show);
 
 void print_error_answer(const Answer& answer, const PeopleOutput& out);
+
+// A failed answer's words for the person, in their language (messages.h).
+std::string failure_text(const Answer& answer);
+// The same for a failure an answer lists ({"error": TEXT, "error_code": NAME,
+// "error_details": [...]}), read without trusting its shape.
+std::string row_failure_text(const Json& row);
+std::string row_failure_in(Language language, const Json& row);
 
 // The member `key` of an answer's object, or null when the object lacks it: answers are read
 // without trusting their shape.

@@ -45,7 +45,10 @@ void show_listing(const Json& entries) {
 // The ids the quarantine lists now; an error answer when it cannot be opened.
 Expected<std::vector<std::string>> listed_ids(const CommandSurface& surface) {
   const Answer listing = call_and_wait(surface, "list_quarantine_cmd");
-  if (!listing.is_ok()) return Expected<std::vector<std::string>>::failure(listing.error());
+  if (!listing.is_ok()) {
+    return Expected<std::vector<std::string>>::failure(listing.error_code(), listing.error(),
+                                                       listing.error_details());
+  }
   std::vector<std::string> ids;
   for (const Json& entry : listing.value()) {
     if (field(entry, "id").is_string()) ids.push_back(field(entry, "id").get<std::string>());
@@ -59,15 +62,19 @@ Expected<std::string> resolve_id(const std::vector<std::string>& listed,
   const auto named = ids_named_by(listed, wanted);
   if (named.size() == 1) return named.front();
   if (named.empty()) {
-    return Expected<std::string>::failure(message("quarantine.not_found", {printable(wanted)}));
+    return Expected<std::string>::failure(ErrorCode::NotFound,
+                                          message("quarantine.not_found", {printable(wanted)}));
   }
   std::string candidates;
   for (const auto& id : named) candidates += (candidates.empty() ? "" : ", ") + printable(id);
   return Expected<std::string>::failure(
-      message("quarantine.ambiguous", {printable(wanted), candidates}));
+      ErrorCode::InvalidArgument, message("quarantine.ambiguous", {printable(wanted), candidates}));
 }
 
-int refuse(const std::string& why, const PeopleOutput& out) {
+// Refusals made here are already in the person's words; a listing's failure is said from its
+// code.
+template <typename Failure>
+int refuse(const Failure& why, const PeopleOutput& out) {
   print_error_answer(Answer::fail(why), out);
   return 1;
 }
@@ -112,8 +119,8 @@ std::vector<MoveLine> move_lines(const Json& moved) {
   }
   if (field(moved, "failed").is_array()) {
     for (const Json& failure : field(moved, "failed")) {
-      lines.push_back({text_of(field(failure, "path")) + ": " + text_of(field(failure, "error")) +
-                           " QUARANTINE FAILED",
+      lines.push_back({text_of(field(failure, "path")) + ": " +
+                           printable(row_failure_text(failure)) + " QUARANTINE FAILED",
                        true});
     }
   }
@@ -133,9 +140,9 @@ int run_quarantine_restore(const CommandSurface& surface, const std::string& wan
                            const std::optional<std::string>& target, const PeopleOutput& out,
                            bool and_allow) {
   const auto listed = listed_ids(surface);
-  if (!listed) return refuse(listed.error(), out);
+  if (!listed) return refuse(listed, out);
   const auto id = resolve_id(*listed, wanted);
-  if (!id) return refuse(id.error(), out);
+  if (!id) return refuse(id, out);
   Json args{{"id", *id}};
   if (and_allow) args["allow"] = true;
   if (target) args["targetPath"] = escape_path(*target);  // the shell gives raw bytes
@@ -150,7 +157,7 @@ int run_quarantine_restore(const CommandSurface& surface, const std::string& wan
 int run_quarantine_delete(const CommandSurface& surface, const std::vector<std::string>& wanted,
                           const PeopleOutput& out) {
   const auto listed = listed_ids(surface);
-  if (!listed) return refuse(listed.error(), out);
+  if (!listed) return refuse(listed, out);
   // Entries named clearly are deleted even when another name is not.
   std::vector<std::string> ids;
   std::optional<std::string> refused;
@@ -163,7 +170,9 @@ int run_quarantine_delete(const CommandSurface& surface, const std::vector<std::
     if (!out.json) write_line(stderr, "brivantor: " + id.error());
     if (!refused) refused = id.error();
   }
-  if (ids.empty()) return out.json ? refuse(refused.value_or(""), out) : 1;
+  if (ids.empty()) {
+    return out.json ? refuse(Status::failure(ErrorCode::NotFound, refused.value_or("")), out) : 1;
+  }
   const Answer answer = call_and_wait(surface, "delete_quarantined_cmd", Json{{"ids", ids}});
   const int code = print_answer(answer, out, [](const Json& result) {
     for (const Json& id : field(result, "deleted")) {
@@ -171,7 +180,7 @@ int run_quarantine_delete(const CommandSurface& surface, const std::vector<std::
     }
     for (const Json& failure : field(result, "failed")) {
       write_line(stderr, "brivantor: " + text_of(field(failure, "id")) + ": " +
-                             text_of(field(failure, "error")));
+                             printable(row_failure_text(failure)));
     }
   });
   // An entry that could not be deleted is a failure even though the command answered.

@@ -14,6 +14,7 @@
 #include "cli/signatures_command.h"
 #include "cli/surface_call.h"
 #include "cli/text_table.h"
+#include "core/cancel.h"
 #include "platform/folder_listing.h"
 #include "platform/terminal.h"
 
@@ -94,11 +95,11 @@ class Scan {
     }
     line_.clear();
     const Answer result = answer.get();
-    if (!result.is_ok()) return failed(result.error());
+    if (!result.is_ok()) return failed(result);
     if (auto summary = progress.summary()) {
       tally_.handled += count_in(field(*summary, "files_scanned"));
       folders_too_deep_ += count_in(field(*summary, "folders_too_deep"));
-      if (field(*summary, "outcome") == "cancelled") cancelled_ = true;
+      if (field(*summary, "outcome") == kCancelledCode) cancelled_ = true;
     }
     for (const Json& record : result.value()) report(record);
   }
@@ -106,7 +107,7 @@ class Scan {
   void file(const std::string& path) {
     const Answer result =
         call_and_wait(surface_, "clamav_scan_file_cmd", Json{{"path", escape_path(path)}});
-    if (!result.is_ok()) return failed(result.error());
+    if (!result.is_ok()) return failed(result);
     ++tally_.handled;
     const Json& record = result.value();
     const bool kept =
@@ -135,7 +136,7 @@ class Scan {
     const Answer moved = quarantine_finds(surface_, finds);
     if (!moved.is_ok()) {
       tally_.errors += finds.paths.size();
-      if (!out_.json) write_line(stderr, "brivantor: " + printable(moved.error()));
+      if (!out_.json) write_line(stderr, "brivantor: " + printable(failure_text(moved)));
       return Json{{"error", moved.error()}};
     }
     tally_.errors += moved.value()["failed"].size();
@@ -160,9 +161,9 @@ class Scan {
       if (!out_.json) write_line(line.to_stderr ? stderr : stdout, line.text);
     }
   }
-  void failed(const std::string& error) {
+  void failed(const Answer& answer) {
     ++tally_.errors;
-    if (!out_.json) write_line(stderr, "brivantor: " + printable(error));
+    if (!out_.json) write_line(stderr, "brivantor: " + printable(failure_text(answer)));
   }
 
   const CommandSurface& surface_;

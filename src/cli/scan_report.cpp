@@ -10,10 +10,6 @@
 namespace brivantor::cli {
 namespace {
 
-// The engine refuses files above its size limit with this text; such a file was passed over on
-// purpose, it did not fail.
-constexpr std::string_view kTooLarge = "Fichier trop volumineux";
-
 std::string text_of(const Json& value) { return value.is_string() ? value.get<std::string>() : ""; }
 
 }  // namespace
@@ -35,8 +31,9 @@ std::string progress_line(const Json& progress, std::size_t width) {
 std::vector<RecordLine> record_lines(const Json& record, ScanTally& tally) {
   const std::string path = printable(text_of(field(record, "path")));
   if (field(record, "error").is_string()) {
-    const std::string error = field(record, "error").get<std::string>();
-    if (error.starts_with(kTooLarge)) {
+    const std::string error = row_failure_text(record);
+    // A file above the engine's size limit was passed over on purpose; it did not fail.
+    if (field(record, "error_code") == error_code_name(ErrorCode::TooLarge)) {
       ++tally.skipped;
       return {{path + ": " + printable(error) + " SKIPPED", true}};
     }

@@ -55,7 +55,10 @@ int add_schedule_from_command_line(const CommandSurface& surface, const std::str
     if (field(added, "active") == true) {
       lines.push_back("active: the timer is enabled (systemctl --user list-timers)");
     } else if (field(added, "note").is_string()) {
-      lines.push_back("not active yet: " + printable(field(added, "note").get<std::string>()));
+      const Json note{{"error", field(added, "note")},
+                      {"error_code", field(added, "note_code")},
+                      {"error_details", field(added, "note_details")}};
+      lines.push_back("not active yet: " + printable(row_failure_text(note)));
     }
     print_lines(lines);
   });

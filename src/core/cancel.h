@@ -6,11 +6,13 @@
 #include <cstdint>
 #include <string_view>
 
+#include "core/error_code.h"
+
 namespace brivantor {
 
 // The code a stopped operation answers with, for whoever must tell a stop from a failure; the
 // text shown beside it is for people only and may be translated.
-inline constexpr std::string_view kCancelledCode = "cancelled";
+inline constexpr std::string_view kCancelledCode = error_code_name(ErrorCode::Cancelled);
 
 class CancelToken;
 

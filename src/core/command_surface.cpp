@@ -10,13 +10,13 @@ CommandSurface::CommandSurface(std::vector<Command> table, Runtime& runtime)
 
 Answer run_command(const Command& command, const Json& args, EventSink& window) {
   DecodeResult decoded = decode_args(command.name, command.args, args);
-  if (decoded.error) return Answer::fail(*decoded.error);
+  if (decoded.error) return Answer::fail(ErrorCode::InvalidArgument, *decoded.error);
   try {
     return command.body(decoded.args, window);
   } catch (const std::exception& e) {
-    return Answer::fail(e.what());
+    return Answer::fail(ErrorCode::Failed, e.what());
   } catch (...) {
-    return Answer::fail("internal error in command " + command.name);
+    return Answer::fail(ErrorCode::Failed, "internal error in command " + command.name);
   }
 }
 
@@ -29,7 +29,8 @@ void CommandSurface::call(std::string_view name, Json args, EventSink& window, R
     }
   }
   if (command == nullptr) {
-    reply(Answer::fail("command " + std::string(name) + " not found"));
+    reply(Answer::fail(ErrorCode::NotFound, "command " + std::string(name) + " not found",
+                       {std::string(name)}));
     return;
   }
   if (command->answered_at_once) {

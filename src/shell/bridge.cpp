@@ -97,7 +97,8 @@ gboolean on_message(WebKitUserContentManager*, JSCValue* message, WebKitScriptMe
   }
   if (call->name == kFirstFrameCall) {
     if (!bridge->first_frame) {
-      answer_page(Answer::fail("the window was not asked to report its first frame"));
+      answer_page(Answer::fail(ErrorCode::InvalidArgument,
+                               "the window was not asked to report its first frame"));
       return TRUE;
     }
     on_first_frame_shown(*bridge->first_frame);

@@ -9,10 +9,10 @@
 #include <string_view>
 #include <vector>
 
+#include "core/locale_language.h"
+
 namespace brivantor {
 namespace {
-
-bool is_set(const char* value) { return value != nullptr && value[0] != '\0'; }
 
 // The parent in /proc/<pid>/stat: the field after the command name, which may hold spaces and
 // parentheses, so it is read after the last ')'.
@@ -32,19 +32,8 @@ long parent_of(const std::string& pid) {
 
 }  // namespace
 
-std::string system_language(const char* lc_all, const char* lc_messages, const char* lang) {
-  const char* chosen = is_set(lc_all) ? lc_all : is_set(lc_messages) ? lc_messages : lang;
-  if (!is_set(chosen)) return "en";
-  const std::string_view locale(chosen);
-  const bool french =
-      locale.substr(0, 2) == "fr" && (locale.size() == 2 || locale[2] == '_' || locale[2] == '.' ||
-                                      locale[2] == '@' || locale[2] == '-');
-  return french ? "fr" : "en";
-}
-
 void tell_page_system_language(WebKitWebView* view) {
-  const std::string language =
-      system_language(g_getenv("LC_ALL"), g_getenv("LC_MESSAGES"), g_getenv("LANG"));
+  const std::string language = language_of_environment(g_getenv) == Language::French ? "fr" : "en";
   // The value is one of two fixed words, never text from outside.
   const std::string source = "window.__brivantorSystemLanguage = \"" + language + "\";";
   WebKitUserScript* script =

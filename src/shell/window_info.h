@@ -10,10 +10,6 @@ namespace brivantor {
 
 // What the page learns from the window rather than from the command table.
 
-// "fr" when the locale that decides messages (LC_ALL, else LC_MESSAGES, else LANG) is French,
-// else "en". Empty values count as unset, as the C library treats them.
-std::string system_language(const char* lc_all, const char* lc_messages, const char* lang);
-
 // Sets window.__brivantorSystemLanguage before any script of the page runs, so the first start
 // speaks the system's language.
 void tell_page_system_language(WebKitWebView* view);

@@ -69,19 +69,31 @@ TEST(ScanReport, RecordsAreCountedByOutcome) {
   const auto large = record_lines(Json{{"path", "/x/big"},
                                        {"is_infected", false},
                                        {"virus_name", nullptr},
-                                       {"error", "Fichier trop volumineux (> 100 MB)"}},
+                                       {"error", "Fichier trop volumineux (> 100 MB)"},
+                                       {"error_code", "too_large"},
+                                       {"error_details", {"100"}}},
                                   tally);
+  // The code decides, not the words: the same text without it is an error.
+  const auto uncoded = record_lines(Json{{"path", "/x/big2"},
+                                         {"is_infected", false},
+                                         {"virus_name", nullptr},
+                                         {"error", "Fichier trop volumineux (> 100 MB)"}},
+                                    tally);
   ASSERT_EQ(infected.size(), 1u);
   EXPECT_EQ(infected[0].text, "/x/e.com: Eicar FOUND");
   EXPECT_FALSE(infected[0].to_stderr);
   ASSERT_EQ(failed.size(), 1u);
   EXPECT_EQ(failed[0].text, "/x/a: Permission denied ERROR");
   EXPECT_TRUE(failed[0].to_stderr);
-  EXPECT_EQ(large[0].text, "/x/big: Fichier trop volumineux (> 100 MB) SKIPPED");
+  ASSERT_EQ(large.size(), 1u);
+  EXPECT_TRUE(large[0].text.starts_with("/x/big: ")) << large[0].text;
+  EXPECT_TRUE(large[0].text.ends_with("(> 100 MB) SKIPPED")) << large[0].text;
+  ASSERT_EQ(uncoded.size(), 1u);
+  EXPECT_TRUE(uncoded[0].text.ends_with(" ERROR")) << uncoded[0].text;
   EXPECT_EQ(tally.infected, 1u);
-  EXPECT_EQ(tally.errors, 1u);
+  EXPECT_EQ(tally.errors, 2u);
   EXPECT_EQ(tally.skipped, 1u);
-  EXPECT_EQ(tally.scanned(), 3u);
+  EXPECT_EQ(tally.scanned(), 2u);
 }
 
 // A stopped scan never says "clean": 1 when it found something, 130 (interrupted) otherwise.

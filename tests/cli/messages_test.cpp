@@ -4,36 +4,11 @@
 
 #include <algorithm>
 
+#include "cli/people_output.h"
 #include "cli/quarantine_command.h"
 
 namespace brivantor::cli {
 namespace {
-
-TEST(MessageLanguage, FrenchOnlyForAFrenchLocaleInTheOrderOfPrecedence) {
-  struct Case {
-    const char* lc_all;
-    const char* lc_messages;
-    const char* lang;
-    Language expected;
-  };
-  const Case cases[] = {
-      {nullptr, nullptr, nullptr, Language::English},
-      {nullptr, nullptr, "fr_FR.UTF-8", Language::French},
-      {nullptr, nullptr, "fr", Language::French},
-      {nullptr, nullptr, "fr_CA", Language::French},
-      {nullptr, nullptr, "fy_NL.UTF-8", Language::English},
-      {nullptr, nullptr, "C.UTF-8", Language::English},
-      {nullptr, "en_GB.UTF-8", "fr_FR.UTF-8", Language::English},
-      {"fr_BE.UTF-8", "en_US.UTF-8", "en_US.UTF-8", Language::French},
-      {"", "", "fr_FR.UTF-8", Language::French},  // empty means unset
-      {"C", nullptr, "fr_FR.UTF-8", Language::English},
-  };
-  for (const auto& c : cases) {
-    EXPECT_EQ(language_of_locale(c.lc_all, c.lc_messages, c.lang), c.expected)
-        << (c.lc_all ? c.lc_all : "-") << " " << (c.lc_messages ? c.lc_messages : "-") << " "
-        << (c.lang ? c.lang : "-");
-  }
-}
 
 TEST(MessageCatalogue, EveryTextInBothLanguagesWithTheSameValues) {
   auto english = message_keys(Language::English);
@@ -64,6 +39,59 @@ TEST(MessageCatalogue, ValuesTakeTheirPlacesInOrder) {
   EXPECT_EQ(message_in(Language::English, "quarantine.restored", {"{}", "/x"}),
             "{}: restored to /x");
   EXPECT_EQ(message_in(Language::English, "no.such.key", {}), "no.such.key");
+}
+
+// The failures the command line used to print in the core's French whatever the locale.
+TEST(FailureMessages, SaidFromTheCodeInThePersonsLanguageWithTheirDetails) {
+  struct Case {
+    Answer answer;
+    std::string english;
+    std::string french;
+  };
+  const Case cases[] = {
+      {Answer::fail(ErrorCode::SignaturesFailed, "Échec chargement signatures: Can't parse data",
+                    {"Can't parse data"}),
+       "Cannot load the signatures: Can't parse data",
+       "Échec chargement signatures: Can't parse data"},
+      {Answer::fail(ErrorCode::ScheduleUnknown, "Planification inconnue: brivantor-x",
+                    {"brivantor-x"}),
+       "Unknown schedule: brivantor-x", "Planification inconnue: brivantor-x"},
+      {Answer::fail(ErrorCode::WriteFailed, "Erreur écriture a.timer: Disk full",
+                    {"a.timer", "Disk full"}),
+       "Cannot write a.timer: Disk full", "Erreur écriture a.timer: Disk full"},
+      {Answer::fail(ErrorCode::Kept, "Chemin conservé (liste « Toujours conserver »)"),
+       "Path kept (on the \"Always keep\" list)", "Chemin conservé (liste « Toujours conserver »)"},
+      // No text of its own for the code, or too few details for its text: the command's words.
+      {Answer::fail(ErrorCode::Failed, "Failed to kill process"), "Failed to kill process",
+       "Failed to kill process"},
+      {Answer::fail(ErrorCode::WriteFailed, "Erreur entrée autostart: x"),
+       "Erreur entrée autostart: x", "Erreur entrée autostart: x"},
+  };
+  for (const auto& c : cases) {
+    const auto& a = c.answer;
+    EXPECT_EQ(failure_in(Language::English, a.error_code(), a.error_details(), a.error()),
+              c.english);
+    EXPECT_EQ(failure_in(Language::French, a.error_code(), a.error_details(), a.error()), c.french);
+  }
+}
+
+TEST(FailureMessages, AListedFailureIsReadWithoutTrustingItsShape) {
+  const Json kept{{"path", "/k"}, {"error", "Chemin conservé"}, {"error_code", "kept"}};
+  EXPECT_EQ(row_failure_in(Language::English, kept), "Path kept (on the \"Always keep\" list)");
+  const Json note{{"error", "Unités écrites mais minuterie non activée (refus). Pour l'activer: x"},
+                  {"error_code", "timer_not_enabled"},
+                  {"error_details", {"refus", "systemctl --user enable --now t.timer"}}};
+  EXPECT_EQ(row_failure_in(Language::English, note),
+            "Units written but the timer is not enabled (refus). To enable it: systemctl --user "
+            "enable --now t.timer");
+  // An unknown code, details that are not texts, or none at all: the row's own text.
+  for (const Json& odd :
+       {Json{{"error", "own"}, {"error_code", "no_such_code"}},
+        Json{{"error", "own"}, {"error_code", "too_large"}, {"error_details", {1}}},
+        Json{{"error", "own"}, {"error_code", 7}}, Json{{"error", "own"}}}) {
+    EXPECT_EQ(row_failure_in(Language::English, odd), "own") << odd.dump();
+  }
+  EXPECT_EQ(row_failure_in(Language::English, Json::array()), "");
 }
 
 TEST(QuarantineIds, AWholeIdOrAUniqueBeginning) {

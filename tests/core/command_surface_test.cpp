@@ -50,7 +50,9 @@ std::vector<Command> test_table() {
        }},
       {"fail_cmd",
        {},
-       [](const Args&, EventSink&) { return Answer::fail("Moteur ClamAV non initialisé"); }},
+       [](const Args&, EventSink&) {
+         return Answer::fail(ErrorCode::EngineNotReady, "Moteur ClamAV non initialisé");
+       }},
       {"throw_cmd",
        {},
        [](const Args&, EventSink&) -> Answer { throw std::runtime_error("boom"); }},

@@ -192,7 +192,11 @@ TEST(Answer, WrittenResultReadsBackAsValuesAndErrorsStayStrings) {
   EXPECT_EQ(written_answer.text(), R"({"a":[1,"\u0001"]})");
   EXPECT_EQ(written_answer.value()["a"][1], "\x01");
   EXPECT_EQ(written_answer.text(), R"({"a":[1,"\u0001"]})");
-  EXPECT_EQ(Answer::fail("no \"such\" thing").text(), R"("no \"such\" thing")");
+  // A failure's code and details stay in this process: the page sees the text alone.
+  const Answer failed = Answer::fail(ErrorCode::NotFound, "no \"such\" thing", {"such"});
+  EXPECT_EQ(failed.text(), R"("no \"such\" thing")");
+  EXPECT_EQ(failed.error_code(), ErrorCode::NotFound);
+  EXPECT_EQ(failed.error_details(), std::vector<std::string>{"such"});
   EXPECT_EQ(Answer::ok(Json{{"k", "\xFF"}}).text(), "{\"k\":\"\xEF\xBF\xBD\"}");
 }
 

@@ -113,30 +113,22 @@ TEST(GuardQueue, TakeWaitsForWorkAndEndsWhenClosed) {
   later.join();
 }
 
-TEST(GuardNotices, LanguageFollowsTheFirstLocaleVariableSet) {
-  EXPECT_EQ(notice_language_from(nullptr, nullptr, nullptr, "fr_FR.UTF-8"), NoticeLanguage::French);
-  EXPECT_EQ(notice_language_from("", "en_GB.UTF-8", nullptr, "fr_FR.UTF-8"),
-            NoticeLanguage::English);
-  EXPECT_EQ(notice_language_from("fr:en", nullptr, nullptr, "C"), NoticeLanguage::French);
-  EXPECT_EQ(notice_language_from(nullptr, nullptr, nullptr, nullptr), NoticeLanguage::English);
-}
-
 TEST(GuardNotices, DetectionsAreCriticalAndOfferRestoreOnlyWhenSetAside) {
   const auto set_aside =
-      detection_notice(NoticeLanguage::French, "/dl/a.exe", "Eicar", DetectionOutcome::Quarantined);
+      detection_notice(Language::French, "/dl/a.exe", "Eicar", DetectionOutcome::Quarantined);
   EXPECT_EQ(set_aside.urgency, platform::Urgency::Critical);
   EXPECT_EQ(set_aside.summary, "Menace détectée : Eicar");
   ASSERT_EQ(set_aside.actions.size(), 2u);
   EXPECT_EQ(set_aside.actions[1].key, "restore");
-  const auto left = detection_notice(NoticeLanguage::English, "/dl/a.exe", "Eicar",
+  const auto left = detection_notice(Language::English, "/dl/a.exe", "Eicar",
                                      DetectionOutcome::QuarantineFailed, "in use");
   EXPECT_EQ(left.body, "/dl/a.exe could not be moved to the quarantine: in use");
   ASSERT_EQ(left.actions.size(), 1u);
   EXPECT_EQ(left.actions[0].key, "show");
 
-  EXPECT_EQ(scheduled_result_notice(NoticeLanguage::English, ScheduledJob::Scan, 0).urgency,
+  EXPECT_EQ(scheduled_result_notice(Language::English, ScheduledJob::Scan, 0).urgency,
             platform::Urgency::Normal);
-  EXPECT_EQ(scheduled_result_notice(NoticeLanguage::English, ScheduledJob::Clean, 2).body,
+  EXPECT_EQ(scheduled_result_notice(Language::English, ScheduledJob::Clean, 2).body,
             "Ended with an error (code 2).");
 }
 

@@ -328,7 +328,7 @@ TEST(JunkSearch, TheCommandSearchesTheGivenRootAndTheUsersTrash) {
   ScopedEnv user_home("HOME", home.str());
 
   NoEvents window;
-  Answer answer = Answer::fail("no row");
+  Answer answer = Answer::fail(ErrorCode::NotFound, "no row");
   for (const Command& command : command_table()) {
     if (command.name == "scan_for_junk_cmd") {
       answer = run_command(command, Json{{"rootPath", home.str()}, {"recursive", true}}, window);
@@ -345,7 +345,7 @@ TEST(JunkSearch, TheCommandSearchesTheGivenRootAndTheUsersTrash) {
   EXPECT_EQ(ours, (std::vector<std::string>{home.str() + "/Docs/notes.bak temp",
                                             data.str() + "/Trash/files/old.txt trash"}));
 
-  answer = Answer::fail("no row");
+  answer = Answer::fail(ErrorCode::NotFound, "no row");
   for (const Command& command : command_table()) {
     if (command.name == "scan_for_junk_cmd") answer = run_command(command, Json::object(), window);
   }

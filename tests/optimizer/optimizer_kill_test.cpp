@@ -27,7 +27,7 @@ Answer call(const std::string& name, const Json& args) {
   for (const Command& command : command_table()) {
     if (command.name == name) return run_command(command, args, window);
   }
-  return Answer::fail("no such row");
+  return Answer::fail(ErrorCode::NotFound, "no such row");
 }
 
 // A `sleep 60` of this test's own, ended and reaped by the end of the test whatever happens.

@@ -20,6 +20,7 @@ mkdir -p "$root/home" "$root/run"
 chmod 700 "$root/run"
 export HOME="$root/home" XDG_CONFIG_HOME="$root/config" XDG_DATA_HOME="$root/data" \
   XDG_CACHE_HOME="$root/cache" XDG_STATE_HOME="$root/state" XDG_RUNTIME_DIR="$root/run" LANG=C
+unset LANGUAGE LC_ALL LC_MESSAGES  # LANG alone decides the language below
 units="$root/config/systemd/user"
 # No user manager answers on this bus-less machine: a private bus, and no systemd of the user.
 start_private_session_bus "$root"
@@ -31,7 +32,7 @@ mkdir -p "$target"
 printf '%s' 'X5O!P%@AP[4\PZX54(P^)7CC)7}$EICAR-STANDARD-ANTIVIRUS-TEST-FILE!$H+H*' >"$target/eicar.com"
 
 out=$("$BRIVANTOR" schedule scan "$target" --weekly) || fail "schedule scan: exit $?"
-grep -q "^not active yet: .*systemctl --user daemon-reload && systemctl --user enable --now brivantor-scan-path-" <<<"$out" ||
+grep -q "^not active yet: Units written but not active yet: .*systemctl --user daemon-reload && systemctl --user enable --now brivantor-scan-path-" <<<"$out" ||
   fail "no plain activation message: $out"
 "$BRIVANTOR" schedule clean logs temp --monthly >/dev/null || fail "schedule clean"
 "$BRIVANTOR" schedule scan quick --daily >/dev/null || fail "schedule quick"
@@ -76,6 +77,20 @@ grep -q '"body":"Threats were found and moved to the quarantine."' "$root/notifi
   fail "notification: $(cat "$root/notified")"
 
 "$BRIVANTOR" schedule remove brivantor-scan-quick >/dev/null || fail "remove"
+# Refusals are said in the person's language.
+for case in "en_US.UTF-8|Unknown schedule: brivantor-scan-quick" \
+  "fr_FR.UTF-8|Planification inconnue: brivantor-scan-quick"; do
+  set +e
+  err=$(LANG=${case%%|*} "$BRIVANTOR" schedule remove brivantor-scan-quick 2>&1 >/dev/null)
+  code=$?
+  set -e
+  [ "$code" = 1 ] && [ "$err" = "brivantor: ${case#*|}" ] || fail "remove again: exit $code: $err"
+done
+set +e
+err=$(LANG=en_US.UTF-8 "$BRIVANTOR" schedule scan relative/path 2>&1 >/dev/null)
+set -e
+[ "$err" = "brivantor: Invalid scan target (quick, full or an absolute path): relative/path" ] ||
+  fail "relative target: $err"
 [ ! -e "$units/brivantor-scan-quick.timer" ] && [ ! -e "$units/brivantor-scan-quick.service" ] ||
   fail "units left after remove"
 "$BRIVANTOR" schedule remove brivantor-scan-quick 2>/dev/null && fail "removed twice"

@@ -54,9 +54,9 @@ TEST(ScheduleUnits, RequestsThatCannotBeScheduled) {
       {{ScheduledWork::Clean, {}, SchedulePeriod::Daily}, false},
   };
   for (const auto& c : cases) {
-    const std::string problem = schedule_request_problem(c.request, kCategories);
-    EXPECT_EQ(problem.empty(), c.fine)
-        << (c.request.targets.empty() ? "" : c.request.targets[0]) << ": " << problem;
+    const Status problem = schedule_request_problem(c.request, kCategories);
+    EXPECT_EQ(problem.ok(), c.fine)
+        << (c.request.targets.empty() ? "" : c.request.targets[0]) << ": " << problem.error();
   }
 }
 

@@ -51,6 +51,20 @@ fi
 [ "$code" = 1 ] || fail "scan exit $code: $(cat "$root/scan.out")"
 grep -q "$root/scan/open/eicar.com: .* FOUND" "$root/scan.out" || fail "scan output: $(cat "$root/scan.out")"
 ! grep -q "vault" "$root/scan.out" || fail "the kept file was reported: $(cat "$root/scan.out")"
+# Named on its own, the kept file is refused, in the person's language.
+kept_file="$root/scan/vault/inner/eicar.com"
+for locale in en_US.UTF-8 fr_FR.UTF-8; do
+  set +e
+  refused=$(LANGUAGE= LC_ALL= LC_MESSAGES= LANG=$locale "$BRIVANTOR" scan "$kept_file" 2>&1 >/dev/null)
+  code=$?
+  set -e
+  case $locale in
+    en*) said='Path kept (on the "Always keep" list)' ;;
+    fr*) said='Chemin conservé (liste « Toujours conserver »)' ;;
+  esac
+  [ "$code" = 2 ] && grep -qxF "$kept_file: $said ERROR" <<<"$refused" ||
+    fail "kept file scanned with LANG=$locale: exit $code: $refused"
+done
 "$BRIVANTOR" keep remove "$root/scan/vault" >/dev/null
 rm -rf "$root/scan/vault"
 

@@ -8,6 +8,7 @@ trap 'chmod -R u+rwx "$root"; rm -rf "$root"' EXIT
 fail() { echo "FAIL: $*" >&2; exit 1; }
 run() { set +e; out=$("$@" 2>"$root/stderr"); code=$?; err=$(cat "$root/stderr"); set -e; }
 
+unset LANGUAGE  # it would come before LC_ALL
 export LC_ALL=C.UTF-8
 export HOME="$root/home" XDG_DATA_HOME="$root/data" XDG_CACHE_HOME="$root/cache" \
   XDG_CONFIG_HOME="$root/config" XDG_STATE_HOME="$root/state" XDG_CONFIG_DIRS="$root/xdg" \

@@ -9,6 +9,7 @@ trap 'rm -rf "$root"' EXIT
 fail() { echo "FAIL: $*" >&2; exit 1; }
 run() { set +e; out=$("$@" 2>"$root/stderr"); code=$?; err=$(cat "$root/stderr"); set -e; }
 
+unset LANGUAGE  # it would come before LC_ALL
 export LC_ALL=C.UTF-8 HOME="$root/home" XDG_DATA_HOME="$root/data" XDG_CACHE_HOME="$root/cache"
 export BRIVANTOR_SYSTEM_SIGNATURES="$root/system"
 mkdir -p "$HOME/Downloads" "$XDG_DATA_HOME" "$root/system" "$root/bin"
@@ -43,6 +44,13 @@ run "$BRIVANTOR" call get_signature_set_cmd
 [ "$(field "$out" origin)" = system ] && [ "$(field "$out" folder)" = "$root/system" ] &&
   [ "$(field "$out" version)" = 27500 ] && [ "$(field "$out" age_days)" = 10 ] &&
   [ "$(field "$out" stale)" = True ] || fail "system set: $out"
+# These stand-ins cannot be loaded: the scan says so in the person's language.
+run "$BRIVANTOR" scan "$HOME/Downloads"
+[ $code -eq 2 ] && grep -q "^brivantor: Cannot load the signatures: ." <<<"$err" ||
+  fail "scan on a broken set exit $code: $err"
+LC_ALL=fr_FR.UTF-8 run "$BRIVANTOR" scan "$HOME/Downloads"
+[ $code -eq 2 ] && grep -q "^brivantor: Échec chargement signatures: ." <<<"$err" ||
+  fail "French scan on a broken set exit $code: $err"
 
 # freshclam stand-in: says what it was given and which folder it was to fill.
 cat >"$root/bin/freshclam" <<SH

@@ -31,26 +31,28 @@ Answer get_allowed() {
 
 Answer allow_detection(const std::string& path, const std::optional<std::string>& name) {
   const auto allowed = allow_file(path, name.value_or(""));
-  if (!allowed) return Answer::fail(allowed.error());
+  if (!allowed) return Answer::fail(allowed);
   return Answer::ok(to_json(*allowed));
 }
 
 Answer remove_allowed(const std::string& sha256) {
   const Status removed = revoke_allowed(sha256);
-  if (!removed) return Answer::fail(removed.error());
+  if (!removed) return Answer::fail(removed);
   return Answer::ok(true);
 }
 
 Answer restore_and_allow(const std::string& id, const std::optional<std::string>& target_path) {
   const auto entry = quarantine_entry(id);
-  if (!entry) return Answer::fail("Entrée de quarantaine introuvable ou illisible: " + id);
+  if (!entry)
+    return Answer::fail(ErrorCode::NotFound,
+                        "Entrée de quarantaine introuvable ou illisible: " + id, {id});
   AllowedFile file{
       (*entry)["sha256"].get<std::string>(), (*entry)["size"].get<std::uint64_t>(),
       (*entry)["reason"].is_string() ? (*entry)["reason"].get<std::string>() : "",
       (*entry)["original_path"].is_string() ? (*entry)["original_path"].get<std::string>() : "",
       ""};
   // Allowed before it comes back, so that nothing watching the folder takes it again.
-  if (const Status added = allow_fingerprint(file); !added) return Answer::fail(added.error());
+  if (const Status added = allow_fingerprint(file); !added) return Answer::fail(added);
   Answer restored = restore_quarantined(id, target_path);
   if (!restored.is_ok()) revoke_allowed(file.sha256);
   return restored;

@@ -61,7 +61,8 @@ DiskStats disk_stats(std::uint64_t total, std::uint64_t free, const LargeFileTal
 
 Answer analyze_disk() {
   const auto home = home_folder_lookup();
-  if (!home) return Answer::fail("Impossible de trouver le répertoire home");
+  if (!home)
+    return Answer::fail(ErrorCode::HomeUnknown, "Impossible de trouver le répertoire home");
 
   LargeFileTally large_files;
   const std::uint64_t unreadable = home_walk(*home, [&](const WalkEntry& item) {
@@ -78,7 +79,7 @@ Answer analyze_disk() {
   const auto info = disk_information_query(root);
   if (!info) {
     console::info("✗ Failed to get disk info: " + info.error());
-    return Answer::fail("Failed to get disk info: " + info.error());
+    return Answer::fail(ErrorCode::Failed, "Failed to get disk info: " + info.error());
   }
   console::info("✓ Disk info: total=" + std::to_string(info->total) +
                 " bytes, free=" + std::to_string(info->free) + " bytes");
@@ -87,7 +88,7 @@ Answer analyze_disk() {
 
 Answer get_home_dir() {
   const auto home = home_folder_lookup();
-  if (!home) return Answer::fail("Cannot get home directory");
+  if (!home) return Answer::fail(ErrorCode::HomeUnknown, "Cannot get home directory");
   return Answer::ok(escape_path(*home));
 }
 

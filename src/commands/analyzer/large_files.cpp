@@ -82,7 +82,8 @@ std::optional<LargeFileRecords> find_large_file_records(std::uint32_t limit, Eve
 
 Answer find_large_files(std::uint32_t limit, EventSink* window, int max_depth) {
   auto found = find_large_file_records(limit, window, max_depth);
-  if (!found) return Answer::fail("Impossible de trouver le répertoire home");
+  if (!found)
+    return Answer::fail(ErrorCode::HomeUnknown, "Impossible de trouver le répertoire home");
   auto list = std::make_shared<const LargeFileRecords>(std::move(*found));
   return Answer::ok_text([list](const TextSink& sink) {
     JsonOut out(sink);

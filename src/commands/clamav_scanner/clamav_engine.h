@@ -9,8 +9,10 @@
 #include <optional>
 #include <shared_mutex>
 #include <string>
+#include <vector>
 
 #include "commands/clamav_scanner/signature_set.h"
+#include "core/error_code.h"
 #include "core/expected.h"
 #include "core/json.h"
 
@@ -41,6 +43,11 @@ struct ClamScanResult {
   std::optional<std::string> virus_name;
   std::uint64_t scan_time_ms = 0;
   std::optional<std::string> error;
+  // What kind of failure `error` is, so that readers never go by its words; written
+  // "error_code" beside it.
+  ErrorCode error_code = ErrorCode::Failed;
+  // The values the error's text names (the size limit), written "error_details" when present.
+  std::vector<std::string> error_details{};
   // A detection of content the person allowed: not infected, and written "allowed": true.
   bool allowed = false;
 };

@@ -99,7 +99,7 @@ FolderTreeAnalysis analyze_folder_tree(const std::string& root, const AnalysisBo
 
 Answer analyze_disk_advanced(const std::string& root, EventSink& window) {
   const auto disk = disk_information_query(root);
-  if (!disk) return Answer::fail(disk.error());
+  if (!disk) return Answer::fail(disk);
 
   FolderTreeAnalysis tree = analyze_folder_tree(root, AnalysisBounds{}, window);
 

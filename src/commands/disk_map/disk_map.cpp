@@ -39,7 +39,8 @@ Answer disk_map(const DiskMapRequest& request, CancelSource& cancel, EventSink& 
   std::string root = request.root.value_or("");
   if (root.empty()) {
     const auto home = platform::home_folder();
-    if (!home) return Answer::fail("Impossible de trouver le répertoire home");
+    if (!home)
+      return Answer::fail(ErrorCode::HomeUnknown, "Impossible de trouver le répertoire home");
     root = *home;
   }
   const CancelToken stop = cancel.token();
@@ -57,10 +58,13 @@ Answer disk_map(const DiskMapRequest& request, CancelSource& cancel, EventSink& 
   try {
     outcome.emplace(walk_disk_map(root, settings, hooks));
   } catch (const std::exception& error) {  // memory or threads ran out
-    return Answer::fail(std::string("Carte du disque interrompue : ") + error.what());
+    return Answer::fail(ErrorCode::Failed,
+                        std::string("Carte du disque interrompue : ") + error.what());
   }
   auto& walked = *outcome;
-  if (!walked) return Answer::fail("Impossible d'ouvrir le dossier " + utf8_lossy(root));
+  if (!walked)
+    return Answer::fail(ErrorCode::Unreadable, "Impossible d'ouvrir le dossier " + utf8_lossy(root),
+                        {utf8_lossy(root)});
   if (walked->cancelled) {
     return Answer::ok(Json{{"root_path", escape_path(root)},
                            {"status", kCancelledCode},

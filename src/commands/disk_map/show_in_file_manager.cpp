@@ -28,13 +28,15 @@ Answer show_in_file_manager(const std::string& named) {
   const auto entry = platform::entry_metadata(path);
   if (!entry ||
       (entry->kind != platform::EntryKind::Folder && entry->kind != platform::EntryKind::File)) {
-    return Answer::fail("Dossier introuvable : " + utf8_lossy(path));
+    return Answer::fail(ErrorCode::NotFound, "Dossier introuvable : " + utf8_lossy(path),
+                        {utf8_lossy(path)});
   }
   const std::string folder =
       entry->kind == platform::EntryKind::Folder ? path : parent_folder(path);
   const auto opened = platform::open_in_file_manager(folder);
   if (!opened) {
-    return Answer::fail("Impossible d'ouvrir le gestionnaire de fichiers : " + opened.error());
+    return Answer::fail(ErrorCode::Failed,
+                        "Impossible d'ouvrir le gestionnaire de fichiers : " + opened.error());
   }
   return Answer::ok(true);
 }

@@ -106,7 +106,8 @@ Answer find_duplicates(const DuplicatesRequest& request, CancelSource& cancel, E
   settings.roots = resolved_all(request.roots);
   if (settings.roots.empty()) {
     const auto home = platform::home_folder();
-    if (!home) return Answer::fail("Impossible de trouver le répertoire home");
+    if (!home)
+      return Answer::fail(ErrorCode::HomeUnknown, "Impossible de trouver le répertoire home");
     settings.roots.push_back(resolved(*home));
   }
   settings.min_size = std::max<std::uint64_t>(1, request.min_size);
@@ -131,7 +132,8 @@ Answer find_duplicates(const DuplicatesRequest& request, CancelSource& cancel, E
   try {
     *search = find_duplicate_groups(settings, hooks);
   } catch (const std::exception& error) {  // memory or threads ran out
-    return Answer::fail(std::string("Recherche de doublons interrompue : ") + error.what());
+    return Answer::fail(ErrorCode::Failed,
+                        std::string("Recherche de doublons interrompue : ") + error.what());
   }
   auto references = std::make_shared<std::vector<std::string>>(resolved_all(request.references));
   return Answer::ok_text(
@@ -145,7 +147,7 @@ Answer cancel_duplicates(CancelSource& cancel) {
 
 Answer resolve_duplicates(const Json& groups, const AfterLink& after_link) {
   const auto request = read_resolve_request(groups);
-  if (!request) return Answer::fail(request.error());
+  if (!request) return Answer::fail(request);
   if (const Status allowed = check_request(*request); !allowed) {
     return Answer::ok(Json{{"status", "refused"}, {"reason", allowed.error()}});
   }

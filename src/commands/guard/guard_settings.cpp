@@ -90,7 +90,9 @@ Answer set_guard_settings(bool enabled, const std::optional<std::vector<std::str
     std::vector<std::string> chosen;
     for (const auto& folder : *folders) {
       if (folder.empty() || folder.front() != '/') {
-        return Answer::fail("Dossier invalide (chemin absolu attendu): " + escape_path(folder));
+        return Answer::fail(ErrorCode::InvalidArgument,
+                            "Dossier invalide (chemin absolu attendu): " + escape_path(folder),
+                            {escape_path(folder)});
       }
       chosen.push_back(folder);
     }
@@ -98,29 +100,37 @@ Answer set_guard_settings(bool enabled, const std::optional<std::vector<std::str
   }
   if (action) {
     const auto chosen = guard_action_from_key(*action);
-    if (!chosen) return Answer::fail("Action inconnue: " + *action);
+    if (!chosen)
+      return Answer::fail(ErrorCode::InvalidArgument, "Action inconnue: " + *action, {*action});
     settings.action = *chosen;
   }
   const auto folder = guard_settings_folder();
-  if (!folder) return Answer::fail("Impossible de trouver le dossier de configuration");
+  if (!folder)
+    return Answer::fail(ErrorCode::ConfigUnknown,
+                        "Impossible de trouver le dossier de configuration");
   if (auto written =
           platform::write_user_file(*folder, kSettingsName, guard_settings_text(settings), 0600);
       !written) {
-    return Answer::fail("Erreur écriture " + std::string(kSettingsName) + ": " + written.error());
+    return Answer::fail(ErrorCode::WriteFailed,
+                        "Erreur écriture " + std::string(kSettingsName) + ": " + written.error(),
+                        {std::string(kSettingsName), written.error()});
   }
   const auto autostart = platform::autostart_folders().user;
-  if (!autostart) return Answer::fail("Impossible de trouver le dossier autostart");
+  if (!autostart)
+    return Answer::fail(ErrorCode::ConfigUnknown, "Impossible de trouver le dossier autostart");
   const Status entry = enabled
                            ? platform::write_user_file(*autostart, kAutostartName,
                                                        guard_autostart_entry(program_file()), 0644)
                            : platform::remove_user_file(*autostart, kAutostartName);
-  if (!entry) return Answer::fail("Erreur entrée autostart: " + entry.error());
+  if (!entry)
+    return Answer::fail(ErrorCode::WriteFailed, "Erreur entrée autostart: " + entry.error());
   // A running guard reads its settings again by itself (and ends when turned off); one is
   // started now when turned on, rather than at the next sign-in.
   const auto lock = guard_lock_file();
   if (enabled && lock && !platform::instance_lock_holder(*lock)) {
     if (auto started = platform::start_detached({program_file(), {"guard"}, {}}); !started) {
-      return Answer::fail("Impossible de démarrer la protection: " + started.error());
+      return Answer::fail(ErrorCode::Failed,
+                          "Impossible de démarrer la protection: " + started.error());
     }
   }
   return Answer::ok(settings_json(settings));

@@ -11,8 +11,8 @@ namespace {
 struct Words {
   std::string_view french;
   std::string_view english;
-  std::string_view in(NoticeLanguage language) const {
-    return language == NoticeLanguage::French ? french : english;
+  std::string_view in(Language language) const {
+    return language == Language::French ? french : english;
   }
 };
 
@@ -33,28 +33,11 @@ constexpr Words kFoundSome{"Des menaces ont été trouvées et mises en quaranta
 constexpr Words kCleaned{"Le nettoyage est fait.", "The cleaning is done."};
 constexpr Words kFailed{"Terminé sur une erreur (code ", "Ended with an error (code "};
 
-bool names_french(const char* value) {
-  return value != nullptr && std::string_view(value).substr(0, 2) == "fr";
-}
-
-bool set(const char* value) { return value != nullptr && value[0] != '\0'; }
-
 }  // namespace
 
-NoticeLanguage notice_language_from(const char* language, const char* lc_all,
-                                    const char* lc_messages, const char* lang) {
-  for (const char* value : {language, lc_all, lc_messages, lang}) {
-    if (set(value)) return names_french(value) ? NoticeLanguage::French : NoticeLanguage::English;
-  }
-  return NoticeLanguage::English;
-}
+Language notice_language() { return language_of_environment(std::getenv); }
 
-NoticeLanguage notice_language() {
-  return notice_language_from(std::getenv("LANGUAGE"), std::getenv("LC_ALL"),
-                              std::getenv("LC_MESSAGES"), std::getenv("LANG"));
-}
-
-platform::Notification detection_notice(NoticeLanguage language, const std::string& path,
+platform::Notification detection_notice(Language language, const std::string& path,
                                         const std::string& threat, DetectionOutcome outcome,
                                         const std::string& failure) {
   platform::Notification notice;
@@ -78,12 +61,11 @@ platform::Notification detection_notice(NoticeLanguage language, const std::stri
   return notice;
 }
 
-platform::Notification guard_stopped_notice(NoticeLanguage language, const std::string& reason) {
+platform::Notification guard_stopped_notice(Language language, const std::string& reason) {
   return {std::string(kGuardStopped.in(language)), reason, platform::Urgency::Critical, {}};
 }
 
-platform::Notification scheduled_result_notice(NoticeLanguage language, ScheduledJob job,
-                                               int exit_code) {
+platform::Notification scheduled_result_notice(Language language, ScheduledJob job, int exit_code) {
   platform::Notification notice;
   notice.summary = std::string((job == ScheduledJob::Scan ? kScanDone : kCleanDone).in(language));
   if (exit_code == 0) {

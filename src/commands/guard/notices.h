@@ -7,29 +7,24 @@
 #include <optional>
 #include <string>
 
+#include "core/locale_language.h"
 #include "platform/notifications.h"
 
 namespace brivantor {
 
-enum class NoticeLanguage { French, English };
-
-// From the locale variables, as gettext reads them: LANGUAGE, LC_ALL, LC_MESSAGES, LANG; French
-// when the first one set names French, English otherwise.
-NoticeLanguage notice_language_from(const char* language, const char* lc_all,
-                                    const char* lc_messages, const char* lang);
-NoticeLanguage notice_language();
+// The language of this process's locale (core/locale_language.h).
+Language notice_language();
 
 enum class DetectionOutcome { Quarantined, LeftInPlace, QuarantineFailed };
 
-platform::Notification detection_notice(NoticeLanguage language, const std::string& path,
+platform::Notification detection_notice(Language language, const std::string& path,
                                         const std::string& threat, DetectionOutcome outcome,
                                         const std::string& failure = {});
-platform::Notification guard_stopped_notice(NoticeLanguage language, const std::string& reason);
+platform::Notification guard_stopped_notice(Language language, const std::string& reason);
 
 enum class ScheduledJob { Scan, Clean };
 // `exit_code` as the command line ends: 0 done and clean, 1 something found, other an error.
-platform::Notification scheduled_result_notice(NoticeLanguage language, ScheduledJob job,
-                                               int exit_code);
+platform::Notification scheduled_result_notice(Language language, ScheduledJob job, int exit_code);
 
 // Shows `notice`; without a notification service writes it to stderr instead. The server's id
 // when one was shown.

@@ -18,7 +18,8 @@ Answer get_history(std::optional<std::uint32_t> offset, std::optional<std::uint3
 
 Answer clear_history_answer() {
   const Status cleared = clear_history();
-  if (!cleared) return Answer::fail("Impossible d'effacer l'historique: " + cleared.error());
+  if (!cleared)
+    return Answer::fail(ErrorCode::Failed, "Impossible d'effacer l'historique: " + cleared.error());
   return Answer::ok(true);
 }
 
@@ -27,8 +28,10 @@ Answer export_history(const std::string& format, const std::string& path) {
   const std::string text = format == "csv" ? history_csv(records) : history_json(records);
   const Status written = platform::write_new_file(path, text);
   if (!written) {
-    return Answer::fail("Impossible d'exporter l'historique vers " + escape_path(path) + ": " +
-                        written.error());
+    return Answer::fail(
+        ErrorCode::WriteFailed,
+        "Impossible d'exporter l'historique vers " + escape_path(path) + ": " + written.error(),
+        {escape_path(path), written.error()});
   }
   return Answer::ok(Json{{"path", escape_path(path)}, {"records", records.size()}});
 }

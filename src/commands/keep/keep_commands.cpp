@@ -17,8 +17,8 @@ Answer get_keep_list() { return Answer::ok(list_json(read_keep_list())); }
 
 Answer set_keep_list(const std::vector<std::string>& entries) {
   const auto checked = checked_keep_entries(entries);
-  if (!checked) return Answer::fail(checked.error());
-  if (const Status saved = save_keep_list(*checked); !saved) return Answer::fail(saved.error());
+  if (!checked) return Answer::fail(checked);
+  if (const Status saved = save_keep_list(*checked); !saved) return Answer::fail(saved);
   return get_keep_list();
 }
 

@@ -59,7 +59,7 @@ Json performance_json(const SystemFigures& figures) {
 
 Answer get_system_performance(const SystemSources& sources) {
   const auto figures = system_figures_query(sources);
-  if (!figures) return Answer::fail(figures.error());
+  if (!figures) return Answer::fail(figures);
   return Answer::ok(performance_json(*figures));
 }
 

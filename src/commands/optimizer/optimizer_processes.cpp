@@ -48,7 +48,7 @@ void keep_heaviest(std::vector<MemoryHog>& hogs) {
 
 Answer get_memory_hogs(const SystemSources& sources) {
   const auto figures = system_figures_query(sources);
-  if (!figures) return Answer::fail(figures.error());
+  if (!figures) return Answer::fail(figures);
   const double total_mb = static_cast<double>(figures->total_memory) / kBytesPerMb;
   console::info("📊 Getting memory hogs... Total memory: " + fixed(total_mb, 0) + " MB");
 
@@ -57,7 +57,7 @@ Answer get_memory_hogs(const SystemSources& sources) {
   if (!processes) {
     const std::string text = "Failed to read " + source + ": " + processes.error();
     console::info("✗ " + text);
-    return Answer::fail(text);
+    return Answer::fail(ErrorCode::Failed, text);
   }
   console::info("📋 Processing " + std::to_string(processes->size()) + " processes from " + source);
 
@@ -87,9 +87,9 @@ Status kill_refusal(std::uint32_t pid, bool names_this_program) {
 
 Answer kill_process(std::uint32_t pid) {
   if (const Status allowed = kill_refusal(pid, platform::is_this_program(pid)); !allowed) {
-    return Answer::fail(allowed.error());
+    return Answer::fail(allowed);
   }
-  if (!platform::end_process(pid)) return Answer::fail("Failed to kill process");
+  if (!platform::end_process(pid)) return Answer::fail(ErrorCode::Failed, "Failed to kill process");
   return Answer::ok(nullptr);
 }
 

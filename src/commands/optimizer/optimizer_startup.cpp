@@ -27,7 +27,7 @@ Answer get_startup_programs(const platform::AutostartFolders& folders) {
 
 Answer disable_startup_program(const platform::AutostartFolders& folders, const std::string& name) {
   if (!platform::hide_autostart_entry(folders, name)) {
-    return Answer::fail("Failed to disable startup program: " + name);
+    return Answer::fail(ErrorCode::Failed, "Failed to disable startup program: " + name);
   }
   console::info("✓ Disabled startup program: " + utf8_lossy(name));
   return Answer::ok(nullptr);

@@ -11,8 +11,9 @@
 namespace brivantor {
 namespace {
 
-Json failure_row(const char* key, const std::string& text, const std::string& error) {
-  return Json{{key, text}, {"error", error}};
+Json failure_row(const char* key, const std::string& text, const std::string& error,
+                 ErrorCode code = ErrorCode::Failed) {
+  return Json{{key, text}, {"error", error}, {"error_code", error_code_name(code)}};
 }
 
 }  // namespace
@@ -20,10 +21,11 @@ Json failure_row(const char* key, const std::string& text, const std::string& er
 Answer quarantine_files(const std::vector<std::string>& paths,
                         const std::optional<std::vector<std::string>>& reasons) {
   if (reasons && reasons->size() != paths.size()) {
-    return Answer::fail("reasons doit compter autant d'éléments que paths");
+    return Answer::fail(ErrorCode::InvalidArgument,
+                        "reasons doit compter autant d'éléments que paths");
   }
   auto store = QuarantineStore::open_default();
-  if (!store) return Answer::fail(store.error());
+  if (!store) return Answer::fail(store);
   Json quarantined = Json::array();
   Json failed = Json::array();
   const auto in_use = paths.empty() ? platform::OpenFiles{} : platform::open_files();
@@ -31,7 +33,8 @@ Answer quarantine_files(const std::vector<std::string>& paths,
   for (std::size_t i = 0; i < paths.size(); ++i) {
     const auto reason = reasons ? std::optional<std::string>((*reasons)[i]) : std::nullopt;
     if (keeps_named_path(*keep, paths[i])) {
-      failed.push_back(failure_row("path", escape_path(paths[i]), std::string(kKeptPathError)));
+      failed.push_back(
+          failure_row("path", escape_path(paths[i]), std::string(kKeptPathError), ErrorCode::Kept));
       continue;
     }
     auto moved = quarantine_file(*store, paths[i], reason, in_use);
@@ -49,22 +52,22 @@ Answer quarantine_files(const std::vector<std::string>& paths,
 
 Answer list_quarantine() {
   auto store = QuarantineStore::open_default();
-  if (!store) return Answer::fail(store.error());
+  if (!store) return Answer::fail(store);
   return Answer::ok(store->listing());
 }
 
 Answer restore_quarantined(const std::string& id, const std::optional<std::string>& target_path) {
   auto store = QuarantineStore::open_default();
-  if (!store) return Answer::fail(store.error());
+  if (!store) return Answer::fail(store);
   auto restored = restore_entry(*store, id, target_path);
-  if (!restored) return Answer::fail(restored.error());
+  if (!restored) return Answer::fail(restored);
   console::info("✓ Restored: " + escape_path(*restored));
   return Answer::ok(Json{{"id", id}, {"path", escape_path(*restored)}});
 }
 
 Answer delete_quarantined(const std::vector<std::string>& ids) {
   auto store = QuarantineStore::open_default();
-  if (!store) return Answer::fail(store.error());
+  if (!store) return Answer::fail(store);
   Json deleted = Json::array();
   Json failed = Json::array();
   for (const std::string& id : ids) {

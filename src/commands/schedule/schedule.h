@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/answer.h"
+#include "core/expected.h"
 
 namespace brivantor {
 
@@ -24,9 +25,9 @@ struct ScheduleRequest {
 std::optional<SchedulePeriod> schedule_period_from_key(std::string_view key);
 std::string_view schedule_period_key(SchedulePeriod period);
 
-// Why a request cannot be scheduled (empty: it can). `categories` are the known cleaning keys.
-std::string schedule_request_problem(const ScheduleRequest& request,
-                                     const std::vector<std::string>& categories);
+// Why a request cannot be scheduled, or success. `categories` are the known cleaning keys.
+Status schedule_request_problem(const ScheduleRequest& request,
+                                const std::vector<std::string>& categories);
 
 // The units' name: "brivantor-scan-quick", "brivantor-clean-logs-temp",
 // "brivantor-scan-path-<hash of the path>". One schedule per job: the same job scheduled again
@@ -48,7 +49,9 @@ std::string schedule_timer_unit(const ScheduleRequest& request);
 std::optional<ScheduleRequest> schedule_from_timer(std::string_view timer_text);
 
 // The commands: writing the units and enabling their timer (or saying plainly how, when no user
-// manager runs), listing them, and removing one by name.
+// manager runs), listing them, and removing one by name. A timer left inactive comes with a
+// `note`, its code `note_code` (units_not_active, timer_not_enabled) and the values it names
+// `note_details` (the manager's refusal if any, then the command that activates it).
 Answer add_schedule(const ScheduleRequest& request);
 Answer list_schedules();
 Answer remove_schedule(const std::string& name);

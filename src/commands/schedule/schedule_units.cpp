@@ -75,29 +75,41 @@ std::string_view schedule_period_key(SchedulePeriod period) {
   return "daily";
 }
 
-std::string schedule_request_problem(const ScheduleRequest& request,
-                                     const std::vector<std::string>& categories) {
+Status schedule_request_problem(const ScheduleRequest& request,
+                                const std::vector<std::string>& categories) {
   if (request.targets.empty()) {
-    return request.work == ScheduledWork::Scan ? "Cible d'analyse manquante (quick, full ou chemin)"
-                                               : "Catégorie de nettoyage manquante";
+    return Status::failure(ErrorCode::InvalidArgument,
+                           request.work == ScheduledWork::Scan
+                               ? "Cible d'analyse manquante (quick, full ou chemin)"
+                               : "Catégorie de nettoyage manquante");
   }
   if (request.work == ScheduledWork::Scan) {
-    if (request.targets.size() != 1) return "Une seule cible d'analyse par planification";
+    if (request.targets.size() != 1) {
+      return Status::failure(ErrorCode::InvalidArgument,
+                             "Une seule cible d'analyse par planification");
+    }
     const std::string& target = request.targets.front();
     if (target == "quick" || target == "full") return {};
     if (target.empty() || target.front() != '/') {
-      return "Cible d'analyse invalide (quick, full ou chemin absolu): " + escape_path(target);
+      return Status::failure(
+          ErrorCode::ScheduleTarget,
+          "Cible d'analyse invalide (quick, full ou chemin absolu): " + escape_path(target),
+          {escape_path(target)});
     }
     // Unit files are UTF-8 text, one setting a line.
     if (has_control_character(target) || escape_path(target) != target) {
-      return "Chemin non planifiable (caractères de contrôle ou UTF-8 invalide): " +
-             escape_path(target);
+      return Status::failure(ErrorCode::ScheduleUnwritable,
+                             "Chemin non planifiable (caractères de contrôle ou UTF-8 invalide): " +
+                                 escape_path(target),
+                             {escape_path(target)});
     }
     return {};
   }
   for (const auto& category : request.targets) {
     if (std::find(categories.begin(), categories.end(), category) == categories.end()) {
-      return "Catégorie inconnue: " + escape_path(category);
+      return Status::failure(ErrorCode::InvalidArgument,
+                             "Catégorie inconnue: " + escape_path(category),
+                             {escape_path(category)});
     }
   }
   return {};

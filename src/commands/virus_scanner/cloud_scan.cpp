@@ -90,7 +90,7 @@ Expected<cloud_scan::MalwareScanReport> generate_scan_report(const std::string& 
 
 Answer scan_file_with_cloudmersive(const std::string& path) {
   auto report = generate_scan_report(path);
-  if (!report) return Answer::fail(report.error());
+  if (!report) return Answer::fail(report);
   return Answer::ok(cloud_scan::to_json(*report));
 }
 

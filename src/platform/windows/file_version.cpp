@@ -9,7 +9,8 @@
 
 namespace brivantor::platform {
 namespace windows_side {
-UniqueHandle open_named_regular_file(const std::string& path, std::string& error);
+UniqueHandle open_named_regular_file(const std::string& path, std::string& error,
+                                     bool& not_regular);
 }
 
 namespace {
@@ -69,10 +70,11 @@ std::variant<OpenedFile, OpenRefusal> open_regular_file(const std::string& path)
   if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) return OpenRefusal::Folder;
   if ((attributes & FILE_ATTRIBUTE_DEVICE) != 0) return OpenRefusal::NotRegular;
   std::string error;
-  windows_side::UniqueHandle file = windows_side::open_named_regular_file(path, error);
+  bool not_regular = false;
+  windows_side::UniqueHandle file = windows_side::open_named_regular_file(path, error, not_regular);
   if (!file.valid()) {
     const DWORD code = GetLastError();
-    if (error == "not a regular file") return OpenRefusal::NotRegular;
+    if (not_regular) return OpenRefusal::NotRegular;
     return code == ERROR_ACCESS_DENIED ? OpenRefusal::Denied : OpenRefusal::Unreadable;
   }
   const auto version = version_of(file.get());

@@ -14,8 +14,10 @@ using windows_side::UniqueHandle;
 namespace windows_side {
 
 // Opens the file the user named (links followed) for reading, when it is a regular file on a
-// disk: device names such as CON or NUL and pipes are refused. `error` says why not.
-UniqueHandle open_named_regular_file(const std::string& path, std::string& error) {
+// disk: device names such as CON or NUL and pipes are refused. `error` says why not, and
+// `not_regular` is set when the refusal is for what the file is rather than for reaching it.
+UniqueHandle open_named_regular_file(const std::string& path, std::string& error,
+                                     bool& not_regular) {
   const auto wide = windows_side::wide_path_of(path);
   if (!wide || wide->empty()) {
     error = system_message(ERROR_INVALID_NAME);
@@ -38,6 +40,7 @@ UniqueHandle open_named_regular_file(const std::string& path, std::string& error
   }
   if (GetFileType(file.get()) != FILE_TYPE_DISK) {
     error = "not a regular file";
+    not_regular = true;
     return UniqueHandle();
   }
   return file;
@@ -61,7 +64,8 @@ bool named_file_exists(const std::string& path) {
 }
 
 std::optional<NamedFile> NamedFile::open(const std::string& path, std::string& error) {
-  UniqueHandle file = windows_side::open_named_regular_file(path, error);
+  bool not_regular = false;
+  UniqueHandle file = windows_side::open_named_regular_file(path, error, not_regular);
   if (!file.valid()) return std::nullopt;
   LARGE_INTEGER size{};
   if (!GetFileSizeEx(file.get(), &size)) {

@@ -140,6 +140,8 @@ describe('large-file finder', () => {
     await userEvent.click(screen.getByTestId('large-files-trash'));
     await userEvent.click(screen.getByTestId('large-files-confirm'));
     expect(await screen.findByTestId('large-files-message')).toHaveTextContent('✗ 1 fichiers non déplacés : gone');
+    // The answer's failed list makes it an alert, not the words shown.
+    expect(screen.getByTestId('large-files-message')).toHaveClass('bg-red-50');
   });
 
   it('deletes the ticked files, reports in GB, empties the selection and searches again', async () => {

@@ -3,11 +3,10 @@ import { ProgressRing } from '../frame/ProgressRing.jsx';
 import { ConfirmDialog, deletionQuestion, trashQuestion } from '../frame/ConfirmDialog.jsx';
 import { formatBytes } from '../frame/formatBytes.js';
 import { formatNumber, t } from '../frame/i18n.js';
-import { isSuccessMessage, searchLabel, selectedSize } from './largeFiles.js';
+import { searchLabel, selectedSize } from './largeFiles.js';
 import { LargeFileTable } from './LargeFileTable.jsx';
 
-function Message({ text }) {
-  const ok = isSuccessMessage(text);
+function Message({ notice: { text, ok } }) {
   return (
     <p
       role={ok ? 'status' : 'alert'}
@@ -50,7 +49,7 @@ export function LargeFilesTab({ state }) {
           onStop={state.stop}
         />
       )}
-      {!searching && files.length === 0 && message && <Message text={message} />}
+      {!searching && files.length === 0 && message && <Message notice={message} />}
       {!searching && files.length > 0 && (
         <div className="card space-y-4 p-6">
           <div className="flex items-center justify-between gap-4">
@@ -83,7 +82,7 @@ export function LargeFilesTab({ state }) {
               </div>
             )}
           </div>
-          {message && <Message text={message} />}
+          {message && <Message notice={message} />}
           <LargeFileTable files={files} selection={selection} onToggle={state.toggle} onToggleAll={state.toggleAll} />
         </div>
       )}

@@ -49,8 +49,12 @@ export function selectedSize(files, selection) {
   return files.filter((file) => selection.has(file.path)).reduce((sum, file) => sum + (Number(file.size) || 0), 0);
 }
 
-export function isSuccessMessage(message) {
-  return message.startsWith('✓');
+// What acting on the selection came to, as the tab shows it: its text, and whether all went well
+// (told by the answer, never read back from the text).
+export function actionNotice(toTrash, outcome) {
+  if (!toTrash) return { text: deletionMessage(outcome), ok: true };
+  const failed = Array.isArray(outcome?.failed) ? outcome.failed.length : 0;
+  return { text: trashMessage(outcome), ok: failed === 0 };
 }
 
 export function sizeText(sizeMb) {

@@ -6,11 +6,10 @@ import { useEvent } from '../frame/useEvent.js';
 import { t } from '../frame/i18n.js';
 import {
   SEARCH_LIMIT,
+  actionNotice,
   deletionFailure,
-  deletionMessage,
   headerToggled,
   togglePath,
-  trashMessage,
 } from './largeFiles.js';
 
 // State of the large-file finder tab; it lives in the cleaner screen, like the system tab's.
@@ -23,7 +22,11 @@ export function useLargeFiles(handedFiles = null) {
   const [deleting, setDeleting] = useState(false);
   // Which question is open: 'trash', 'delete' or none.
   const [confirming, setConfirming] = useState(null);
-  const [message, setMessage] = useState('');
+  // The last action's notice, { text, ok }, or null.
+  const [message, setMessage] = useState(null);
+  // Whether the person stopped waiting for the search now under way: a state of its own, so that
+  // no shown text is read back to decide anything.
+  const [stopped, setStopped] = useState(false);
   const [progress, setProgress] = useState(null);
   const latestSearch = useRef(0);
 
@@ -38,7 +41,7 @@ export function useLargeFiles(handedFiles = null) {
       if (!alive.current) return;
       setFiles(answer);
       setSearchedOnce(true);
-      setMessage((current) => (current === t('largeFiles.stopped') ? '' : current));
+      setStopped(false);
     } catch (failure) {
       // A failed search keeps the list; only the console hears of it.
       console.error('Error loading files:', failure);
@@ -50,7 +53,8 @@ export function useLargeFiles(handedFiles = null) {
   // Ends the waiting view only, and says so; the search's answer still replaces the list.
   const stop = useCallback(() => {
     setSearching(false);
-    setMessage(t('largeFiles.stopped'));
+    setMessage(null);
+    setStopped(true);
   }, []);
 
   const toggle = useCallback((path) => setSelection((current) => togglePath(current, path)), []);
@@ -71,16 +75,17 @@ export function useLargeFiles(handedFiles = null) {
     setConfirming(null);
     if (selection.size === 0) return;
     setDeleting(true);
-    setMessage('');
+    setMessage(null);
+    setStopped(false);
     try {
       const command = toTrash ? COMMANDS.moveToTrash : COMMANDS.deleteFiles;
       const outcome = await invoke(command, { paths: [...selection] });
       if (!alive.current) return;
-      setMessage(toTrash ? trashMessage(outcome) : deletionMessage(outcome));
+      setMessage(actionNotice(toTrash, outcome));
       setSelection(new Set());
       await search();
     } catch (failure) {
-      if (alive.current) setMessage(deletionFailure(errorText(failure)));
+      if (alive.current) setMessage({ text: deletionFailure(errorText(failure)), ok: false });
     } finally {
       if (alive.current) setDeleting(false);
     }
@@ -94,7 +99,7 @@ export function useLargeFiles(handedFiles = null) {
     selection,
     deleting,
     confirming,
-    message,
+    message: stopped ? { text: t('largeFiles.stopped'), ok: false } : message,
     search,
     stop,
     toggle,

@@ -4,7 +4,7 @@ import userEvent from '@testing-library/user-event';
 import { DiskMap } from './DiskMap.jsx';
 import { Cleaner } from '../cleaner/Cleaner.jsx';
 import { deferred, fakeBridge } from '../test/fakeBridge.js';
-import { CANCELLED } from './entries.js';
+import { CANCELLED } from '../frame/outcomes.js';
 
 const MB = 1024 ** 2;
 const file = (name, mb) => ({

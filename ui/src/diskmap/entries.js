@@ -1,8 +1,6 @@
 // Rules of the disk map screen that do not draw anything.
 
 export const LARGEST_COUNT = 10;
-// A map stopped before its end answers this status, with no tree.
-export const CANCELLED = 'cancelled';
 // Where the map hands files to the large-file tab (page session storage).
 export const LARGE_FILE_HANDOFF = 'largeFileHandoff';
 

@@ -3,7 +3,8 @@ import { errorText, invoke } from '../frame/bridge.js';
 import { COMMANDS } from '../frame/commands.js';
 import { useAlive } from '../frame/useAlive.js';
 import { useEvent } from '../frame/useEvent.js';
-import { CANCELLED, joinPath } from './entries.js';
+import { CANCELLED } from '../frame/outcomes.js';
+import { joinPath } from './entries.js';
 
 // The levels shown, from the map's root down: each {path, node}. Going into a folder uses the
 // levels the answer already holds, and asks the core again only below them.

@@ -2,6 +2,7 @@ import { describe, expect, it } from 'vitest';
 import { act, render, screen, within } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
 import { Duplicates } from './Duplicates.jsx';
+import { CANCELLED } from '../frame/outcomes.js';
 import { deferred, fakeBridge } from '../test/fakeBridge.js';
 
 const copy = (path, modified, reference = false) => ({ path, size: 4096, modified, reference });
@@ -147,7 +148,7 @@ describe('duplicates screen', () => {
     await userEvent.click(screen.getByTestId('duplicates-stop'));
     expect(bridge.calls.map((c) => c.cmd)).toContain('cancel_duplicates_cmd');
     expect(screen.getByTestId('duplicates-stopped')).toBeInTheDocument();
-    await act(async () => search.resolve({ ...ANSWER, status: 'cancelled', groups: [] }));
+    await act(async () => search.resolve({ ...ANSWER, status: CANCELLED, groups: [] }));
     expect(groups()).toHaveLength(0);
   });
 });

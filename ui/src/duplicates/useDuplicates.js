@@ -3,9 +3,8 @@ import { errorText, invoke } from '../frame/bridge.js';
 import { COMMANDS } from '../frame/commands.js';
 import { useAlive } from '../frame/useAlive.js';
 import { useEvent } from '../frame/useEvent.js';
+import { CANCELLED } from '../frame/outcomes.js';
 import { applyRule, initialChoices, resolveRequest, withoutActed } from './duplicates.js';
-
-const CANCELLED = 'cancelled';
 
 // The duplicates screen's state: the folders chosen, the search, the groups with each one's
 // choice, and the outcome of acting on them.

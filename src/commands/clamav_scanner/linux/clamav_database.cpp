@@ -52,18 +52,24 @@ SignatureChoice choose_signature_folder(const DatabaseLocations& where) {
 Status prepare_database_folder(const DatabaseLocations& where) {
   const std::string_view create_failure = "Impossible de créer le dossier base signatures: ";
   if (auto nul = nul_character_description(where.database_folder)) {
-    return Status::failure(std::string(create_failure) + *nul);
+    return Status::failure(ErrorCode::SignaturesFailed, std::string(create_failure) + *nul, {*nul});
   }
   std::error_code ec;
   fs::create_directories(where.database_folder, ec);
-  if (ec) return Status::failure(std::string(create_failure) + ec.message());
+  if (ec) {
+    return Status::failure(ErrorCode::SignaturesFailed, std::string(create_failure) + ec.message(),
+                           {ec.message()});
+  }
   if (!folder_is_empty_or_unlistable(where.database_folder)) return {};
 
   if (!fs::exists(where.packaged_folder, ec)) {
     return Status::failure("Base ClamAV packagée introuvable (clamav/database)");
   }
   fs::directory_iterator it(where.packaged_folder, ec);
-  if (ec) return Status::failure("Erreur lecture base packagée: " + ec.message());
+  if (ec) {
+    return Status::failure(ErrorCode::SignaturesFailed,
+                           "Erreur lecture base packagée: " + ec.message(), {ec.message()});
+  }
   for (const fs::directory_iterator end; it != end;) {
     const fs::file_status status = it->symlink_status(ec);
     if (ec) return Status::failure("Erreur lecture entrée base packagée: " + ec.message());
@@ -96,7 +102,8 @@ Expected<std::uint32_t> initialize_engine(EngineState& state, const DatabaseLoca
   auto lock = lock_for_writing(state);
   if (!lock) return Expected<std::uint32_t>::failure(lock.error());
   if (auto loaded = load_chosen_folder(state, where); !loaded) {
-    return Expected<std::uint32_t>::failure(loaded.error());
+    return Expected<std::uint32_t>::failure(loaded.error_code(), loaded.error(),
+                                            loaded.error_details());
   }
   return state.signatures_loaded;
 }

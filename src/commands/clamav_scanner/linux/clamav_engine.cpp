@@ -64,6 +64,8 @@ Json to_json(const ClamScanResult& result) {
               {"virus_name", result.virus_name ? Json(*result.virus_name) : Json(nullptr)},
               {"scan_time_ms", result.scan_time_ms},
               {"error", result.error ? Json(*result.error) : Json(nullptr)}};
+  if (result.error) record["error_code"] = error_code_name(result.error_code);
+  if (!result.error_details.empty()) record["error_details"] = result.error_details;
   if (result.allowed) record["allowed"] = true;
   return record;
 }
@@ -103,25 +105,33 @@ Status load_engine(EngineState& state, const std::string& database_folder) {
 
   cl_set_clcb_msg(drop_library_message);
   if (const int code = cl_init(CL_INIT_DEFAULT); code != CL_SUCCESS) {
-    return Status::failure("Échec cl_init: " + library_code_text(code));
+    return Status::failure(ErrorCode::SignaturesFailed, "Échec cl_init: " + library_code_text(code),
+                           {library_code_text(code)});
   }
   state.engine = cl_engine_new();
-  if (state.engine == nullptr) return Status::failure("Échec de création du moteur ClamAV");
+  if (state.engine == nullptr) {
+    return Status::failure(ErrorCode::SignaturesFailed, "Échec de création du moteur ClamAV",
+                           {library_code_text(CL_EMEM)});
+  }
 
   if (auto nul = nul_character_description(database_folder)) {
     free_engine(state);
-    return Status::failure("Chemin invalide: " + *nul);
+    return Status::failure(ErrorCode::SignaturesFailed, "Chemin invalide: " + *nul, {*nul});
   }
   unsigned int count = 0;
   if (const int code = cl_load(database_folder.c_str(), state.engine, &count, CL_DB_STDOPT);
       code != CL_SUCCESS) {
     free_engine(state);
-    return Status::failure("Échec chargement signatures: " + library_code_text(code));
+    return Status::failure(ErrorCode::SignaturesFailed,
+                           "Échec chargement signatures: " + library_code_text(code),
+                           {library_code_text(code)});
   }
   state.signatures_loaded = count;
   if (const int code = cl_engine_compile(state.engine); code != CL_SUCCESS) {
     free_engine(state);
-    return Status::failure("Échec compilation moteur: " + library_code_text(code));
+    return Status::failure(ErrorCode::SignaturesFailed,
+                           "Échec compilation moteur: " + library_code_text(code),
+                           {library_code_text(code)});
   }
   state.fingerprint = signature_fingerprint(database_folder, state.engine, count);
   state.ready = true;
@@ -151,11 +161,14 @@ ClamScanResult scan_one_file(const EngineState& state, const std::string& path,
       result.virus_name = virus_name != nullptr ? std::string(virus_name) : std::string("Unknown");
     } else if (code != CL_CLEAN) {
       result.error = library_code_text(code);
+      result.error_code =
+          code == CL_EACCES || code == CL_EOPEN ? ErrorCode::Unreadable : ErrorCode::Failed;
     }
   };
 
   if (!state.usable()) {
     result.error = "Moteur ClamAV non initialisé";
+    result.error_code = ErrorCode::EngineNotReady;
     return finish();
   }
   const std::int64_t opened_at = wall_clock_ns();
@@ -164,6 +177,7 @@ ClamScanResult scan_one_file(const EngineState& state, const std::string& path,
     switch (*refusal) {
       case platform::OpenRefusal::Missing:  // a path holding a NUL names nothing on disk
         result.error = "Fichier non trouvé";
+        result.error_code = ErrorCode::NotFound;
         break;
       case platform::OpenRefusal::Folder: {
         // The library words its own refusal of a folder.
@@ -178,10 +192,12 @@ ClamScanResult scan_one_file(const EngineState& state, const std::string& path,
       // never end: only regular files are handed over.
       case platform::OpenRefusal::Denied:
         result.error = library_code_text(CL_EACCES);
+        result.error_code = ErrorCode::Unreadable;
         break;
       case platform::OpenRefusal::NotRegular:
       case platform::OpenRefusal::Unreadable:
         result.error = library_code_text(CL_EOPEN);
+        result.error_code = ErrorCode::Unreadable;
         break;
     }
     return finish();
@@ -190,6 +206,8 @@ ClamScanResult scan_one_file(const EngineState& state, const std::string& path,
   if (file.version().size > settings.largest_file) {
     result.error =
         "Fichier trop volumineux (> " + std::to_string(settings.largest_file / kMebibyte) + " MB)";
+    result.error_code = ErrorCode::TooLarge;
+    result.error_details = {std::to_string(settings.largest_file / kMebibyte)};
     return finish();
   }
   if (verdicts != nullptr && verdicts->known_clean(path, file.version())) return finish();

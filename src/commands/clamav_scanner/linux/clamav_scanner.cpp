@@ -108,7 +108,7 @@ float progress_percentage(std::uint32_t scanned, std::uint32_t total) {
 }
 
 Json summary_json(const FolderScan& scan, std::uint64_t folders_too_deep) {
-  return Json{{"outcome", scan.outcome == ScanOutcome::Cancelled ? "cancelled" : "completed"},
+  return Json{{"outcome", scan.outcome == ScanOutcome::Cancelled ? kCancelledCode : "completed"},
               {"files_scanned", scan.files_scanned},
               {"threats_found", scan.threats_found},
               {"folders_too_deep", folders_too_deep}};
@@ -193,13 +193,18 @@ Answer initialize_clamav(EngineState& state, const std::optional<std::string>& d
   const DatabaseLocations where{database_path.value_or(default_database_folder()), packaged_folder,
                                 database_path ? std::string() : system_signature_folder()};
   const auto count = initialize_engine(state, where);
-  if (!count) return Answer::fail(count.error());
+  // Whatever stopped the loading, the person is told the signatures are not loaded, and why.
+  if (!count) {
+    return Answer::fail(ErrorCode::SignaturesFailed, count.error(),
+                        count.error_details().empty() ? std::vector<std::string>{count.error()}
+                                                      : count.error_details());
+  }
   return Answer::ok(clam_scan_stats(*count));
 }
 
 Answer get_clamav_info(EngineState& state) {
   auto lock = lock_for_reading(state);
-  if (!lock) return Answer::fail(lock.error());
+  if (!lock) return Answer::fail(lock);
   const char* version = cl_retver();
   return Answer::ok(
       Json{{"version", version != nullptr && version[0] != '\0' ? std::string(version)
@@ -210,13 +215,17 @@ Answer get_clamav_info(EngineState& state) {
 
 Answer clamav_scan_file(EngineState& state, const std::string& path) {
   auto lock = lock_for_reading(state);
-  if (!lock) return Answer::fail(lock.error());
+  if (!lock) return Answer::fail(lock);
   if (!state.usable()) {
-    return Answer::fail("Moteur ClamAV non initialisé. Appelez initialize_clamav d'abord.");
+    return Answer::fail(ErrorCode::EngineNotReady,
+                        "Moteur ClamAV non initialisé. Appelez initialize_clamav d'abord.");
   }
   if (is_kept(path)) {
-    return Answer::ok(to_json(
-        ClamScanResult{escape_path(path), false, std::nullopt, 0, std::string(kKeptPathError)}));
+    ClamScanResult left_alone;
+    left_alone.path = escape_path(path);
+    left_alone.error = std::string(kKeptPathError);
+    left_alone.error_code = ErrorCode::Kept;
+    return Answer::ok(to_json(left_alone));
   }
   ClamScanResult result = scan_one_file(state, path);
   mark_allowed(read_allowed_list(), path, result);
@@ -228,11 +237,12 @@ Answer clamav_scan_directory(EngineState& state, CancelSource& cancel,
                              std::size_t workers) {
   {
     auto lock = lock_for_reading(state);
-    if (!lock) return Answer::fail(lock.error());
-    if (!state.usable()) return Answer::fail("Moteur ClamAV non initialisé");
+    if (!lock) return Answer::fail(lock);
+    if (!state.usable())
+      return Answer::fail(ErrorCode::EngineNotReady, "Moteur ClamAV non initialisé");
   }
   const auto selection = select_files(request);
-  if (!selection) return Answer::fail(selection.error());
+  if (!selection) return Answer::fail(selection);
   const FolderScan scan = scan_selected_files(state, cancel, selection->files, window, workers,
                                               default_scan_record_file());
   emit(window, "clamav-scan-summary", summary_json(scan, selection->folders_too_deep));
@@ -250,7 +260,7 @@ Answer get_signature_set(EngineState& state, const DatabaseLocations& where) {
   std::optional<SignatureChoice> loaded;
   {
     auto lock = lock_for_reading(state);
-    if (!lock) return Answer::fail(lock.error());
+    if (!lock) return Answer::fail(lock);
     if (state.usable()) loaded = state.in_use;
   }
   const SignatureChoice choice = loaded ? *loaded : choose_signature_folder(where);
@@ -270,7 +280,7 @@ Answer update_signatures(EngineState& state, const DatabaseLocations& where, Eve
   };
   // Without a loaded engine the user's folder is still updated, and the engine then loaded.
   const auto report = run_update_job(state, setup);
-  if (!report) return Answer::fail(report.error());
+  if (!report) return Answer::fail(report);
   const char* outcome = report->outcome == UpdateOutcome::Updated       ? "updated"
                         : report->outcome == UpdateOutcome::SystemInUse ? "system"
                                                                         : "not_updated";

@@ -28,7 +28,7 @@ CancelSource& process_cancel_flag() {
 }
 
 Answer initialize_clamav(EngineState&, const std::optional<std::string>&, const std::string&) {
-  return Answer::fail(kNoEngine);
+  return Answer::fail(ErrorCode::Unsupported, kNoEngine);
 }
 
 Answer get_clamav_info(EngineState& state) {
@@ -38,12 +38,13 @@ Answer get_clamav_info(EngineState& state) {
 }
 
 Answer clamav_scan_file(EngineState&, const std::string&) {
-  return Answer::fail("Moteur ClamAV non initialisé. Appelez initialize_clamav d'abord.");
+  return Answer::fail(ErrorCode::EngineNotReady,
+                      "Moteur ClamAV non initialisé. Appelez initialize_clamav d'abord.");
 }
 
 Answer clamav_scan_directory(EngineState&, CancelSource&, const SelectionRequest&, EventSink&,
                              std::size_t) {
-  return Answer::fail("Moteur ClamAV non initialisé");
+  return Answer::fail(ErrorCode::EngineNotReady, "Moteur ClamAV non initialisé");
 }
 
 Answer cancel_clamav_scan(CancelSource& cancel) {
@@ -51,10 +52,12 @@ Answer cancel_clamav_scan(CancelSource& cancel) {
   return Answer::ok(true);
 }
 
-Answer get_signature_set(EngineState&, const DatabaseLocations&) { return Answer::fail(kNoEngine); }
+Answer get_signature_set(EngineState&, const DatabaseLocations&) {
+  return Answer::fail(ErrorCode::Unsupported, kNoEngine);
+}
 
 Answer update_signatures(EngineState&, const DatabaseLocations&, EventSink&, bool) {
-  return Answer::fail(kNoEngine);
+  return Answer::fail(ErrorCode::Unsupported, kNoEngine);
 }
 
 DatabaseLocations default_database_locations() { return {}; }

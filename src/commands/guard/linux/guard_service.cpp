@@ -216,7 +216,7 @@ class Guard {
   const GuardPolicy& policy_;
   std::mutex settings_lock_;
   GuardSettings settings_;
-  NoticeLanguage language_;
+  Language language_;
   ResidentScanner scanner_;
   std::mutex remembered_lock_;
   std::unordered_map<std::string, platform::FileVersion> remembered_;
@@ -232,7 +232,7 @@ std::string joined(const std::string& folder, const std::string& name) {
 }  // namespace
 
 int run_guard(const GuardOptions& options, const GuardPolicy& policy) {
-  const NoticeLanguage language = notice_language();
+  const Language language = notice_language();
   auto stop_on = [&](const std::string& reason) {
     tell(guard_stopped_notice(language, reason));
     if (policy.record) {

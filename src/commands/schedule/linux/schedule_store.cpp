@@ -55,23 +55,29 @@ std::string activation_hint(const std::string& name) {
 }  // namespace
 
 Answer add_schedule(const ScheduleRequest& request) {
-  if (const std::string problem = schedule_request_problem(request, cleaning::category_keys());
-      !problem.empty()) {
+  if (const Status problem = schedule_request_problem(request, cleaning::category_keys());
+      !problem) {
     return Answer::fail(problem);
   }
   const auto folder = units_folder();
-  if (!folder) return Answer::fail("Impossible de trouver le dossier de configuration");
+  if (!folder)
+    return Answer::fail(ErrorCode::ConfigUnknown,
+                        "Impossible de trouver le dossier de configuration");
   const std::string name = schedule_name(request);
   const std::string program = program_file();
   if (auto written = platform::write_user_file(*folder, name + ".service",
                                                schedule_service_unit(request, program), 0644);
       !written) {
-    return Answer::fail("Erreur écriture " + name + ".service: " + written.error());
+    return Answer::fail(ErrorCode::WriteFailed,
+                        "Erreur écriture " + name + ".service: " + written.error(),
+                        {name + ".service", written.error()});
   }
   if (auto written =
           platform::write_user_file(*folder, name + ".timer", schedule_timer_unit(request), 0644);
       !written) {
-    return Answer::fail("Erreur écriture " + name + ".timer: " + written.error());
+    return Answer::fail(ErrorCode::WriteFailed,
+                        "Erreur écriture " + name + ".timer: " + written.error(),
+                        {name + ".timer", written.error()});
   }
   Json answer{{"name", name},
               {"service_file", escape_path(*folder + "/" + name + ".service")},
@@ -86,15 +92,19 @@ Answer add_schedule(const ScheduleRequest& request) {
       answer["active"] = true;
       return Answer::ok(answer);
     }
-    answer["note"] = "Unités écrites mais minuterie non activée (" +
-                     (enabled ? utf8_lossy(enabled->output) : enabled.error()) +
+    const std::string refusal = enabled ? utf8_lossy(enabled->output) : enabled.error();
+    answer["note"] = "Unités écrites mais minuterie non activée (" + refusal +
                      "). Pour l'activer: " + activation_hint(name);
+    answer["note_code"] = error_code_name(ErrorCode::TimerNotEnabled);
+    answer["note_details"] = Json::array({refusal, activation_hint(name)});
     return Answer::ok(answer);
   }
   answer["note"] =
       "Unités écrites mais pas encore actives: aucun gestionnaire systemd de l'utilisateur ne "
       "tourne dans cette session. Pour les activer, dans une session de bureau: " +
       activation_hint(name);
+  answer["note_code"] = error_code_name(ErrorCode::UnitsNotActive);
+  answer["note_details"] = Json::array({activation_hint(name)});
   return Answer::ok(answer);
 }
 
@@ -132,12 +142,15 @@ Answer list_schedules() {
 
 Answer remove_schedule(const std::string& name) {
   if (!valid_schedule_name(name))
-    return Answer::fail("Planification inconnue: " + escape_path(name));
+    return Answer::fail(ErrorCode::ScheduleUnknown, "Planification inconnue: " + escape_path(name),
+                        {escape_path(name)});
   const auto folder = units_folder();
-  if (!folder) return Answer::fail("Impossible de trouver le dossier de configuration");
+  if (!folder)
+    return Answer::fail(ErrorCode::ConfigUnknown,
+                        "Impossible de trouver le dossier de configuration");
   std::error_code ec;
   if (!fs::exists(*folder + "/" + name + ".timer", ec)) {
-    return Answer::fail("Planification inconnue: " + name);
+    return Answer::fail(ErrorCode::ScheduleUnknown, "Planification inconnue: " + name, {name});
   }
   const auto control = systemctl();
   const bool manager = control && user_manager_runs(*control);
@@ -146,7 +159,9 @@ Answer remove_schedule(const std::string& name) {
   (void)platform::remove_user_file(*folder + "/timers.target.wants", name + ".timer");
   for (const char* suffix : {".timer", ".service"}) {
     if (auto removed = platform::remove_user_file(*folder, name + suffix); !removed) {
-      return Answer::fail("Erreur suppression " + name + suffix + ": " + removed.error());
+      return Answer::fail(ErrorCode::RemoveFailed,
+                          "Erreur suppression " + name + suffix + ": " + removed.error(),
+                          {name + suffix, removed.error()});
     }
   }
   if (manager) (void)user_systemctl(*control, {"daemon-reload"});
