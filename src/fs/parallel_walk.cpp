@@ -230,7 +230,7 @@ Status ParallelWalk::run(ParallelVisitorBuilder& builder) {
     visitors.push_back(owned.back().get());
   }
   run.use(std::move(visitors));
-  const Status walked = run.start();
+  Status walked = run.start();
   for (auto& visitor : owned) builder.merge(std::move(visitor));
   return walked;
 }
