@@ -17,6 +17,7 @@
 #include "commands/quarantine/quarantine.h"
 #include "core/console.h"
 #include "core/json_out.h"
+#include "fs/walk_builder.h"
 #include "platform/file_version.h"
 #include "platform/files.h"
 #include "platform/session.h"
@@ -92,17 +93,22 @@ class Guard {
  private:
   // Scans the folder's files here, except while other workers are idle: then they get a share.
   void look_through(const std::string& folder, GuardQueue& queue) {
-    std::error_code ec;
-    fs::directory_iterator it(fs::path(folder), ec);
-    for (const fs::directory_iterator end; !ec && it != end; it.increment(ec)) {
-      const std::string name = it->path().filename().string();
-      if (is_partial_download(name)) continue;
-      if (queue.waiting_files() < kHandedOnWhileLooking) {
-        queue.add_looked_file(it->path().string());
-      } else {
-        scan(it->path().string());
-      }
-    }
+    // The watched folder itself, not the folders below it; links and special files are left
+    // out by the walk, and scan() checks each file again when its turn comes.
+    WalkBuilder(folder)
+        .max_depth(1)
+        .detail(platform::ListDetail::KindsOnly)
+        .build()
+        .run([&](const WalkEntry& item) {
+          if (item.entry.kind != platform::EntryKind::File) return WalkControl::Continue;
+          if (is_partial_download(item.entry.name)) return WalkControl::Continue;
+          if (queue.waiting_files() < kHandedOnWhileLooking) {
+            queue.add_looked_file(item.path);
+          } else {
+            scan(item.path);
+          }
+          return WalkControl::Continue;
+        });
   }
 
   void scan(const std::string& path) {
