@@ -310,7 +310,8 @@ TEST_F(Quarantine, ADamagedRecordIsListedWithItsErrorAndCanBeDeleted) {
   EXPECT_EQ(
       deleted.value()["failed"],
       Json::parse(
-          R"([{"id":"../../etc/passwd","error":"Entrée de quarantaine introuvable: ../../etc/passwd"}])"));
+          R"([{"id":"../../etc/passwd","error":"Entrée de quarantaine introuvable: ../../etc/passwd",)"
+          R"("error_code":"failed"}])"));
   EXPECT_EQ(listing(), Json::array());
   EXPECT_TRUE(fs::is_empty(store_folder()));
 }
