@@ -105,10 +105,12 @@ CleaningScan scan_cleanable(EventSink& window) {
 
 Json scan_for_cleaning(EventSink& window) { return scan_cleanable(window).to_json(); }
 
-Answer scan_for_cleaning_answer(EventSink& window) {
-  auto scan = std::make_shared<const CleaningScan>(scan_cleanable(window));
-  return Answer::ok_text([scan](const TextSink& sink) { scan->write_json(sink); });
+Answer to_answer(CleaningScan scan) {
+  auto shared = std::make_shared<const CleaningScan>(std::move(scan));
+  return Answer::ok_text([shared](const TextSink& sink) { shared->write_json(sink); });
 }
+
+Answer scan_for_cleaning_answer(EventSink& window) { return to_answer(scan_cleanable(window)); }
 
 CleanResult clean_category(const cleaning::Category& category) {
   cleaning::CleanTally tally;

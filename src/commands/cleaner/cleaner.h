@@ -39,6 +39,7 @@ struct CleaningScan {
 CleaningScan scan_cleanable(EventSink& window);
 Json scan_for_cleaning(EventSink& window);
 // The scan as a command's answer: its JSON text written straight from the compact records.
+Answer to_answer(CleaningScan scan);
 Answer scan_for_cleaning_answer(EventSink& window);
 
 // Cleans every folder of the category's row, leaving files held open.
