@@ -14,6 +14,7 @@
 #include "cli/signatures_command.h"
 #include "cli/surface_call.h"
 #include "cli/text_table.h"
+#include "core/event_names.h"
 #include "platform/folder_listing.h"
 #include "platform/terminal.h"
 
@@ -34,8 +35,8 @@ class LatestProgress final : public EventSink {
  public:
   void send(std::string_view name, const Json& payload) override {
     std::lock_guard lock(mutex_);
-    if (name == "clamav-scan-progress") latest_ = payload;
-    if (name == "clamav-scan-summary") summary_ = payload;
+    if (name == events::kClamavScanProgress) latest_ = payload;
+    if (name == events::kClamavScanSummary) summary_ = payload;
   }
   std::optional<Json> latest() const {
     std::lock_guard lock(mutex_);

@@ -10,6 +10,7 @@
 #include "commands/cleaner/cleaner_walk.h"
 #include "commands/keep/keep_list.h"
 #include "core/console.h"
+#include "core/event_names.h"
 #include "platform/files.h"
 #include "platform/uuid.h"
 
@@ -77,7 +78,8 @@ CleaningScan scan_cleanable(EventSink& window) {
   const auto keep = keep_rules();
   std::uint32_t kept = 0;
   for (const cleaning::Category& category : cleaning::kCategories) {
-    emit(window, "clean-scan-progress", Json{{"category", category.key}, {"status", "scanning"}});
+    emit(window, events::kCleanScanProgress,
+         Json{{"category", category.key}, {"status", "scanning"}});
     cleaning::ScanTally tally{.records = &scan.files};
     for (const std::string& folder : category.folders()) {
       if (exists(folder))
@@ -89,7 +91,7 @@ CleaningScan scan_cleanable(EventSink& window) {
                                    {"space_to_free", tally.bytes},
                                    {"description", category.description},
                                    {"icon", category.icon}});
-    emit(window, "clean-scan-progress",
+    emit(window, events::kCleanScanProgress,
          Json{{"category", category.key},
               {"status", "done"},
               {"files", tally.files},

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "commands/keep/keep_list.h"
+#include "core/event_names.h"
 #include "platform/named_file.h"
 
 namespace brivantor {
@@ -63,7 +64,7 @@ class SummaryWatch final : public EventSink {
  public:
   explicit SummaryWatch(EventSink& window) : window_(window) {}
   void send(std::string_view name, const Json& payload) override {
-    if (name == "clamav-scan-summary") summary_ = payload;
+    if (name == events::kClamavScanSummary) summary_ = payload;
     window_.send(name, payload);
   }
   Json take_summary() { return std::move(summary_); }
