@@ -97,6 +97,10 @@ std::vector<Command> command_table(std::string who) {
               "scan_for_cleaning_cmd", {}, HistoryKind::Scan,
               [](const Args&, EventSink& window) { return scan_cleanable(window); },
               record_cleaning_scan),
+          {"list_cleaning_categories_cmd",
+           {},
+           [](const Args&, EventSink&) { return Answer::ok(cleaning_categories()); },
+           true},
           // Any category of the cleaning table by its key; front ends read the keys from here.
           cleaning_row("clean_category_cmd"),
           cleaning_row("clean_temp_files_cmd", "temp"),

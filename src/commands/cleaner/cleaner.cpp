@@ -114,6 +114,20 @@ Answer to_answer(CleaningScan scan) {
 
 Answer scan_for_cleaning_answer(EventSink& window) { return to_answer(scan_cleanable(window)); }
 
+Json cleaning_categories() {
+  Json rows = Json::array();
+  for (const cleaning::Category& category : cleaning::kCategories) {
+    Json groups = Json::array();
+    for (const std::string_view group : category.groups)
+      if (!group.empty()) groups.push_back(group);
+    rows.push_back(Json{{"category", category.key},
+                        {"groups", std::move(groups)},
+                        {"title_key", category.title_key},
+                        {"description_key", category.description_key}});
+  }
+  return rows;
+}
+
 CleanResult clean_category(const cleaning::Category& category) {
   cleaning::CleanTally tally;
   const auto folders = category.folders();

@@ -42,6 +42,9 @@ Json scan_for_cleaning(EventSink& window);
 Answer to_answer(CleaningScan scan);
 Answer scan_for_cleaning_answer(EventSink& window);
 
+// The rows the front ends read: key, groups, text keys, in scan order.
+Json cleaning_categories();
+
 // Cleans every folder of the category's row, leaving files held open.
 CleanResult clean_category(const cleaning::Category& category);
 
