@@ -10,6 +10,7 @@
 #include "cli/surface_call.h"
 #include "cli/text_table.h"
 #include "core/cancel.h"
+#include "core/event_names.h"
 #include "platform/terminal.h"
 
 namespace brivantor::cli {
@@ -21,7 +22,7 @@ std::atomic<bool> interrupted{false};
 class LatestProgress final : public EventSink {
  public:
   void send(std::string_view name, const Json& payload) override {
-    if (name != "duplicates-progress") return;
+    if (name != events::kDuplicatesProgress) return;
     const std::lock_guard lock(mutex_);
     latest_ = payload;
   }

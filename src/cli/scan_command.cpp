@@ -15,6 +15,7 @@
 #include "cli/surface_call.h"
 #include "cli/text_table.h"
 #include "core/cancel.h"
+#include "core/event_names.h"
 #include "platform/folder_listing.h"
 #include "platform/terminal.h"
 
@@ -35,8 +36,8 @@ class LatestProgress final : public EventSink {
  public:
   void send(std::string_view name, const Json& payload) override {
     std::lock_guard lock(mutex_);
-    if (name == "clamav-scan-progress") latest_ = payload;
-    if (name == "clamav-scan-summary") summary_ = payload;
+    if (name == events::kClamavScanProgress) latest_ = payload;
+    if (name == events::kClamavScanSummary) summary_ = payload;
   }
   std::optional<Json> latest() const {
     std::lock_guard lock(mutex_);

@@ -7,6 +7,7 @@
 #include "cli/output.h"
 #include "cli/surface_call.h"
 #include "cli/text_table.h"
+#include "core/event_names.h"
 
 namespace brivantor::cli {
 namespace {
@@ -27,7 +28,7 @@ class PassThrough final : public EventSink {
  public:
   explicit PassThrough(bool json) : json_(json) {}
   void send(std::string_view name, const Json& payload) override {
-    if (json_ || name != "signature-update-output") return;
+    if (json_ || name != events::kSignatureUpdateOutput) return;
     if (!field(payload, "text").is_string()) return;
     // The updater draws its progress with carriage returns; any other control character (an
     // escape sequence from a hostile mirror's text) is dropped.

@@ -132,7 +132,7 @@ void add_unattended_commands(CLI::App& app, const CommandSurface& surface, bool&
     };
   });
   auto* clean = schedule->add_subcommand("clean", "Schedule the cleaning of categories");
-  clean->add_option("CATEGORY", targets, "temp, browser, logs, cache")
+  clean->add_option("CATEGORY", targets, cleaning::category_keys_text())
       ->required()
       ->check(CLI::IsMember(cleaning::category_keys()));
   periods(clean);

@@ -8,6 +8,7 @@
 #include "commands/disk_map/disk_map.h"
 #include "commands/duplicates/duplicates.h"
 #include "commands/guard/guard.h"
+#include "commands/history/call_records.h"
 #include "commands/history/history_commands.h"
 #include "commands/history/history_recorder.h"
 #include "commands/junk_detector/junk_detector.h"
@@ -19,6 +20,23 @@
 #include "commands/virus_scanner/virus_scanner.h"
 
 namespace brivantor {
+namespace {
+
+// clean_category_cmd; the older per-category commands are the same row with their category fixed.
+Command cleaning_row(std::string name, std::string_view fixed_category = {}) {
+  std::vector<ArgSpec> args;
+  if (fixed_category.empty())
+    args.push_back({"category", ArgType::Text, true, cleaning::category_keys()});
+  return recorded(
+      std::move(name), std::move(args), HistoryKind::Clean,
+      [fixed_category](const Args& args, EventSink&) {
+        return clean_category(cleaning::category_row(
+            fixed_category.empty() ? std::string_view(args.text("category")) : fixed_category));
+      },
+      record_clean);
+}
+
+}  // namespace
 
 std::vector<Command> command_table(std::string who) {
   return with_history(
@@ -36,25 +54,28 @@ std::vector<Command> command_table(std::string who) {
              return find_large_files(args.u32("limit"), &window,
                                      large_file_depth(args.optional_u32("depth")));
            }},
-          {"delete_files_cmd",
-           {{"paths", ArgType::PathList}},
-           [](const Args& args, EventSink&) {
-             return Answer::ok(to_json(delete_files(args.texts("paths"))));
-           }},
+          recorded(
+              "delete_files_cmd", {{"paths", ArgType::PathList}}, HistoryKind::Delete,
+              [](const Args& args, EventSink&) { return delete_files(args.texts("paths")); },
+              record_deletion),
           {"get_home_dir_cmd", {}, [](const Args&, EventSink&) { return get_home_dir(); }},
-          {"scan_for_malware_cmd",
-           {{"rootPath", ArgType::Path}, {"limit", ArgType::U32}},
-           [](const Args& args, EventSink&) {
-             NoEvents quiet;
-             return Answer::ok(to_json(scan_for_malware(args.text("rootPath"), args.u32("limit"),
-                                                        kQuietMalwareScan, quiet)));
-           }},
-          {"scan_for_malware_with_progress_cmd",
-           {{"rootPath", ArgType::Path}, {"limit", ArgType::U32}},
-           [](const Args& args, EventSink& window) {
-             return Answer::ok(to_json(scan_for_malware(args.text("rootPath"), args.u32("limit"),
-                                                        kMalwareScanWithProgress, window)));
-           }},
+          recorded(
+              "scan_for_malware_cmd", {{"rootPath", ArgType::Path}, {"limit", ArgType::U32}},
+              HistoryKind::Scan,
+              [](const Args& args, EventSink&) {
+                NoEvents quiet;
+                return scan_for_malware(args.text("rootPath"), args.u32("limit"), kQuietMalwareScan,
+                                        quiet);
+              },
+              record_malware_findings),
+          recorded(
+              "scan_for_malware_with_progress_cmd",
+              {{"rootPath", ArgType::Path}, {"limit", ArgType::U32}}, HistoryKind::Scan,
+              [](const Args& args, EventSink& window) {
+                return scan_for_malware(args.text("rootPath"), args.u32("limit"),
+                                        kMalwareScanWithProgress, window);
+              },
+              record_malware_findings),
           {"scan_autostart_entries_cmd",
            {},
            [](const Args&, EventSink&) {
@@ -65,34 +86,27 @@ std::vector<Command> command_table(std::string who) {
            [](const Args& args, EventSink& window) {
              return analyze_disk_advanced(args.text("rootPath"), window);
            }},
-          {"scan_for_junk_cmd",
-           {{"rootPath", ArgType::Path}},
-           [](const Args& args, EventSink& window) {
-             const std::string root = args.text("rootPath");
-             return Answer::ok(scan_for_junk(junk_places(root, trash_files_folder()), window));
-           }},
-          {"scan_for_cleaning_cmd",
+          recorded(
+              "scan_for_junk_cmd", {{"rootPath", ArgType::Path}}, HistoryKind::Scan,
+              [](const Args& args, EventSink& window) {
+                const std::string root = args.text("rootPath");
+                return scan_for_junk(junk_places(root, trash_files_folder()), window);
+              },
+              record_junk),
+          recorded(
+              "scan_for_cleaning_cmd", {}, HistoryKind::Scan,
+              [](const Args&, EventSink& window) { return scan_cleanable(window); },
+              record_cleaning_scan),
+          {"list_cleaning_categories_cmd",
            {},
-           [](const Args&, EventSink& window) { return scan_for_cleaning_answer(window); }},
+           [](const Args&, EventSink&) { return Answer::ok(cleaning_categories()); },
+           true},
           // Any category of the cleaning table by its key; front ends read the keys from here.
-          {"clean_category_cmd",
-           {{"category", ArgType::Text, true, cleaning::category_keys()}},
-           [](const Args& args, EventSink&) {
-             return Answer::ok(
-                 to_json(clean_category(cleaning::category_row(args.text("category")))));
-           }},
-          {"clean_temp_files_cmd",
-           {},
-           [](const Args&, EventSink&) { return Answer::ok(to_json(clean_temp_files())); }},
-          {"clean_browser_cache_cmd",
-           {},
-           [](const Args&, EventSink&) { return Answer::ok(to_json(clean_browser_cache())); }},
-          {"clean_log_files_cmd",
-           {},
-           [](const Args&, EventSink&) { return Answer::ok(to_json(clean_log_files())); }},
-          {"clean_app_cache_cmd",
-           {},
-           [](const Args&, EventSink&) { return Answer::ok(to_json(clean_app_cache())); }},
+          cleaning_row("clean_category_cmd"),
+          cleaning_row("clean_temp_files_cmd", "temp"),
+          cleaning_row("clean_browser_cache_cmd", "browser"),
+          cleaning_row("clean_log_files_cmd", "logs"),
+          cleaning_row("clean_app_cache_cmd", "cache"),
           {"get_startup_programs_cmd",
            {},
            [](const Args&, EventSink&) {
@@ -121,43 +135,56 @@ std::vector<Command> command_table(std::string who) {
              return initialize_clamav(process_engine_state(), args.optional_text("databasePath"),
                                       packaged_database_folder());
            }},
-          {"clamav_scan_file_cmd",
-           {{"path", ArgType::Path}},
-           [](const Args& args, EventSink&) {
-             return clamav_scan_file(process_engine_state(), args.text("path"));
-           }},
-          {"clamav_scan_directory_cmd",
-           {{"rootPath", ArgType::Path},
-            {"recursive", ArgType::Boolean},
-            {"maxFiles", ArgType::U32},
-            {"smartScan", ArgType::Boolean, false},
-            {"allLevels", ArgType::Boolean, false}},
-           [](const Args& args, EventSink& window) {
-             const SelectionRequest request{args.text("rootPath"), args.boolean("recursive"),
-                                            args.u32("maxFiles"),
-                                            args.optional_boolean("smartScan").value_or(false),
-                                            args.optional_boolean("allLevels").value_or(false)};
-             return clamav_scan_directory(process_engine_state(), process_cancel_flag(), request,
-                                          window);
-           }},
-          {"quarantine_files_cmd",
-           {{"paths", ArgType::PathList}, {"reasons", ArgType::TextList, false}},
-           [](const Args& args, EventSink&) {
-             return quarantine_files(args.texts("paths"), args.optional_texts("reasons"));
-           }},
+          recorded(
+              "clamav_scan_file_cmd", {{"path", ArgType::Path}}, HistoryKind::Scan,
+              [](const Args& args, EventSink&) {
+                return clamav_scan_file(process_engine_state(), args.text("path"));
+              },
+              record_signature_file),
+          recorded(
+              "clamav_scan_directory_cmd",
+              {{"rootPath", ArgType::Path},
+               {"recursive", ArgType::Boolean},
+               {"maxFiles", ArgType::U32},
+               {"smartScan", ArgType::Boolean, false},
+               {"allLevels", ArgType::Boolean, false}},
+              HistoryKind::Scan,
+              [](const Args& args, EventSink& window) {
+                const SelectionRequest request{args.text("rootPath"), args.boolean("recursive"),
+                                               args.u32("maxFiles"),
+                                               args.optional_boolean("smartScan").value_or(false),
+                                               args.optional_boolean("allLevels").value_or(false)};
+                return watch_folder_scan(window, [&request](EventSink& watched) {
+                  return clamav_scan_directory(process_engine_state(), process_cancel_flag(),
+                                               request, watched);
+                });
+              },
+              record_signature_folder),
+          recorded(
+              "quarantine_files_cmd",
+              {{"paths", ArgType::PathList}, {"reasons", ArgType::TextList, false}},
+              HistoryKind::Quarantine,
+              [](const Args& args, EventSink&) {
+                return quarantine_files(args.texts("paths"), args.optional_texts("reasons"));
+              },
+              record_quarantine_moves),
           {"list_quarantine_cmd", {}, [](const Args&, EventSink&) { return list_quarantine(); }},
-          {"restore_quarantined_cmd",
-           {{"id", ArgType::Text},
-            {"targetPath", ArgType::Path, false},
-            {"allow", ArgType::Boolean, false}},
-           [](const Args& args, EventSink&) {
-             if (args.optional_boolean("allow").value_or(false))
-               return restore_and_allow(args.text("id"), args.optional_text("targetPath"));
-             return restore_quarantined(args.text("id"), args.optional_text("targetPath"));
-           }},
-          {"delete_quarantined_cmd",
-           {{"ids", ArgType::TextList}},
-           [](const Args& args, EventSink&) { return delete_quarantined(args.texts("ids")); }},
+          recorded(
+              "restore_quarantined_cmd",
+              {{"id", ArgType::Text},
+               {"targetPath", ArgType::Path, false},
+               {"allow", ArgType::Boolean, false}},
+              HistoryKind::Restore,
+              [](const Args& args, EventSink&) {
+                if (args.optional_boolean("allow").value_or(false))
+                  return restore_and_allow(args.text("id"), args.optional_text("targetPath"));
+                return restore_quarantined(args.text("id"), args.optional_text("targetPath"));
+              },
+              record_restore),
+          recorded(
+              "delete_quarantined_cmd", {{"ids", ArgType::TextList}}, HistoryKind::Delete,
+              [](const Args& args, EventSink&) { return delete_quarantined(args.texts("ids")); },
+              record_quarantine_deletion),
           {"get_clamav_info_cmd",
            {},
            [](const Args&, EventSink&) { return get_clamav_info(process_engine_state()); }},
@@ -203,12 +230,16 @@ std::vector<Command> command_table(std::string who) {
            {},
            [](const Args&, EventSink&) { return cancel_duplicates(process_duplicates_cancel()); },
            true},
-          {"resolve_duplicates_cmd",
-           {{"groups", ArgType::RecordList}},
-           [](const Args& args, EventSink&) { return resolve_duplicates(args.records("groups")); }},
-          {"move_to_trash_cmd",
-           {{"paths", ArgType::PathList}},
-           [](const Args& args, EventSink&) { return move_to_trash(args.texts("paths")); }},
+          recorded(
+              "resolve_duplicates_cmd", {{"groups", ArgType::RecordList}}, HistoryKind::Delete,
+              [](const Args& args, EventSink&) {
+                return resolve_duplicates(args.records("groups"));
+              },
+              record_duplicate_outcomes),
+          recorded(
+              "move_to_trash_cmd", {{"paths", ArgType::PathList}}, HistoryKind::Delete,
+              [](const Args& args, EventSink&) { return move_to_trash(args.texts("paths")); },
+              record_trash),
           {"show_in_file_manager_cmd",
            {{"path", ArgType::Path}},
            [](const Args& args, EventSink&) { return show_in_file_manager(args.text("path")); }},
@@ -244,20 +275,19 @@ std::vector<Command> command_table(std::string who) {
           {"get_history_cmd",
            {{"offset", ArgType::U32, false},
             {"count", ArgType::U32, false},
-            {"kind",
-             ArgType::Text,
-             false,
-             {"scan", "clean", "delete", "quarantine", "restore", "allow"}}},
+            {"kind", ArgType::Text, false, {kHistoryKindKeys.begin(), kHistoryKindKeys.end()}}},
            [](const Args& args, EventSink&) {
              return get_history(args.optional_u32("offset"), args.optional_u32("count"),
                                 args.optional_text("kind"));
            }},
           {"get_allowed_cmd", {}, [](const Args&, EventSink&) { return get_allowed(); }},
-          {"allow_detection_cmd",
-           {{"path", ArgType::Path}, {"name", ArgType::Text, false}},
-           [](const Args& args, EventSink&) {
-             return allow_detection(args.text("path"), args.optional_text("name"));
-           }},
+          recorded(
+              "allow_detection_cmd", {{"path", ArgType::Path}, {"name", ArgType::Text, false}},
+              HistoryKind::Allow,
+              [](const Args& args, EventSink&) {
+                return allow_detection(args.text("path"), args.optional_text("name"));
+              },
+              record_allowance),
           {"remove_allowed_cmd",
            {{"sha256", ArgType::Text}},
            [](const Args& args, EventSink&) { return remove_allowed(args.text("sha256")); }},

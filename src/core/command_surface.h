@@ -8,12 +8,16 @@
 #include "core/answer.h"
 #include "core/args.h"
 #include "core/events.h"
+#include "core/history_record.h"
 #include "core/json.h"
 #include "core/runtime.h"
 
 namespace brivantor {
 
 using CommandBody = std::function<Answer(const Args& args, EventSink& window)>;
+// A body that also fills the history's record of the call from what the call itself did.
+using RecordingBody =
+    std::function<Answer(const Args& args, EventSink& window, HistoryRecord& record)>;
 
 // One row of the command table: the only place that knows a command's name.
 struct Command {
@@ -22,6 +26,10 @@ struct Command {
   CommandBody body;
   // Trivial commands answered at once on the receiving thread instead of as a task.
   bool answered_at_once = false;
+  // Rows whose calls the history keeps: the record's kind, and the body that fills it. `body` runs
+  // `recording` too, and the front ends' table keeps its records (with_history()).
+  HistoryKind history = HistoryKind::None;
+  RecordingBody recording = {};
 };
 
 // Takes the answer by value so that a large result is moved, never copied, on its way out.

@@ -37,6 +37,29 @@ TEST(CleaningCategories, TheCleanCommandOffersTheKeysTheScanAnswersWith) {
   EXPECT_EQ(command_named(table, "clean_category_cmd").args.at(0).choices, scanned);
 }
 
+// The front ends read the rows, not lists of their own: each names a screen the page has and a
+// title for the page to show; the Browser screen's clean takes exactly the browser group.
+TEST(CleaningCategories, TheListedRowsNameTheirScreensAndTexts) {
+  NoEvents window;
+  const auto table = command_table();
+  const Answer answer =
+      run_command(command_named(table, "list_cleaning_categories_cmd"), Json::object(), window);
+  ASSERT_TRUE(answer.is_ok());
+  std::vector<std::string> listed;
+  std::vector<std::string> browser_screen;
+  for (const Json& row : answer.value()) {
+    listed.push_back(row["category"]);
+    EXPECT_FALSE(row["groups"].empty()) << row;
+    for (const Json& group : row["groups"]) {
+      EXPECT_TRUE(group == "system" || group == "browser") << row;
+      if (group == "browser") browser_screen.push_back(row["category"]);
+    }
+    EXPECT_EQ(row["title_key"], "categories." + row["category"].get<std::string>());
+  }
+  EXPECT_EQ(listed, cleaning::category_keys());
+  EXPECT_EQ(browser_screen, (std::vector<std::string>{"browser", "cache"}));
+}
+
 TEST(CleaningCategories, ACategoryIsCleanedByItsKeyAndAnUnknownKeyIsRefused) {
   CleaningFixture home;
   CategoryEnvironment environment(*home);

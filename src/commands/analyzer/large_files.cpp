@@ -7,6 +7,7 @@
 #include "commands/analyzer/analyzer.h"
 #include "commands/keep/keep_list.h"
 #include "core/console.h"
+#include "core/event_names.h"
 #include "fs/walk_builder.h"
 #include "platform/files.h"
 
@@ -61,7 +62,7 @@ std::optional<LargeFileRecords> find_large_file_records(std::uint32_t limit, Eve
     if (window != nullptr) {
       ++entries;
       if (entries % kProgressEvery == 0) {
-        emit(*window, "scan-progress",
+        emit(*window, events::kScanProgress,
              Json{{"filesScanned", entries}, {"filesFound", found.size()}});
       }
     }

@@ -10,6 +10,7 @@
 #include "commands/cleaner/cleaner_walk.h"
 #include "commands/keep/keep_list.h"
 #include "core/console.h"
+#include "core/event_names.h"
 #include "platform/files.h"
 #include "platform/uuid.h"
 
@@ -78,7 +79,8 @@ CleaningScan scan_cleanable(EventSink& window) {
   std::uint32_t kept = 0;
   std::uint32_t unreadable = 0;
   for (const cleaning::Category& category : cleaning::kCategories) {
-    emit(window, "clean-scan-progress", Json{{"category", category.key}, {"status", "scanning"}});
+    emit(window, events::kCleanScanProgress,
+         Json{{"category", category.key}, {"status", "scanning"}});
     cleaning::ScanTally tally{.records = &scan.files};
     for (const std::string& folder : category.folders()) {
       if (exists(folder))
@@ -91,7 +93,7 @@ CleaningScan scan_cleanable(EventSink& window) {
                                    {"space_to_free", tally.bytes},
                                    {"description", category.description},
                                    {"icon", category.icon}});
-    emit(window, "clean-scan-progress",
+    emit(window, events::kCleanScanProgress,
          Json{{"category", category.key},
               {"status", "done"},
               {"files", tally.files},
@@ -108,9 +110,25 @@ CleaningScan scan_cleanable(EventSink& window) {
 
 Json scan_for_cleaning(EventSink& window) { return scan_cleanable(window).to_json(); }
 
-Answer scan_for_cleaning_answer(EventSink& window) {
-  auto scan = std::make_shared<const CleaningScan>(scan_cleanable(window));
-  return Answer::ok_text([scan](const TextSink& sink) { scan->write_json(sink); });
+Answer to_answer(CleaningScan scan) {
+  auto shared = std::make_shared<const CleaningScan>(std::move(scan));
+  return Answer::ok_text([shared](const TextSink& sink) { shared->write_json(sink); });
+}
+
+Answer scan_for_cleaning_answer(EventSink& window) { return to_answer(scan_cleanable(window)); }
+
+Json cleaning_categories() {
+  Json rows = Json::array();
+  for (const cleaning::Category& category : cleaning::kCategories) {
+    Json groups = Json::array();
+    for (const std::string_view group : category.groups)
+      if (!group.empty()) groups.push_back(group);
+    rows.push_back(Json{{"category", category.key},
+                        {"groups", std::move(groups)},
+                        {"title_key", category.title_key},
+                        {"description_key", category.description_key}});
+  }
+  return rows;
 }
 
 CleanResult clean_category(const cleaning::Category& category) {

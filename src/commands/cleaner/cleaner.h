@@ -39,7 +39,11 @@ struct CleaningScan {
 CleaningScan scan_cleanable(EventSink& window);
 Json scan_for_cleaning(EventSink& window);
 // The scan as a command's answer: its JSON text written straight from the compact records.
+Answer to_answer(CleaningScan scan);
 Answer scan_for_cleaning_answer(EventSink& window);
+
+// The rows the front ends read: key, groups, text keys, in scan order.
+Json cleaning_categories();
 
 // Cleans every folder of the category's row, leaving files held open.
 CleanResult clean_category(const cleaning::Category& category);

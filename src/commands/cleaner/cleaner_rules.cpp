@@ -48,6 +48,13 @@ std::vector<std::string> category_keys() {
   return keys;
 }
 
+std::string category_keys_text() {
+  std::string text;
+  for (const Category& category : kCategories)
+    text += (text.empty() ? "" : ", ") + std::string(category.key);
+  return text;
+}
+
 bool contains_cleanable_word(std::string_view path) {
   const std::string_view lower_path = lowered(path);
   for (const std::string_view word : kCleanableWords) {

@@ -43,6 +43,12 @@ struct Category {
   CleanLines lines;
   // Folders cleaned as well with the same selection, without lines of their own.
   FolderProvider extra_pass = nullptr;
+  // The screens that show and clean the category: "system" (the Cleaner screen), "browser" (the
+  // Browser screen). The schedules and the command line take every category.
+  std::array<std::string_view, 2> groups = {};
+  // The page's text keys of the category's name and of what it holds (empty: the description).
+  std::string_view title_key = {};
+  std::string_view description_key = {};
 };
 
 // In scan order.
@@ -56,7 +62,10 @@ inline constexpr std::array<Category, 4> kCategories{{
      true,
      true,
      {"🧹 Cleaning temp files from ", " directories (RECURSIVE)", "✅ Temp files cleaned: "},
-     nullptr},
+     nullptr,
+     {"system"},
+     "categories.temp",
+     ""},
     {"browser",
      "Chrome, Firefox, Safari",
      "\U0001F310",
@@ -66,7 +75,10 @@ inline constexpr std::array<Category, 4> kCategories{{
      true,
      false,
      {"🌐 Cleaning browser cache from ", " directories", "✅ Browser cache cleaned: "},
-     nullptr},
+     nullptr,
+     {"browser"},
+     "categories.browser",
+     "browser.browserAbout"},
     // Logs kept anywhere in the application data go as well.
     {"logs",
      "Old system logs",
@@ -77,7 +89,10 @@ inline constexpr std::array<Category, 4> kCategories{{
      false,
      false,
      {"📝 Cleaning log files from ", " directories (RECURSIVE)", "✅ Log files cleaned: "},
-     get_app_cache_dirs},
+     get_app_cache_dirs,
+     {"system"},
+     "categories.logs",
+     ""},
     {"cache",
      "Application caches",
      "\U0001F4BE",
@@ -87,7 +102,11 @@ inline constexpr std::array<Category, 4> kCategories{{
      false,
      true,
      {"💾 Cleaning app cache from ", " directories (RECURSIVE)", ""},
-     nullptr},
+     nullptr,
+     // Browsers keep their caches among the applications' caches: both screens clean them.
+     {"system", "browser"},
+     "categories.cache",
+     "browser.cacheAbout"},
 }};
 
 // The row of `key`, which must be one of the keys above.
@@ -96,6 +115,8 @@ const Category& category_row(std::string_view key);
 const Category* find_category(std::string_view key);
 // Every key, in scan order.
 std::vector<std::string> category_keys();
+// Every key, in scan order, joined by ", " (for help texts).
+std::string category_keys_text();
 
 // Matched as plain substrings of the lower-case path (ASCII case folding); "/" only matches a "/"
 // in the path.

@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "commands/analyzer/analyzer.h"
+#include "core/event_names.h"
 #include "fs/walk_builder.h"
 
 namespace brivantor {
@@ -28,7 +29,7 @@ class TreeAnalysis {
 
     ++result_.entry_count;
     if (result_.entry_count % bounds_.progress_interval == 0) {
-      emit(window_, "disk-analysis-progress", Json{{"filesScanned", result_.entry_count}});
+      emit(window_, events::kDiskAnalysisProgress, Json{{"filesScanned", result_.entry_count}});
     }
     if (is_hidden_name(entry.name)) {
       ++result_.hidden_count;

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "core/console.h"
+#include "core/event_names.h"
 #include "platform/folders.h"
 
 namespace brivantor {
@@ -48,7 +49,7 @@ Answer disk_map(const DiskMapRequest& request, CancelSource& cancel, EventSink& 
   const MapWalkHooks hooks{[&] { return stop.cancelled(); },
                            [&](const ParallelFolder& folder, const MapWalkFigures& figures) {
                              if (pacer.due(ProgressPacer::Clock::now())) {
-                               emit(window, "disk-map-progress",
+                               emit(window, events::kDiskMapProgress,
                                     progress_payload(folder.path(), figures));
                              }
                            }};

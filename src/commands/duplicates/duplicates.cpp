@@ -6,6 +6,7 @@
 
 #include "commands/keep/keep_list.h"
 #include "core/console.h"
+#include "core/event_names.h"
 #include "core/json_out.h"
 #include "core/progress_pacer.h"
 #include "platform/folders.h"
@@ -123,7 +124,7 @@ Answer find_duplicates(const DuplicatesRequest& request, CancelSource& cancel, E
       [&] { return stop.cancelled(); },
       [&](std::string_view stage, std::uint64_t files, std::uint64_t bytes) {
         if (pacer.due(ProgressPacer::Clock::now())) {
-          emit(window, "duplicates-progress",
+          emit(window, events::kDuplicatesProgress,
                Json{{"stage", std::string(stage)}, {"files", files}, {"bytes", bytes}});
         }
       }};

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/expected.h"
+#include "core/history_record.h"
 #include "core/json.h"
 
 namespace brivantor {
@@ -22,32 +23,6 @@ inline constexpr std::string_view kByGuard = "guard";
 
 // Past this size the file is renamed history.jsonl.1 (replacing an older one) and started anew.
 inline constexpr std::uint64_t kHistoryRotateBytes = 10 * 1024 * 1024;
-
-struct HistoryDetection {
-  std::string name;
-  std::string path;  // as answers write paths
-};
-
-struct HistoryAction {
-  std::string action;   // "delete", "quarantine", "restore", "allow", ...
-  std::string path;     // as answers write paths
-  std::string outcome;  // "done", "failed", "kept", ...
-  std::string error;    // the reason when it failed
-};
-
-struct HistoryRecord {
-  std::string started;  // RFC 3339, UTC
-  std::string ended;
-  std::string kind;     // "scan", "clean", "quarantine", "restore", "delete", "allow"
-  std::string who;      // kByWindow, kByCommandLine, kBySchedule, kByGuard
-  std::string command;  // the command or run that did the work
-  std::vector<std::string> roots;
-  std::uint64_t files = 0;
-  std::uint64_t bytes = 0;
-  std::vector<HistoryDetection> detections;
-  std::vector<HistoryAction> actions;
-  std::vector<std::string> errors;
-};
 
 Json to_json(const HistoryRecord& record);
 // Nothing when `value` is not a record (a torn or foreign line).

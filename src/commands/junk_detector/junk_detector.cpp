@@ -6,6 +6,7 @@
 
 #include "commands/junk_detector/junk_rules.h"
 #include "commands/keep/keep_list.h"
+#include "core/event_names.h"
 #include "fs/walk_builder.h"
 #include "platform/files.h"
 #include "platform/folder_listing.h"
@@ -78,7 +79,7 @@ class JunkSearch {
   void count_entry() {
     ++entries_;
     if (entries_ % junk::kProgressInterval == 0) {
-      emit(window_, "junk-scan-progress",
+      emit(window_, events::kJunkScanProgress,
            Json{{"filesScanned", entries_}, {"junkFound", files_.size()}});
     }
   }

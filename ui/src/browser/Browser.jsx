@@ -23,16 +23,18 @@ function Notice({ Icon, iconClass, text, testId }) {
 
 export function Browser() {
   const state = useBrowserClean();
-  const { result, scanning, cleaning, error, history, details, progress } = state;
-  const categories = browserCategories(result);
-  const totals = browserFileTotals(result);
+  const { result, rows, scanning, cleaning, error, history, details, progress } = state;
+  const categories = browserCategories(result, rows);
+  const totals = browserFileTotals(result, rows);
 
   let content = null;
   if (scanning) {
     content = (
       <ProgressRing
         percent={progress.percent}
-        label={progress.current ? `${t('browser.scanning')} ${categoryLabel(progress.current)}` : t('browser.scanning')}
+        label={
+          progress.current ? `${t('browser.scanning')} ${categoryLabel(progress.current, rows)}` : t('browser.scanning')
+        }
         stopLabel={t('cleaner.stopScan')}
         stopTestId="browser-stop"
         onStop={state.stop}
@@ -55,7 +57,7 @@ export function Browser() {
     content = (
       <>
         <SummaryCards totals={totals} browserCount={categories.length} historyCount={history.length} />
-        <CategoryCards categories={categories} onOpen={state.openDetails} />
+        <CategoryCards categories={categories} rows={rows} onOpen={state.openDetails} />
       </>
     );
   }
@@ -91,7 +93,9 @@ export function Browser() {
       {content}
       <History entries={history} />
       {state.confirming && <Confirmation totals={totals} onCancel={state.closeConfirmation} onConfirm={state.clean} />}
-      {details && result && <BrowserDetails result={result} category={details} onClose={state.closeDetails} />}
+      {details && result && (
+        <BrowserDetails result={result} rows={rows} category={details} onClose={state.closeDetails} />
+      )}
     </div>
   );
 }

@@ -3,7 +3,7 @@ import { act, render, screen, within } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
 import { Browser } from './Browser.jsx';
 import { deferred, fakeBridge } from '../test/fakeBridge.js';
-import { cleanScan } from '../test/cleanScan.js';
+import { CATEGORY_ROWS, cleanScan } from '../test/cleanScan.js';
 
 const KB = 1024;
 const CHROME = '/home/u/.cache/google-chrome/Default/Cache/f_1';
@@ -136,6 +136,26 @@ describe('browser screen', () => {
     // The core always reports both categories, so an emptied machine shows them at zero.
     expect(screen.getByTestId('browser-total-size')).toHaveTextContent('0 B');
     expect(screen.getByTestId('browser-history-count')).toHaveTextContent('1');
+  });
+
+  it('leaves a category of the Cleaner screen alone, whatever its key says', async () => {
+    const packageCache = { category: 'package_cache', groups: ['system'], title_key: '', description_key: '' };
+    const bridge = fakeBridge({
+      list_cleaning_categories_cmd: () => [...CATEGORY_ROWS, packageCache],
+      scan_for_cleaning_cmd: () =>
+        cleanScan({ browser: [[CHROME, KB]], package_cache: [['/var/cache/apt/archives/x.deb', KB]] }, [
+          'temp',
+          'browser',
+          'logs',
+          'cache',
+          'package_cache',
+        ]),
+      delete_files_cmd: ({ paths }) => ({ deleted: paths.length, freed: paths.length * KB }),
+    });
+    await scanned();
+    expect(screen.queryByTestId('browser-category-package_cache')).toBeNull();
+    await cleanOnce();
+    expect(bridge.calls.find((call) => call.cmd === 'delete_files_cmd').args).toEqual({ paths: [CHROME] });
   });
 
   it('a result without any browser category says so and offers no cleaning', async () => {

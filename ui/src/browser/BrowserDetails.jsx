@@ -6,11 +6,11 @@ import { t } from '../frame/i18n.js';
 import { categoryLabel } from '../cleaner/categories.js';
 import { browserFilesOf } from './browserFiles.js';
 
-export function BrowserDetails({ result, category, onClose }) {
+export function BrowserDetails({ result, rows, category, onClose }) {
   const files = useMemo(() => browserFilesOf(result, category), [result, category]);
   return (
     <Dialog
-      title={categoryLabel(category)}
+      title={categoryLabel(category, rows)}
       titleClassName="type-subheading"
       onClose={onClose}
       className="max-w-[56rem]"
@@ -27,7 +27,7 @@ export function BrowserDetails({ result, category, onClose }) {
         </button>
       }
     >
-      <FileList files={files} label={categoryLabel(category)} />
+      <FileList files={files} label={categoryLabel(category, rows)} />
     </Dialog>
   );
 }

@@ -2,17 +2,18 @@ import { Globe } from 'lucide-react';
 import { formatBytes } from '../frame/formatBytes.js';
 import { motion, riseIn } from '../frame/motion.js';
 import { formatNumber, t } from '../frame/i18n.js';
-import { categoryLabel } from '../cleaner/categories.js';
+import { categoryLabel, rowOf } from '../cleaner/categories.js';
 import { tileGradient } from './browserFiles.js';
 
-// The core's description names browsers it may not have looked at; the screen says what is there.
-function describe(entry) {
-  const key = `browser.${entry.category}About`;
-  const text = t(key);
-  return text === key ? entry.description : text;
+// The core's description names browsers it may not have looked at; the screen says what is there
+// when the category's row names a text for it.
+function describe(entry, rows) {
+  const key = rowOf(rows, entry.category)?.description_key;
+  const text = key ? t(key) : key;
+  return key && text !== key ? text : entry.description;
 }
 
-export function CategoryCards({ categories, onOpen }) {
+export function CategoryCards({ categories, rows, onOpen }) {
   return (
     <div className="space-y-3">
       <h3 className="type-subheading">{t('browser.categories')}</h3>
@@ -34,8 +35,8 @@ export function CategoryCards({ categories, onOpen }) {
             <Globe className="h-6 w-6" />
           </span>
           <span className="min-w-0 flex-1">
-            <span className="type-subheading block">{categoryLabel(entry.category)}</span>
-            <span className="type-caption block text-slate-600 dark:text-slate-400">{describe(entry)}</span>
+            <span className="type-subheading block">{categoryLabel(entry.category, rows)}</span>
+            <span className="type-caption block text-slate-600 dark:text-slate-400">{describe(entry, rows)}</span>
           </span>
           <span className="shrink-0 text-right">
             <span className="type-subheading block" data-testid={`browser-category-size-${entry.category}`}>

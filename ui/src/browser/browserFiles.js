@@ -1,26 +1,26 @@
-import { uniqueTotals } from '../cleaner/categories.js';
+import { inGroup, uniqueTotals } from '../cleaner/categories.js';
 
 // Rules of the browser-cleaning screen, as data plus small pure functions.
 
-const BROWSER_WORDS = ['browser', 'cache', 'cookies', 'history'];
-
 export const HISTORY_SHOWN = 5;
 
-// With the core's names this picks "browser" and "cache" (browser and application caches).
-export function isBrowserCategory(name) {
-  const lower = String(name).toLowerCase();
-  return BROWSER_WORDS.some((word) => lower.includes(word));
+// The screen takes the categories whose core row names its group (today the browser and the
+// application caches); `rows` are the core's category rows.
+export const BROWSER_GROUP = 'browser';
+
+export function isBrowserCategory(name, rows) {
+  return inGroup(rows, name, BROWSER_GROUP);
 }
 
-export function browserCategories(result) {
-  return (result?.categories ?? []).filter((entry) => isBrowserCategory(entry.category));
+export function browserCategories(result, rows) {
+  return (result?.categories ?? []).filter((entry) => isBrowserCategory(entry.category, rows));
 }
 
 // A file can be listed twice (browser caches are met again under the application caches);
 // each path is sent once.
-export function browserPaths(result) {
+export function browserPaths(result, rows) {
   const paths = new Set();
-  for (const file of result?.files ?? []) if (isBrowserCategory(file.category)) paths.add(file.path);
+  for (const file of result?.files ?? []) if (isBrowserCategory(file.category, rows)) paths.add(file.path);
   return [...paths];
 }
 
@@ -29,8 +29,8 @@ export function browserFilesOf(result, category) {
 }
 
 // What a clean deletes: every browser and cache file, each path once.
-export function browserFileTotals(result) {
-  return uniqueTotals(result?.files, (file) => isBrowserCategory(file.category));
+export function browserFileTotals(result, rows) {
+  return uniqueTotals(result?.files, (file) => isBrowserCategory(file.category, rows));
 }
 
 // Tile colour by the browser a category name mentions.

@@ -1,35 +1,44 @@
 import { describe, expect, it } from 'vitest';
 import { browserCategories, browserPaths, historyEntry, isBrowserCategory, tileGradient } from './browserFiles.js';
-import { cleanScan } from '../test/cleanScan.js';
+import { CATEGORY_ROWS, cleanScan } from '../test/cleanScan.js';
+
+// A category of the Cleaner screen whose key holds a word the browsers' categories hold too.
+const PACKAGE_CACHE = { category: 'package_cache', groups: ['system'], title_key: '', description_key: '' };
+const ROWS = [...CATEGORY_ROWS, PACKAGE_CACHE];
 
 describe('browser categories', () => {
   it.each([
     ['browser', true],
     ['cache', true],
-    ['Chrome_Cookies', true],
-    ['firefox_history', true],
     ['temp', false],
     ['logs', false],
-  ])('%s -> %s', (name, expected) => {
-    expect(isBrowserCategory(name)).toBe(expected);
+    ['package_cache', false],
+    ['firefox_history', false],
+  ])('%s -> %s, as its row says', (name, expected) => {
+    expect(isBrowserCategory(name, ROWS)).toBe(expected);
   });
 
   it('are the browser and cache categories of a core scan', () => {
-    const result = cleanScan();
-    expect(browserCategories(result).map((entry) => entry.category)).toEqual(['browser', 'cache']);
+    const result = cleanScan({}, ['temp', 'browser', 'logs', 'cache', 'package_cache']);
+    expect(browserCategories(result, ROWS).map((entry) => entry.category)).toEqual(['browser', 'cache']);
+    expect(browserCategories(result, [])).toEqual([]);
   });
 
   it('send every path of both categories once, whatever the other categories hold', () => {
-    const result = cleanScan({
-      temp: [['/tmp/a.tmp', 1]],
-      browser: [['/c/chrome/Cache/f1', 10]],
-      logs: [['/s/x.log', 2]],
-      cache: [
-        ['/c/chrome/Cache/f1', 10],
-        ['/c/app/cache.bin', 5],
-      ],
-    });
-    expect(browserPaths(result)).toEqual(['/c/chrome/Cache/f1', '/c/app/cache.bin']);
+    const result = cleanScan(
+      {
+        temp: [['/tmp/a.tmp', 1]],
+        browser: [['/c/chrome/Cache/f1', 10]],
+        logs: [['/s/x.log', 2]],
+        cache: [
+          ['/c/chrome/Cache/f1', 10],
+          ['/c/app/cache.bin', 5],
+        ],
+        package_cache: [['/var/cache/apt/archives/x.deb', 7]],
+      },
+      ['temp', 'browser', 'logs', 'cache', 'package_cache'],
+    );
+    expect(browserPaths(result, ROWS)).toEqual(['/c/chrome/Cache/f1', '/c/app/cache.bin']);
   });
 });
 

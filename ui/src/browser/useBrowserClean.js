@@ -5,6 +5,7 @@ import { t } from '../frame/i18n.js';
 import { useAlive } from '../frame/useAlive.js';
 import { useLatestScan } from '../frame/useLatestScan.js';
 import { useCleanScanProgress } from '../frame/useCleanScanProgress.js';
+import { useCategoryRows } from '../cleaner/useCategoryRows.js';
 import { browserPaths, historyEntry } from './browserFiles.js';
 
 // The core's failures are plain texts and are not shown; a script error shows its message.
@@ -20,6 +21,7 @@ export function useBrowserClean() {
   const [confirming, setConfirming] = useState(false);
   const [details, setDetails] = useState(null);
   const [history, setHistory] = useState([]);
+  const rows = useCategoryRows();
 
   const scan = useCallback(async () => {
     const id = begin();
@@ -39,7 +41,7 @@ export function useBrowserClean() {
     setConfirming(false);
     setCleaning(true);
     setError('');
-    const paths = browserPaths(result);
+    const paths = browserPaths(result, rows);
     if (paths.length === 0) {
       setError(t('browser.nothingToClean'));
       setCleaning(false);
@@ -55,10 +57,11 @@ export function useBrowserClean() {
     } finally {
       if (alive.current) setCleaning(false);
     }
-  }, [alive, result, scan]);
+  }, [alive, result, rows, scan]);
 
   return {
     result,
+    rows,
     scanning,
     progress,
     cleaning,

@@ -5,11 +5,11 @@ import { t } from '../frame/i18n.js';
 import { categoryLabel, filesOfCategory } from './categories.js';
 import { KeepButton } from '../settings/KeepButton.jsx';
 
-export function CategoryDetails({ result, category, onClose }) {
+export function CategoryDetails({ result, rows, category, onClose }) {
   const files = useMemo(() => filesOfCategory(result, category), [result, category]);
   return (
     <Dialog
-      title={t('cleaner.detailsTitle', { name: categoryLabel(category) })}
+      title={t('cleaner.detailsTitle', { name: categoryLabel(category, rows) })}
       titleClassName="type-subheading"
       onClose={onClose}
       className="max-w-[42rem]"
@@ -17,7 +17,7 @@ export function CategoryDetails({ result, category, onClose }) {
     >
       <FileList
         files={files}
-        label={categoryLabel(category)}
+        label={categoryLabel(category, rows)}
         rowAction={(file, index) => <KeepButton path={file.path} testId={`details-keep-${index}`} />}
       />
       <button

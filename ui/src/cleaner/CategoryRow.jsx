@@ -3,7 +3,7 @@ import { formatBytes } from '../frame/formatBytes.js';
 import { formatNumber, t } from '../frame/i18n.js';
 import { categoryLabel } from './categories.js';
 
-export function CategoryRow({ entry, ticked, onToggle, onDetails }) {
+export function CategoryRow({ entry, rows, ticked, onToggle, onDetails }) {
   const id = useId();
   const name = entry.category;
   return (
@@ -22,13 +22,13 @@ export function CategoryRow({ entry, ticked, onToggle, onDetails }) {
       <div className="min-w-0 flex-1">
         <div className="flex items-center justify-between gap-2">
           <label htmlFor={id} className="type-subheading cursor-pointer truncate">
-            {categoryLabel(name)}
+            {categoryLabel(name, rows)}
           </label>
           {/* Outside the label: opening the details never toggles the box. */}
           <button
             type="button"
             data-testid={`category-details-${name}`}
-            aria-label={`${t('cleaner.details')} ${categoryLabel(name)}`}
+            aria-label={`${t('cleaner.details')} ${categoryLabel(name, rows)}`}
             onClick={() => onDetails(name)}
             className="type-caption shrink-0 rounded-md bg-blue-700 px-2 py-1 font-medium text-white hover:bg-blue-800"
           >

@@ -4,7 +4,7 @@ import { formatNumber, t } from '../frame/i18n.js';
 import { categoryLabel } from './categories.js';
 
 // What the last cleaning run freed, summed from the cleaners that answered.
-export function CleanReport({ report }) {
+export function CleanReport({ report, rows }) {
   return (
     <div
       role="status"
@@ -18,7 +18,7 @@ export function CleanReport({ report }) {
           {t('cleaner.filesDeleted')} • <span data-testid="clean-report-size">{formatBytes(report.bytes)}</span>{' '}
           {t('cleaner.freed')}
         </p>
-        <p className="type-caption mt-0.5">{report.categories.map(categoryLabel).join(', ')}</p>
+        <p className="type-caption mt-0.5">{report.categories.map((key) => categoryLabel(key, rows)).join(', ')}</p>
       </div>
     </div>
   );

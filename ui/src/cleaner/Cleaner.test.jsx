@@ -5,7 +5,7 @@ import { Cleaner } from './Cleaner.jsx';
 import { readHandedFiles } from './largeFiles.js';
 import { App } from '../App.jsx';
 import { deferred, fakeBridge } from '../test/fakeBridge.js';
-import { cleanScan, manyFiles } from '../test/cleanScan.js';
+import { CATEGORY_ROWS, cleanScan, manyFiles } from '../test/cleanScan.js';
 
 const SCAN = cleanScan({
   temp: [
@@ -102,12 +102,7 @@ describe('cleaner, system tab', () => {
     await act(async () => last().resolve(CLEANED(1, 1024)));
     await act(async () => last().resolve(CLEANED(0, 0)));
     // The figures are measured again once the run is over.
-    expect(commands(bridge).slice(1)).toEqual([
-      'clean:temp',
-      'clean:logs',
-      'clean:cache',
-      'scan_for_cleaning_cmd',
-    ]);
+    expect(commands(bridge).slice(1)).toEqual(['clean:temp', 'clean:logs', 'clean:cache', 'scan_for_cleaning_cmd']);
     await act(async () => last().resolve(cleanScan({ temp: [['/tmp/kept.tmp', 10]] })));
     expect(pending).toHaveLength(5);
 
@@ -138,7 +133,11 @@ describe('cleaner, system tab', () => {
 
   it('keeps the selection across re-scans and leaves a newly reported category unticked', async () => {
     let answer = SCAN;
-    await scanned({ ...SCAN }, { scan_for_cleaning_cmd: () => answer });
+    const thumbnails = { category: 'thumbnails', groups: ['system'], title_key: '', description_key: '' };
+    await scanned(
+      { ...SCAN },
+      { scan_for_cleaning_cmd: () => answer, list_cleaning_categories_cmd: () => [...CATEGORY_ROWS, thumbnails] },
+    );
     await userEvent.click(screen.getByTestId('category-check-temp'));
     answer = cleanScan({ temp: [['/tmp/c.tmp', 1]] }, ['temp', 'browser', 'thumbnails', 'logs', 'cache']);
     await userEvent.click(screen.getByTestId('cleaner-rescan'));

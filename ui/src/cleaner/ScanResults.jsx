@@ -6,8 +6,8 @@ import { CategoryRow } from './CategoryRow.jsx';
 import { CleanReport } from './CleanReport.jsx';
 
 export function ScanResults({ state }) {
-  const { result, selection, cleaning, report } = state;
-  const totals = shownTotals(result);
+  const { result, rows, selection, cleaning, report } = state;
+  const totals = shownTotals(result, rows);
   return (
     <div className="card space-y-5 p-6">
       <div className="flex items-start justify-between gap-4">
@@ -29,10 +29,11 @@ export function ScanResults({ state }) {
         </button>
       </div>
       <div className="grid grid-cols-1 gap-3 md:grid-cols-2">
-        {shownCategories(result).map((entry) => (
+        {shownCategories(result, rows).map((entry) => (
           <CategoryRow
             key={entry.category}
             entry={entry}
+            rows={rows}
             ticked={selection.get(entry.category) === true}
             onToggle={state.toggle}
             onDetails={state.openDetails}
@@ -49,7 +50,7 @@ export function ScanResults({ state }) {
         <Trash2 className="h-5 w-5" />
         {cleaning ? t('cleaner.cleaning') : t('cleaner.cleanAll')}
       </button>
-      {report && <CleanReport report={report} />}
+      {report && <CleanReport report={report} rows={rows} />}
     </div>
   );
 }

@@ -34,7 +34,11 @@ function CleanConfirmation({ state }) {
       confirmTestId="clean-confirm"
       cancelTestId="clean-cancel"
     >
-      <p>{tickedCategories(state.selection).map(categoryLabel).join(', ')}</p>
+      <p>
+        {tickedCategories(state.selection)
+          .map((key) => categoryLabel(key, state.rows))
+          .join(', ')}
+      </p>
     </ConfirmDialog>
   );
 }
@@ -46,7 +50,11 @@ export function SystemTab({ state }) {
     content = (
       <ProgressRing
         percent={progress.percent}
-        label={progress.current ? `${t('cleaner.scanning')} ${categoryLabel(progress.current)}` : t('cleaner.scanning')}
+        label={
+          progress.current
+            ? `${t('cleaner.scanning')} ${categoryLabel(progress.current, state.rows)}`
+            : t('cleaner.scanning')
+        }
         stopLabel={t('cleaner.stopScan')}
         stopTestId="cleaner-stop"
         onStop={state.stop}
@@ -61,7 +69,9 @@ export function SystemTab({ state }) {
     <div className="space-y-6">
       <ErrorBanner text={error} Icon={CircleAlert} testId="cleaner-error" />
       {content}
-      {details && result && <CategoryDetails result={result} category={details} onClose={state.closeDetails} />}
+      {details && result && (
+        <CategoryDetails result={result} rows={state.rows} category={details} onClose={state.closeDetails} />
+      )}
       {state.confirming && result && <CleanConfirmation state={state} />}
     </div>
   );

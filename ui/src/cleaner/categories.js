@@ -2,8 +2,17 @@ import { t } from '../frame/i18n.js';
 
 // Rules of the system-cleaning tab, as data plus small pure functions.
 
-// The browser category belongs to the browser screen; this tab shows every other one.
-export const HIDDEN_CATEGORY = 'browser';
+// The core's category rows (list_cleaning_categories_cmd) say which screens show a category:
+// this tab shows those of the "system" group.
+export const SYSTEM_GROUP = 'system';
+
+export function rowOf(rows, category) {
+  return (rows ?? []).find((row) => row.category === category);
+}
+
+export function inGroup(rows, category, group) {
+  return rowOf(rows, category)?.groups?.includes(group) === true;
+}
 
 // The categories come from the core's scan answer, so a category it gains needs no change here.
 // Before the first answer nothing is known, so nothing is ticked. Insertion order matters: a run
@@ -12,14 +21,14 @@ export function startSelection() {
   return new Map();
 }
 
-export function shownCategories(result) {
-  return (result?.categories ?? []).filter((entry) => entry.category !== HIDDEN_CATEGORY);
+export function shownCategories(result, rows) {
+  return (result?.categories ?? []).filter((entry) => inGroup(rows, entry.category, SYSTEM_GROUP));
 }
 
 // The first answer ticks every category it lists. After that every earlier choice is kept, and a
 // category met for the first time starts unticked: nothing the person has not seen is cleaned.
-export function mergeSelection(selection, result) {
-  const fresh = shownCategories(result).filter((entry) => !selection.has(entry.category));
+export function mergeSelection(selection, result, rows) {
+  const fresh = shownCategories(result, rows).filter((entry) => !selection.has(entry.category));
   if (fresh.length === 0) return selection;
   const first = selection.size === 0;
   const next = new Map(selection);
@@ -37,12 +46,12 @@ export function tickedCategories(selection) {
   return [...selection].filter(([, ticked]) => ticked).map(([category]) => category);
 }
 
-// The name a person reads for a category key; an unknown key reads as itself, "app_cache" as
-// "App Cache".
-const NAMED = ['temp', 'browser', 'logs', 'cache'];
-
-export function categoryLabel(name) {
-  if (NAMED.includes(name)) return t(`categories.${name}`);
+// The name a person reads for a category key, by its row's text key; a key without a row (or
+// whose text is missing) reads as itself, "app_cache" as "App Cache".
+export function categoryLabel(name, rows) {
+  const key = rowOf(rows, name)?.title_key;
+  const text = key ? t(key) : key;
+  if (key && text !== key) return text;
   return String(name)
     .replaceAll('_', ' ')
     .split(' ')
@@ -77,8 +86,8 @@ export function uniqueTotals(files, keep = () => true) {
 }
 
 // What the shown rows add up to, and what a run of the ticked categories would delete.
-export function shownTotals(result) {
-  return uniqueTotals(result?.files, (file) => file.category !== HIDDEN_CATEGORY);
+export function shownTotals(result, rows) {
+  return uniqueTotals(result?.files, (file) => inGroup(rows, file.category, SYSTEM_GROUP));
 }
 
 export function tickedTotals(result, selection) {

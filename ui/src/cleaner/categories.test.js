@@ -11,18 +11,21 @@ import {
   tickedCategories,
   toggled,
 } from './categories.js';
-import { cleanScan } from '../test/cleanScan.js';
+import { CATEGORY_ROWS, cleanScan } from '../test/cleanScan.js';
+
+const THUMBNAILS = { category: 'thumbnails', groups: ['system'], title_key: '', description_key: '' };
+const ROWS = [...CATEGORY_ROWS, THUMBNAILS];
 
 describe('selection', () => {
   it('ticks nothing before the first answer, then every category the answer lists, in its order', () => {
     expect(tickedCategories(startSelection())).toEqual([]);
-    const selection = mergeSelection(startSelection(), cleanScan({}, ['temp', 'browser', 'logs', 'cache']));
+    const selection = mergeSelection(startSelection(), cleanScan({}, ['temp', 'browser', 'logs', 'cache']), ROWS);
     expect(tickedCategories(selection)).toEqual(['temp', 'logs', 'cache']);
   });
 
   it('keeps earlier choices across scans; a new category starts unticked and runs after the first three', () => {
-    let selection = toggled(mergeSelection(startSelection(), cleanScan()), 'logs');
-    selection = mergeSelection(selection, cleanScan({}, ['temp', 'browser', 'thumbnails', 'logs', 'cache']));
+    let selection = toggled(mergeSelection(startSelection(), cleanScan(), ROWS), 'logs');
+    selection = mergeSelection(selection, cleanScan({}, ['temp', 'browser', 'thumbnails', 'logs', 'cache']), ROWS);
     expect([...selection]).toEqual([
       ['temp', true],
       ['logs', false],
@@ -34,15 +37,17 @@ describe('selection', () => {
   });
 
   it('returns the same selection when the scan brings nothing new', () => {
-    const selection = mergeSelection(startSelection(), cleanScan());
-    expect(mergeSelection(selection, cleanScan())).toBe(selection);
+    const selection = mergeSelection(startSelection(), cleanScan(), ROWS);
+    expect(mergeSelection(selection, cleanScan(), ROWS)).toBe(selection);
   });
 });
 
 describe('categories shown on the system tab', () => {
-  it('leave out only the browser category, in the core order', () => {
-    expect(shownCategories(cleanScan()).map((entry) => entry.category)).toEqual(['temp', 'logs', 'cache']);
-    expect(shownCategories(null)).toEqual([]);
+  it('are those of the system group, in the core order', () => {
+    expect(shownCategories(cleanScan(), ROWS).map((entry) => entry.category)).toEqual(['temp', 'logs', 'cache']);
+    expect(shownCategories(null, ROWS)).toEqual([]);
+    // Before the rows are known nothing is shown, so nothing is ticked under a guess.
+    expect(shownCategories(cleanScan(), [])).toEqual([]);
   });
 
   it.each([
@@ -51,7 +56,7 @@ describe('categories shown on the system tab', () => {
     ['app_cache', 'App Cache'],
     ['old_system_logs', 'Old System Logs'],
   ])('%s is labelled %s', (name, label) => {
-    expect(categoryLabel(name)).toBe(label);
+    expect(categoryLabel(name, ROWS)).toBe(label);
   });
 });
 
@@ -79,9 +84,9 @@ describe('totals shown', () => {
     expect(uniqueTotals(scan.files)).toEqual({ files: 3, bytes: 157 });
   });
 
-  it('over the rows shown leave the hidden browser row out', () => {
-    expect(shownTotals(scan)).toEqual({ files: 3, bytes: 157 });
-    expect(shownTotals(cleanScan({ browser: [['/c/only', 9]] }))).toEqual({ files: 0, bytes: 0 });
+  it('over the rows shown leave the browser row out', () => {
+    expect(shownTotals(scan, ROWS)).toEqual({ files: 3, bytes: 157 });
+    expect(shownTotals(cleanScan({ browser: [['/c/only', 9]] }), ROWS)).toEqual({ files: 0, bytes: 0 });
   });
 
   it('of a run are those of the ticked categories only', () => {

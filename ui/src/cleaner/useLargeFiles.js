@@ -2,6 +2,7 @@ import { useCallback, useRef, useState } from 'react';
 import { errorText, invoke } from '../frame/bridge.js';
 import { COMMANDS } from '../frame/commands.js';
 import { useAlive } from '../frame/useAlive.js';
+import { EVENTS } from '../frame/events.js';
 import { useEvent } from '../frame/useEvent.js';
 import { t } from '../frame/i18n.js';
 import {
@@ -30,7 +31,7 @@ export function useLargeFiles(handedFiles = null) {
   const [progress, setProgress] = useState(null);
   const latestSearch = useRef(0);
 
-  useEvent('scan-progress', (event) => setProgress(event.payload));
+  useEvent(EVENTS.scanProgress, (event) => setProgress(event.payload));
 
   const search = useCallback(async () => {
     const id = ++latestSearch.current;

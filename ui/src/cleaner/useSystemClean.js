@@ -1,10 +1,11 @@
-import { useCallback, useState } from 'react';
+import { useCallback, useEffect, useState } from 'react';
 import { errorText, invoke } from '../frame/bridge.js';
 import { COMMANDS } from '../frame/commands.js';
 import { t } from '../frame/i18n.js';
 import { useAlive } from '../frame/useAlive.js';
 import { useLatestScan } from '../frame/useLatestScan.js';
 import { useCleanScanProgress } from '../frame/useCleanScanProgress.js';
+import { useCategoryRows } from './useCategoryRows.js';
 import { mergeSelection, runReport, startSelection, tickedCategories, toggled } from './categories.js';
 
 // State of the system-cleaning tab. It lives in the cleaner screen, so it survives tab switches.
@@ -19,6 +20,10 @@ export function useSystemClean() {
   const [selection, setSelection] = useState(startSelection);
   const [details, setDetails] = useState(null);
   const [report, setReport] = useState(null);
+  const rows = useCategoryRows();
+
+  // Merged on every answer, and once more when the rows arrive after one.
+  useEffect(() => setSelection((current) => mergeSelection(current, result, rows)), [result, rows]);
 
   const scan = useCallback(async () => {
     const id = begin();
@@ -28,7 +33,6 @@ export function useSystemClean() {
       const answer = await invoke(COMMANDS.scanForCleaning);
       if (!alive.current) return;
       setResult(answer);
-      setSelection((current) => mergeSelection(current, answer));
     } catch (failure) {
       if (alive.current) setError(errorText(failure));
     } finally {
@@ -78,6 +82,7 @@ export function useSystemClean() {
 
   return {
     result,
+    rows,
     scanning,
     progress,
     cleaning,

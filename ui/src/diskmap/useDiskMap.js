@@ -2,6 +2,7 @@ import { useCallback, useRef, useState } from 'react';
 import { errorText, invoke } from '../frame/bridge.js';
 import { COMMANDS } from '../frame/commands.js';
 import { useAlive } from '../frame/useAlive.js';
+import { EVENTS } from '../frame/events.js';
 import { useEvent } from '../frame/useEvent.js';
 import { CANCELLED } from '../frame/outcomes.js';
 import { joinPath } from './entries.js';
@@ -17,7 +18,7 @@ export function useDiskMap() {
   const [unreadable, setUnreadable] = useState(0);
   const latest = useRef(0);
 
-  useEvent('disk-map-progress', (event) => {
+  useEvent(EVENTS.diskMapProgress, (event) => {
     setProgress(event.payload);
   });
 

@@ -2,6 +2,7 @@ import { useCallback, useRef, useState } from 'react';
 import { errorText, invoke } from '../frame/bridge.js';
 import { COMMANDS } from '../frame/commands.js';
 import { useAlive } from '../frame/useAlive.js';
+import { EVENTS } from '../frame/events.js';
 import { useEvent } from '../frame/useEvent.js';
 import { CANCELLED } from '../frame/outcomes.js';
 import { applyRule, initialChoices, resolveRequest, withoutActed } from './duplicates.js';
@@ -24,7 +25,7 @@ export function useDuplicates() {
   const [error, setError] = useState(null);
   const latest = useRef(0);
 
-  useEvent('duplicates-progress', (event) => setProgress(event.payload));
+  useEvent(EVENTS.duplicatesProgress, (event) => setProgress(event.payload));
 
   const search = useCallback(async () => {
     const id = ++latest.current;

@@ -9,6 +9,7 @@ export const COMMANDS = Object.freeze({
   cancelDuplicates: 'cancel_duplicates_cmd',
   resolveDuplicates: 'resolve_duplicates_cmd',
   scanForCleaning: 'scan_for_cleaning_cmd',
+  listCleaningCategories: 'list_cleaning_categories_cmd',
   cleanCategory: 'clean_category_cmd',
   diskMap: 'disk_map_cmd',
   cancelDiskMap: 'cancel_disk_map_cmd',

@@ -4,12 +4,12 @@ import { invoke } from '../frame/bridge.js';
 import { COMMANDS } from '../frame/commands.js';
 import { ErrorBanner } from '../frame/ErrorBanner.jsx';
 import { t } from '../frame/i18n.js';
+import { useCategoryRows } from '../cleaner/useCategoryRows.js';
 
 const fieldClass =
   'type-body rounded-lg border border-slate-300 bg-white px-3 py-2 dark:border-slate-700 dark:bg-slate-800';
 const PERIODS = ['daily', 'weekly', 'monthly'];
 const SCAN_TARGETS = ['quick', 'full', 'path'];
-const CATEGORIES = ['temp', 'browser', 'logs', 'cache'];
 
 function Select({ testId, label, value, options, onChange }) {
   return (
@@ -40,6 +40,7 @@ export function ScheduleSection() {
   const [path, setPath] = useState('');
   const [categories, setCategories] = useState(['temp']);
   const [period, setPeriod] = useState('weekly');
+  const rows = useCategoryRows();
 
   const refresh = () => invoke(COMMANDS.listSchedules).then(setSchedules, setError);
   useEffect(() => {
@@ -105,7 +106,7 @@ export function ScheduleSection() {
             onChange={setTarget}
           />
         ) : (
-          CATEGORIES.map((key) => (
+          rows.map(({ category: key }) => (
             <label key={key} className="type-body flex items-center gap-1">
               <input
                 type="checkbox"

@@ -6,6 +6,24 @@ const DESCRIPTIONS = {
   cache: 'Application caches',
 };
 
+// The core's category rows (list_cleaning_categories_cmd) as it answers them today.
+export const CATEGORY_ROWS = [
+  { category: 'temp', groups: ['system'], title_key: 'categories.temp', description_key: '' },
+  {
+    category: 'browser',
+    groups: ['browser'],
+    title_key: 'categories.browser',
+    description_key: 'browser.browserAbout',
+  },
+  { category: 'logs', groups: ['system'], title_key: 'categories.logs', description_key: '' },
+  {
+    category: 'cache',
+    groups: ['system', 'browser'],
+    title_key: 'categories.cache',
+    description_key: 'browser.cacheAbout',
+  },
+];
+
 export function cleanScan(byCategory = {}, order = ['temp', 'browser', 'logs', 'cache']) {
   const categories = [];
   const files = [];

@@ -1,13 +1,16 @@
 import { vi } from 'vitest';
+import { CATEGORY_ROWS } from './cleanScan.js';
 
 // Stands in for the window's script message handler. Each command is a function of its
 // arguments; what it returns (or a promise of it) is the answer, sent as its JSON text as the
 // window does, and a text it throws is the core's error, delivered as WebKit does: an Error whose
-// message is the text.
-export function fakeBridge(commands = {}) {
+// message is the text. The category rows are answered as the core does unless a test says
+// otherwise; that read is then left out of `calls`, which list what a screen asked for.
+export function fakeBridge(given = {}) {
+  const commands = { list_cleaning_categories_cmd: () => CATEGORY_ROWS, ...given };
   const calls = [];
   const postMessage = vi.fn(({ cmd, args }) => {
-    calls.push({ cmd, args });
+    if (Object.hasOwn(given, cmd) || cmd !== 'list_cleaning_categories_cmd') calls.push({ cmd, args });
     let answer;
     try {
       if (!commands[cmd]) throw `command ${cmd} not found`;

@@ -18,6 +18,7 @@
 #include "commands/clamav_scanner/clamav_updater.h"
 #include "commands/clamav_scanner/scan_record.h"
 #include "commands/keep/keep_list.h"
+#include "core/event_names.h"
 
 namespace brivantor {
 namespace {
@@ -135,7 +136,7 @@ FolderScan scan_selected_files(EngineState& state, CancelSource& cancel,
     const std::uint32_t n = scanned.fetch_add(1) + 1;
     if (result.is_infected) threats.fetch_add(1);
     if (n % kProgressEvery == 0 || n == total || result.is_infected) {
-      emit(window, "clamav-scan-progress",
+      emit(window, events::kClamavScanProgress,
            to_json(ClamScanProgress{result.path, n, total, threats.load(),
                                     progress_percentage(n, total)}));
     }
@@ -170,11 +171,11 @@ FolderScan scan_selected_files(EngineState& state, CancelSource& cancel,
     const std::uint32_t done = scanned.load();
     const float percentage =
         static_cast<float>(done) / static_cast<float>(total) * 100.0f;  // NaN (null) when empty
-    emit(window, "clamav-scan-progress",
+    emit(window, events::kClamavScanProgress,
          to_json(ClamScanProgress{"Scan annulé", done, total, threats.load(), percentage}));
-    emit(window, "clamav-scan-cancelled", Json{{"cancelled", true}});
+    emit(window, events::kClamavScanCancelled, Json{{"cancelled", true}});
   } else {
-    emit(window, "clamav-scan-progress",
+    emit(window, events::kClamavScanProgress,
          to_json(ClamScanProgress{"Scan terminé", scanned.load(), total, threats.load(), 100.0f}));
   }
 
@@ -245,7 +246,7 @@ Answer clamav_scan_directory(EngineState& state, CancelSource& cancel,
   if (!selection) return Answer::fail(selection);
   const FolderScan scan = scan_selected_files(state, cancel, selection->files, window, workers,
                                               default_scan_record_file());
-  emit(window, "clamav-scan-summary", summary_json(scan, selection->folders_too_deep));
+  emit(window, events::kClamavScanSummary, summary_json(scan, selection->folders_too_deep));
   Json results = Json::array();
   for (const auto& record : scan.kept) results.push_back(to_json(record));
   return Answer::ok(std::move(results));
@@ -276,7 +277,7 @@ Answer update_signatures(EngineState& state, const DatabaseLocations& where, Eve
   setup.show_progress = show_progress;
   setup.load_when_empty = false;
   setup.on_output = [&window](std::string_view text) {
-    emit(window, "signature-update-output", Json{{"text", utf8_lossy(text)}});
+    emit(window, events::kSignatureUpdateOutput, Json{{"text", utf8_lossy(text)}});
   };
   // Without a loaded engine the user's folder is still updated, and the engine then loaded.
   const auto report = run_update_job(state, setup);
