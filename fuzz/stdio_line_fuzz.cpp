@@ -23,7 +23,9 @@ const CommandSurface& surface() {
           {"list_cmd",
            {{"paths", ArgType::TextList}, {"smartScan", ArgType::Boolean, false}},
            [](const Args& args, EventSink&) { return Answer::ok(args.texts("paths")); }},
-          {"fail_cmd", {}, [](const Args&, EventSink&) { return Answer::fail("échec"); }},
+          {"fail_cmd",
+           {},
+           [](const Args&, EventSink&) { return Answer::fail(ErrorCode::Failed, "échec"); }},
           {"now_cmd", {}, [](const Args&, EventSink&) { return Answer::ok(true); }, true},
       },
       runtime);

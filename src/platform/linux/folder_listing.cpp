@@ -113,16 +113,9 @@ std::string resolved_start_folder(const std::string& path) {
 
 Status Folder::list(ListDetail detail, const std::function<bool(const FolderEntry&)>& visit,
                     const UnreadableEntry& unreadable) const {
-  // The stream gets its own descriptor so this folder's handle stays usable for open_child. A
-  // folder that may be read but not searched opens, and fails here.
-  const int stream_handle = ::openat(descriptor(handle_), ".", kOpenFolderFlags);
-  if (stream_handle < 0) return Status::failure(system_words(errno));
-  DIR* stream = fdopendir(stream_handle);
-  if (stream == nullptr) {
-    const int error = errno;
-    ::close(stream_handle);
-    return Status::failure(system_words(error));
-  }
+  auto opened = linux_side::open_listing_stream(descriptor(handle_), kOpenFolderFlags);
+  if (!opened) return Status::failure(opened.error());
+  DIR* stream = *opened;
   FolderEntry entry;
   int error = 0;
   for (;;) {

@@ -73,16 +73,9 @@ std::optional<SpaceFolderFacts> SpaceFolder::facts() const {
 
 Status SpaceFolder::list(const std::function<bool(const SpaceEntry&)>& visit,
                          const UnreadableEntry& unreadable) const {
-  // Its own descriptor for the stream, so that subfolders may be opened from this handle while
-  // the listing runs. A folder that may be read but not searched opens, and fails here.
-  const int stream_handle = ::openat(handle_, ".", kOpenChildFlags);
-  if (stream_handle < 0) return Status::failure(std::generic_category().message(errno));
-  DIR* stream = fdopendir(stream_handle);
-  if (stream == nullptr) {
-    const int error = errno;
-    ::close(stream_handle);
-    return Status::failure(std::generic_category().message(error));
-  }
+  auto opened = linux_side::open_listing_stream(handle_, kOpenChildFlags);
+  if (!opened) return Status::failure(opened.error());
+  DIR* stream = *opened;
   SpaceEntry entry;
   int error = 0;
   for (;;) {

@@ -2,11 +2,16 @@
 
 // How a Linux metadata record becomes a folder entry; shared by the listing and the deletion.
 
+#include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <string>
+#include <system_error>
 
+#include "core/expected.h"
 #include "platform/folder_listing.h"
 
 namespace brivantor::platform::linux_side {
@@ -36,6 +41,21 @@ inline void fill_metadata(FolderEntry& entry, const struct stat& info) {
                     static_cast<std::uint64_t>(info.st_ino)};
   entry.accessed_seconds = info.st_atim.tv_sec;
   entry.owned_by_user = info.st_uid == effective_user();
+}
+
+// A listing stream on its own descriptor, so that the folder's handle stays usable for opening
+// subfolders while the listing runs. A folder that may be read but not searched opens, and fails
+// here with the system's words.
+inline Expected<DIR*> open_listing_stream(int folder, int flags) {
+  const int handle = ::openat(folder, ".", flags);
+  if (handle < 0) return Expected<DIR*>::failure(std::generic_category().message(errno));
+  DIR* stream = fdopendir(handle);
+  if (stream == nullptr) {
+    const int error = errno;
+    ::close(handle);
+    return Expected<DIR*>::failure(std::generic_category().message(error));
+  }
+  return stream;
 }
 
 }  // namespace brivantor::platform::linux_side
