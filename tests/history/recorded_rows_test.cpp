@@ -6,6 +6,7 @@
 #include <set>
 #include <string>
 
+#include "commands/clamav_scanner/clamav_scanner.h"
 #include "commands/command_table.h"
 #include "commands/history/history_log.h"
 #include "commands/history/history_reader.h"
@@ -192,6 +193,10 @@ TEST(RecordedRows, EveryRowWithAHistoryKindWritesItsRecord) {
     EXPECT_EQ(command.history != HistoryKind::None, called.contains(command.name))
         << command.name << " has a history kind but no call here, or a call but no kind";
   }
+  // The signature scan loaded the process-wide engine, which lives as long as the process: it is
+  // freed here so the leak checker finds none left.
+  EngineState& engine = process_engine_state();
+  if (auto lock = lock_for_writing(engine)) unload_engine(engine);
 }
 
 // A call that fails keeps its error and the roots it named, and nothing else.
