@@ -118,15 +118,8 @@ Status Folder::list(ListDetail detail, const std::function<bool(const FolderEntr
   DIR* stream = *opened;
   FolderEntry entry;
   int error = 0;
-  for (;;) {
-    errno = 0;
-    const dirent* raw = readdir(stream);
-    if (raw == nullptr) {
-      error = errno;
-      break;
-    }
+  while (const dirent* raw = linux_side::next_listed_entry(stream, error)) {
     const char* name = raw->d_name;
-    if (name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'))) continue;
     entry = FolderEntry{};
     entry.name.assign(name);
     entry.kind = kind_of_dirent(raw->d_type);

@@ -17,10 +17,6 @@ constexpr int kOpenStartFlags = O_RDONLY | O_DIRECTORY | O_CLOEXEC;
 constexpr int kOpenChildFlags = kOpenStartFlags | O_NOFOLLOW;
 constexpr std::uint64_t kBlockBytes = 512;  // st_blocks counts these whatever the file system
 
-bool is_dot_or_dot_dot(const char* name) {
-  return name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'));
-}
-
 }  // namespace
 
 Expected<SpaceFolder> SpaceFolder::open_start(const std::string& path) {
@@ -78,14 +74,7 @@ Status SpaceFolder::list(const std::function<bool(const SpaceEntry&)>& visit,
   DIR* stream = *opened;
   SpaceEntry entry;
   int error = 0;
-  for (;;) {
-    errno = 0;
-    const dirent* raw = readdir(stream);
-    if (raw == nullptr) {
-      error = errno;
-      break;
-    }
-    if (is_dot_or_dot_dot(raw->d_name)) continue;
+  while (const dirent* raw = linux_side::next_listed_entry(stream, error)) {
     entry = SpaceEntry{};
     entry.name = raw->d_name;
     // Folders need no metadata here: whoever enters one asks the opened folder for its device.

@@ -58,4 +58,20 @@ inline Expected<DIR*> open_listing_stream(int folder, int flags) {
   return stream;
 }
 
+// The stream's next entry other than "." and "..", or null once the listing ends; `error` is then
+// the system's code when it broke off instead of ending.
+inline const dirent* next_listed_entry(DIR* stream, int& error) {
+  for (;;) {
+    errno = 0;
+    const dirent* raw = readdir(stream);
+    if (raw == nullptr) {
+      error = errno;
+      return nullptr;
+    }
+    const char* name = raw->d_name;
+    if (name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'))) continue;
+    return raw;
+  }
+}
+
 }  // namespace brivantor::platform::linux_side
