@@ -206,6 +206,12 @@ BROKEN = [
      lambda d: d.__setitem__("profiles", [{"kind": "folders", "root": "$HOME/.app"}])),
     ("needs_root as text", lambda d: d.__setitem__("needs_root", "no")),
     ("negative age", lambda d: d["rows"][0]["places"][0].__setitem__("min_age_hours", -1)),
+    ("shared temp folder taken whoever owns its files",
+     lambda d: d["rows"][0]["places"][0].update(path="$TMP", min_age_hours=24)),
+    ("shared temp folder taken however fresh its files",
+     lambda d: d["rows"][0]["places"][0].update(path="$VAR_TMP", own_files_only=True)),
+    ("shared temp folder taken after an hour",
+     lambda d: d["rows"][0]["places"][0].update(path="$TMP/x", own_files_only=True, min_age_hours=1)),
 ]
 
 
