@@ -93,24 +93,8 @@ firefox_profile() {
   timeout -k 5 60 "$firefox" --headless -CreateProfile visits >>"$log" 2>&1 || fail "firefox could not make a profile"
   local made
   made=$(find "$root" -maxdepth 1 -name '*.visits' -type d | head -1)
-  [ -n "$made" ] && [ -f "$root/profiles.ini" ] || fail "firefox made no profile in $root"
-  # Quiet, offline start-up; and the page may close its own window, so the browser quits.
-  cat >"$made/user.js" <<'JS'
-user_pref("dom.allow_scripts_to_close_windows", true);
-user_pref("browser.shell.checkDefaultBrowser", false);
-user_pref("browser.aboutwelcome.enabled", false);
-user_pref("browser.startup.homepage_override.mstone", "ignore");
-user_pref("datareporting.policy.dataSubmissionEnabled", false);
-user_pref("toolkit.telemetry.reportingpolicy.firstRun", false);
-user_pref("app.update.enabled", false);
-user_pref("extensions.update.enabled", false);
-user_pref("network.captive-portal-service.enabled", false);
-user_pref("network.connectivity-service.enabled", false);
-user_pref("browser.safebrowsing.update.enabled", false);
-user_pref("browser.safebrowsing.malware.enabled", false);
-user_pref("browser.safebrowsing.phishing.enabled", false);
-user_pref("services.settings.server", "http://127.0.0.1:9/");
-JS
+  if [ -z "$made" ] || [ ! -f "$root/profiles.ini" ]; then fail "firefox made no profile in $root"; fi
+  cp "$pages/firefox-user.js" "$made/user.js"
   echo "$made"
 }
 profiles="$work/profiles.tsv"
@@ -197,7 +181,9 @@ print(json.dumps([row["id"] for c in listing["cleaners"]
     sleep 10
   done
   [ -z "$running" ] || fail "cleaners skipped while running: $running"
-  python3 -c 'import json,sys; a=json.loads(sys.argv[1]); print(f"cleaned {len(json.loads(sys.argv[2]))} rows: {a[\"files_deleted\"]} files, {a[\"space_freed\"]} bytes")' "$answer" "$ids"
+  python3 -c 'import json,sys; a=json.loads(sys.argv[1])
+print("cleaned %d rows: %s files, %s bytes" % (len(json.loads(sys.argv[2])), a["files_deleted"], a["space_freed"]))' \
+    "$answer" "$ids"
 }
 if listing=$("$BRIVANTOR" call list_cleaners_cmd '{}' 2>/dev/null); then
   mode=cleaners

@@ -5,7 +5,8 @@
 import json
 import sys
 
-EXPECTED = {"local": "local-42", "indexed": "indexed-42", "cached": "cached-42"}
+EXPECTED = {"local": "local-42", "indexed": "indexed-42", "cached": "cached-42",
+            "worker_answer": "worker-42"}
 
 
 def problems_of(report, origin):

@@ -58,6 +58,17 @@ function loadAssets() {
   return Promise.all(loads);
 }
 
+// The worker answers only if the browser can still start it from the script it stored.
+function ask(worker) {
+  if (!worker) return Promise.resolve('no active worker');
+  return new Promise((resolve) => {
+    const channel = new MessageChannel();
+    channel.port1.onmessage = (event) => resolve(event.data);
+    setTimeout(() => resolve('no answer'), 10000);
+    worker.postMessage('ping', [channel.port2]);
+  });
+}
+
 async function readBack() {
   const seen = {cookie: document.cookie, local: localStorage.getItem('kept')};
   try {
@@ -70,6 +81,7 @@ async function readBack() {
   }
   const registrations = await navigator.serviceWorker.getRegistrations();
   seen.workers = registrations.map((registration) => registration.scope);
+  seen.worker_answer = registrations.length ? await ask(registrations[0].active) : null;
   const cached = await caches.match('/kept.txt');
   seen.cached = cached ? await cached.text() : null;
   return seen;

@@ -6,4 +6,5 @@ self.addEventListener('install', (event) => {
     cache.put('/kept.txt', new Response('cached-42', {headers: {'Content-Type': 'text/plain'}}))));
   self.skipWaiting();
 });
+self.addEventListener('message', (event) => event.ports[0].postMessage('worker-42'));
 self.addEventListener('activate', (event) => event.waitUntil(self.clients.claim()));
