@@ -217,6 +217,6 @@ if [ "$mode" = categories ]; then
     "the category commands' losses are listed above"
   exit 77
 fi
-[ "$kept" = 0 ] || fail "the clean took more than the caches"
+[ "$kept" = 0 ] || fail "the clean left cache files behind or changed what a person keeps (above)"
 [ "$read_back" = 0 ] || fail "the browsers lost what they had stored"
 echo "real browsers: ok"
