@@ -104,11 +104,9 @@ visit firefox-config firefox "$firefox_config" write
 mkdir -p "$HOME/.mozilla/firefox"
 firefox_home=$(firefox_profile "$HOME/.mozilla/firefox")
 visit firefox-home firefox "$firefox_home" write
-for who in firefox-config firefox-home; do
-  profile=$firefox_config
-  [ "$who" = firefox-home ] && profile=$firefox_home
-  printf '%s\tfirefox\t%s\t%s\n' "$who" "$profile" "$XDG_CACHE_HOME/mozilla/firefox/$(basename "$profile")" >>"$profiles"
-done
+# Each made while its root was the one in use, so its cache went below the cache home.
+printf 'firefox-config\tfirefox\t%s\t%s\n' "$firefox_config" "$XDG_CACHE_HOME/mozilla/firefox/${firefox_config##*/}" >>"$profiles"
+printf 'firefox-home\tfirefox\t%s\t%s\n' "$firefox_home" "$XDG_CACHE_HOME/mozilla/firefox/${firefox_home##*/}" >>"$profiles"
 for name in Default "Profile 1"; do
   who=chromium-$(echo "$name" | tr 'A-Z ' 'a-z-')
   visit "$who" chromium "$name" write
@@ -175,7 +173,7 @@ print(json.dumps([row["id"] for c in listing["cleaners"]
     answer=$("$BRIVANTOR" call clean_cleaners_cmd "{\"ids\":$ids}" 2>>"$work/clean.log") ||
       fail "clean_cleaners_cmd: $answer"
     running=$(python3 -c 'import json,sys; print(" ".join(c["id"] for c in json.loads(sys.argv[1])["cleaners"]
-      if c["skipped"] == "running"))' "$answer")
+      if c.get("skipped") == "running"))' "$answer")
     [ -z "$running" ] && break
     echo "waiting: $running running elsewhere on this machine"
     sleep 10
