@@ -209,6 +209,7 @@ done 3<"$profiles"
 read_back=0
 mapfile -t everyone < <(cut -f1 "$profiles")
 python3 "$pages/read_back.py" "$reports" "$origin" "${everyone[@]}" || read_back=$?
+python3 "$pages/profile_state.py" reopened "$work/before.json" "$profiles" || read_back=$?
 
 if [ "$mode" = categories ]; then
   echo "real browsers: skipped: the cleaner definitions are missing (list_cleaners_cmd unknown);" \

@@ -2,6 +2,8 @@
 
     python3 profile_state.py record PROFILES_TSV STATE_JSON   (fails when a cache is empty)
     python3 profile_state.py compare BEFORE_JSON AFTER_JSON   (fails on any loss or cache left)
+    python3 profile_state.py reopened BEFORE_JSON PROFILES_TSV (fails when a browser, started
+        again, lost history, cookies or bookmarks: it may add rows, never drop one)
 
 PROFILES_TSV has one line per profile: who, kind (chromium or firefox), profile folder, cache
 folder. Databases are read from copies (with their write-ahead logs), so recording never
@@ -22,6 +24,7 @@ KINDS = {
         "caches": {"Cache": "cache", "Code Cache": "cache", "GPUCache": "profile"},
         "stores": ["Local Storage", "IndexedDB", "Service Worker", "Bookmarks", "Bookmarks.bak"],
         "databases": {"History": ["urls", "visits"], "Cookies": ["cookies"], "Login Data": ["logins"]},
+        "bookmarks": "Bookmarks",
     },
     "firefox": {
         "caches": {"cache2": "cache"},
@@ -129,6 +132,34 @@ def compare(before_json, after_json):
     return ok
 
 
+# The saved logins are left out: their secrets are placeholders, which a browser may drop.
+LOGIN_TABLES = {"logins", "loginsL"}
+KEPT_TITLE = "Kept page"
+
+
+def reopened(before_json, profiles_tsv):
+    with open(before_json, encoding="utf-8") as f:
+        before = json.load(f)
+    ok = True
+    with open(profiles_tsv, encoding="utf-8") as lines:
+        for line in lines:
+            who, kind, profile, cache = line.rstrip("\n").split("\t")
+            now = record_profile(kind, profile, cache)
+            found = [f"{db}: {table} held {count} rows, now {now['databases'][db][table]}"
+                     for db, counts in before[who]["databases"].items()
+                     for table, count in counts.items()
+                     if table not in LOGIN_TABLES and (now["databases"][db][table] or 0) < count]
+            bookmarks = KINDS[kind].get("bookmarks")
+            if bookmarks:
+                with open(os.path.join(profile, bookmarks), encoding="utf-8") as f:
+                    if KEPT_TITLE not in f.read():
+                        found.append(f"{bookmarks}: the bookmark is gone")
+            print(f"{who}: started again, " + ("history, cookies and bookmarks kept"
+                                               if not found else "LOST: " + "; ".join(found)))
+            ok = ok and not found
+    return ok
+
+
 if __name__ == "__main__":
-    action = {"record": record, "compare": compare}[sys.argv[1]]
+    action = {"record": record, "compare": compare, "reopened": reopened}[sys.argv[1]]
     sys.exit(0 if action(*sys.argv[2:]) else 1)
