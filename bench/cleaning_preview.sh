@@ -34,6 +34,7 @@ cleanup() {
   rm -rf "$root"
 }
 trap cleanup EXIT
+trap 'exit 143' INT TERM
 python3 -c 'import re,sys; sys.exit(re.search(r"(cache|temp|tmp)(?![a-z])", sys.argv[1].lower()) is not None)' "$root" ||
   { echo "bench folder $root holds a cleanable word; set BENCH_DIR" >&2; exit 2; }
 

@@ -35,6 +35,7 @@ cleanup() {
   rm -rf "$home"
 }
 trap cleanup EXIT
+trap 'exit 143' INT TERM
 ! has_word "$home" || fail "fixture path $home holds a cleanable word"
 
 unset TEMP APPDATA LOCALAPPDATA
