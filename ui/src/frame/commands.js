@@ -11,6 +11,8 @@ export const COMMANDS = Object.freeze({
   scanForCleaning: 'scan_for_cleaning_cmd',
   listCleaningCategories: 'list_cleaning_categories_cmd',
   cleanCategory: 'clean_category_cmd',
+  listCleaners: 'list_cleaners_cmd',
+  cleanCleaners: 'clean_cleaners_cmd',
   diskMap: 'disk_map_cmd',
   cancelDiskMap: 'cancel_disk_map_cmd',
   showInFileManager: 'show_in_file_manager_cmd',

@@ -5,14 +5,17 @@ import { t } from '../frame/i18n.js';
 import { keepPath } from './keepList.js';
 
 // "Always keep" on one row of a list of files: the path joins the keep list, and the row says so.
-export function KeepButton({ path, testId }) {
-  const [state, setState] = useState('idle');
+// `kept` says it already did (a row drawn again); `onKept` tells the screen, whose figures then
+// leave the path out.
+export function KeepButton({ path, testId, kept = false, onKept }) {
+  const [state, setState] = useState(kept ? 'kept' : 'idle');
   const [error, setError] = useState('');
   const keep = async () => {
     setState('busy');
     try {
       await keepPath(path);
       setState('kept');
+      onKept?.(path);
     } catch (failure) {
       setError(errorText(failure));
       setState('idle');
