@@ -34,7 +34,7 @@ export function groupOrder(listing) {
 }
 
 export function groupLabel(id) {
-  const key = `cleanerGroups.${id}`;
+  const key = `cleaner.group_${id}`;
   const text = t(key);
   return text === key ? String(id) : text;
 }
