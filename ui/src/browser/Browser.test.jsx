@@ -61,8 +61,10 @@ async function cleanOnce() {
 }
 
 const commands = (bridge) => bridge.calls.map((call) => call.cmd);
-const cleanCalls = (bridge) => bridge.calls.filter((call) => call.cmd === 'clean_cleaners_cmd').map((call) => call.args);
-const figure = (id) => `${screen.getByTestId(`browser-files-${id}`).textContent} • ${screen.getByTestId(`browser-size-${id}`).textContent}`;
+const cleanCalls = (bridge) =>
+  bridge.calls.filter((call) => call.cmd === 'clean_cleaners_cmd').map((call) => call.args);
+const figure = (id) =>
+  `${screen.getByTestId(`browser-files-${id}`).textContent} • ${screen.getByTestId(`browser-size-${id}`).textContent}`;
 
 describe('browser screen', () => {
   it('starts with the invitation and scans only when asked', () => {
@@ -77,10 +79,9 @@ describe('browser screen', () => {
   it('shows the browsers found, each ticked with its figures, and a total that adds them up', async () => {
     machine();
     await scanned();
-    expect([...document.querySelectorAll('[data-testid^="browser-card-"]')].map((card) => card.dataset.testid)).toEqual([
-      'browser-card-firefox',
-      'browser-card-chromium',
-    ]);
+    expect([...document.querySelectorAll('[data-testid^="browser-card-"]')].map((card) => card.dataset.testid)).toEqual(
+      ['browser-card-firefox', 'browser-card-chromium'],
+    );
     expect(figure('firefox')).toBe('2 fichiers • 1 MB');
     expect(figure('chromium')).toBe('1 fichiers • 3 MB');
     expect(screen.getByTestId('browser-card-firefox')).toHaveTextContent('Cache, Rapports de plantage');
@@ -103,7 +104,12 @@ describe('browser screen', () => {
   it('a file listed twice is counted once, and the cards still add up to the total', async () => {
     const shared = '/home/u/.cache/mozilla/firefox/p.default/cache2/entries/shared';
     machine({
-      scans: [cleanerScan({ firefox: { cache: [[shared, MB]], crash_reports: [[shared, MB]] }, chromium: { cache: [[shared, MB]] } })],
+      scans: [
+        cleanerScan({
+          firefox: { cache: [[shared, MB]], crash_reports: [[shared, MB]] },
+          chromium: { cache: [[shared, MB]] },
+        }),
+      ],
     });
     await scanned();
     expect(figure('firefox')).toBe('1 fichiers • 1 MB');
@@ -145,29 +151,32 @@ describe('browser screen', () => {
     ['both browsers', [], ['firefox', 'chromium']],
     ['Firefox only', ['chromium'], ['firefox']],
     ['Chromium only', ['firefox'], ['chromium']],
-  ])('cleans %s, never an application cache, records the run and scans again after the answer', async (_, unticked, ids) => {
-    const cleaning = deferred();
-    const bridge = fakeBridge({
-      scan_for_cleaning_cmd: () => (bridge.calls.length > 1 ? EMPTIED : SCAN),
-      clean_cleaners_cmd: () => cleaning.promise,
-    });
-    await scanned();
-    for (const id of unticked) await userEvent.click(screen.getByTestId(`browser-check-${id}`));
-    await userEvent.click(screen.getByTestId('browser-clean-all'));
-    await userEvent.click(screen.getByTestId('browser-confirm'));
-    expect(screen.queryByTestId('browser-confirmation')).toBeNull();
-    expect(screen.getByTestId('browser-clean-all')).toHaveTextContent('Nettoyage...');
-    expect(bridge.calls[1]).toEqual({ cmd: 'clean_cleaners_cmd', args: { ids } });
-    expect(commands(bridge)).toEqual(['scan_for_cleaning_cmd', 'clean_cleaners_cmd']);
+  ])(
+    'cleans %s, never an application cache, records the run and scans again after the answer',
+    async (_, unticked, ids) => {
+      const cleaning = deferred();
+      const bridge = fakeBridge({
+        scan_for_cleaning_cmd: () => (bridge.calls.length > 1 ? EMPTIED : SCAN),
+        clean_cleaners_cmd: () => cleaning.promise,
+      });
+      await scanned();
+      for (const id of unticked) await userEvent.click(screen.getByTestId(`browser-check-${id}`));
+      await userEvent.click(screen.getByTestId('browser-clean-all'));
+      await userEvent.click(screen.getByTestId('browser-confirm'));
+      expect(screen.queryByTestId('browser-confirmation')).toBeNull();
+      expect(screen.getByTestId('browser-clean-all')).toHaveTextContent('Nettoyage...');
+      expect(bridge.calls[1]).toEqual({ cmd: 'clean_cleaners_cmd', args: { ids } });
+      expect(commands(bridge)).toEqual(['scan_for_cleaning_cmd', 'clean_cleaners_cmd']);
 
-    await act(async () => cleaning.resolve(CLEANED(ids, 3, 4 * MB)));
-    expect(commands(bridge)).toEqual(['scan_for_cleaning_cmd', 'clean_cleaners_cmd', 'scan_for_cleaning_cmd']);
-    const entry = await screen.findByTestId('browser-history-entry-0');
-    expect(entry).toHaveTextContent('Nettoyage navigateur');
-    expect(entry).toHaveTextContent('3 fichiers • 4 MB libérés');
-    expect(screen.getByTestId('browser-total-size')).toHaveTextContent('0 B');
-    expect(screen.getByTestId('browser-history-count')).toHaveTextContent('1');
-  });
+      await act(async () => cleaning.resolve(CLEANED(ids, 3, 4 * MB)));
+      expect(commands(bridge)).toEqual(['scan_for_cleaning_cmd', 'clean_cleaners_cmd', 'scan_for_cleaning_cmd']);
+      const entry = await screen.findByTestId('browser-history-entry-0');
+      expect(entry).toHaveTextContent('Nettoyage navigateur');
+      expect(entry).toHaveTextContent('3 fichiers • 4 MB libérés');
+      expect(screen.getByTestId('browser-total-size')).toHaveTextContent('0 B');
+      expect(screen.getByTestId('browser-history-count')).toHaveTextContent('1');
+    },
+  );
 
   it('with no browser ticked, says so and calls nothing', async () => {
     const bridge = machine();
@@ -192,39 +201,42 @@ describe('browser screen', () => {
       'Chromium was not cleaned: it is running',
       'Chromium is running: close it to clean its cache',
     ],
-  ])('(%s) a running browser shows its note, cannot be ticked and is not sent', async (language, note, skipped, later) => {
-    localStorage.setItem('appLanguage', language);
-    const noteOf = (name) =>
-      runningNote(
-        name.toLowerCase(),
-        `${name} est ouvert : fermez-le pour nettoyer son cache`,
-        `${name} is running: close it to clean its cache`,
-      );
-    const bridge = fakeBridge({
-      scan_for_cleaning_cmd: () => cleanerScan(APPS, { running: ['firefox'], notes: [noteOf('Firefox')] }),
-      // Chromium was opened between the scan and the clean: the core leaves it and says so.
-      clean_cleaners_cmd: () => ({
-        ...CLEANED([], 0, 0),
-        cleaners: [{ id: 'chromium', files_deleted: 0, space_freed: 0, skipped: 'running' }],
-        notes: [noteOf('Chromium')],
-      }),
-    });
-    render(<Browser />);
-    await userEvent.click(screen.getByTestId('browser-scan'));
-    await screen.findByTestId('browser-card-firefox');
-    const box = screen.getByTestId('browser-check-firefox');
-    expect(box).toBeDisabled();
-    expect(box).not.toBeChecked();
-    expect(box).toHaveAccessibleDescription(note);
-    expect(screen.getByTestId('browser-total-size')).toHaveTextContent('3 MB');
-    await userEvent.click(screen.getByTestId('browser-clean-all'));
-    expect(screen.getByTestId('browser-confirmation-names')).toHaveTextContent(/^Chromium$/);
-    await userEvent.click(screen.getByTestId('browser-confirm'));
-    await screen.findByTestId('browser-history-entry-0');
-    expect(cleanCalls(bridge)).toEqual([{ ids: ['chromium'] }]);
-    expect(screen.getByTestId('clean-report-skipped-chromium')).toHaveTextContent(skipped);
-    expect(screen.getByTestId('clean-report')).toHaveTextContent(later);
-  });
+  ])(
+    '(%s) a running browser shows its note, cannot be ticked and is not sent',
+    async (language, note, skipped, later) => {
+      localStorage.setItem('appLanguage', language);
+      const noteOf = (name) =>
+        runningNote(
+          name.toLowerCase(),
+          `${name} est ouvert : fermez-le pour nettoyer son cache`,
+          `${name} is running: close it to clean its cache`,
+        );
+      const bridge = fakeBridge({
+        scan_for_cleaning_cmd: () => cleanerScan(APPS, { running: ['firefox'], notes: [noteOf('Firefox')] }),
+        // Chromium was opened between the scan and the clean: the core leaves it and says so.
+        clean_cleaners_cmd: () => ({
+          ...CLEANED([], 0, 0),
+          cleaners: [{ id: 'chromium', files_deleted: 0, space_freed: 0, skipped: 'running' }],
+          notes: [noteOf('Chromium')],
+        }),
+      });
+      render(<Browser />);
+      await userEvent.click(screen.getByTestId('browser-scan'));
+      await screen.findByTestId('browser-card-firefox');
+      const box = screen.getByTestId('browser-check-firefox');
+      expect(box).toBeDisabled();
+      expect(box).not.toBeChecked();
+      expect(box).toHaveAccessibleDescription(note);
+      expect(screen.getByTestId('browser-total-size')).toHaveTextContent('3 MB');
+      await userEvent.click(screen.getByTestId('browser-clean-all'));
+      expect(screen.getByTestId('browser-confirmation-names')).toHaveTextContent(/^Chromium$/);
+      await userEvent.click(screen.getByTestId('browser-confirm'));
+      await screen.findByTestId('browser-history-entry-0');
+      expect(cleanCalls(bridge)).toEqual([{ ids: ['chromium'] }]);
+      expect(screen.getByTestId('clean-report-skipped-chromium')).toHaveTextContent(skipped);
+      expect(screen.getByTestId('clean-report')).toHaveTextContent(later);
+    },
+  );
 
   it('a result without any browser says so and offers no cleaning', async () => {
     machine({ scans: [cleanerScan({ spotify: APPS.spotify })] });

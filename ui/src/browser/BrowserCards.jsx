@@ -46,7 +46,10 @@ function BrowserCard({ browser, figure, ticked, onToggle, onOpen, index }) {
         <span className="type-subheading block" data-testid={`browser-size-${browser.id}`}>
           {formatBytes(figure.bytes)}
         </span>
-        <span className="type-caption block text-slate-600 dark:text-slate-400" data-testid={`browser-files-${browser.id}`}>
+        <span
+          className="type-caption block text-slate-600 dark:text-slate-400"
+          data-testid={`browser-files-${browser.id}`}
+        >
           {formatNumber(figure.files)} {t('cleaner.files')}
         </span>
       </span>

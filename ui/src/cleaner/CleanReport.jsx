@@ -17,9 +17,9 @@ export function CleanReport({ report }) {
       <CircleCheck className="h-5 w-5 shrink-0" />
       <div className="type-body">
         <p className="font-medium">
-          {nothing ? t('cleaner.reportNothing') : t('cleaner.reportDone')} <span data-testid="clean-report-files">{formatNumber(report.files)}</span>{' '}
-          {t('cleaner.filesDeleted')} • <span data-testid="clean-report-size">{formatBytes(report.bytes)}</span>{' '}
-          {t('cleaner.freed')}
+          {nothing ? t('cleaner.reportNothing') : t('cleaner.reportDone')}{' '}
+          <span data-testid="clean-report-files">{formatNumber(report.files)}</span> {t('cleaner.filesDeleted')} •{' '}
+          <span data-testid="clean-report-size">{formatBytes(report.bytes)}</span> {t('cleaner.freed')}
         </p>
         {report.cleaned.length > 0 && <p className="type-caption mt-0.5">{report.cleaned.join(', ')}</p>}
         {report.skipped.map((entry) => (

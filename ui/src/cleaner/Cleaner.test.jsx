@@ -84,7 +84,11 @@ describe('cleaner, system tab', () => {
     ]);
     expect(['firefox', 'thumbnails', 'other_logs'].map(caption)).toEqual(['1 • 4 KB', '2 • 3 KB', '1 • 512 B']);
     for (const id of ['firefox', 'thumbnails', 'other_logs']) {
-      expect(screen.getByRole('checkbox', { name: screen.getByTestId(`application-${id}`).querySelector('label').textContent })).toBeChecked();
+      expect(
+        screen.getByRole('checkbox', {
+          name: screen.getByTestId(`application-${id}`).querySelector('label').textContent,
+        }),
+      ).toBeChecked();
     }
   });
 
@@ -108,7 +112,12 @@ describe('cleaner, system tab', () => {
     await scanned(
       cleanerScan({
         thumbnails: { cache: [[shared, 1000]] },
-        other_caches: { cache: [[shared, 1000], ['/home/u/.cache/x/other.bin', 24]] },
+        other_caches: {
+          cache: [
+            [shared, 1000],
+            ['/home/u/.cache/x/other.bin', 24],
+          ],
+        },
       }),
     );
     expect(caption('thumbnails')).toBe('1 • 1000 B');
@@ -126,43 +135,46 @@ describe('cleaner, system tab', () => {
   it.each([
     ['fr', 'Firefox est ouvert : fermez-le pour nettoyer son cache', "Demande l'administrateur"],
     ['en', 'Firefox is running: close it to clean its cache', 'Needs the administrator'],
-  ])('(%s) a running application shows its note and one of the administrator a lock: neither can be ticked', async (language, note, root) => {
-    localStorage.setItem('appLanguage', language);
-    const bridge = await scanned(
-      cleanerScan(
-        {
-          firefox: { cache: [[FIREFOX, 4096]] },
-          apt: { archives: [['/var/cache/apt/archives/x.deb', 10_000]] },
-          other_logs: { logs: [['/l/a.log', 100]] },
-        },
-        {
-          running: ['firefox'],
-          notes: [
-            runningNote(
-              'firefox',
-              'Firefox est ouvert : fermez-le pour nettoyer son cache',
-              'Firefox is running: close it to clean its cache',
-            ),
-          ],
-        },
-      ),
-      { clean_cleaners_cmd: () => CLEANED(1, 100) },
-    );
-    for (const id of ['firefox', 'apt']) {
-      const box = screen.getByTestId(`application-check-${id}`);
-      expect(box).toBeDisabled();
-      expect(box).not.toBeChecked();
-    }
-    expect(screen.getByTestId('application-note-firefox')).toHaveTextContent(note);
-    expect(screen.getByTestId('application-check-firefox')).toHaveAccessibleDescription(note);
-    expect(screen.getByTestId('application-needs-root-apt')).toHaveTextContent(root);
-    expect(screen.getByTestId('application-check-apt')).toHaveAccessibleDescription(root);
-    expect(screen.getByTestId('cleaner-totals')).toHaveTextContent('100 B');
-    await userEvent.click(screen.getByTestId('clean-all'));
-    await userEvent.click(screen.getByTestId('clean-confirm'));
-    await screen.findByTestId('clean-report');
-    expect(commands(bridge)).toContain('clean:other_logs');
-  });
+  ])(
+    '(%s) a running application shows its note and one of the administrator a lock: neither can be ticked',
+    async (language, note, root) => {
+      localStorage.setItem('appLanguage', language);
+      const bridge = await scanned(
+        cleanerScan(
+          {
+            firefox: { cache: [[FIREFOX, 4096]] },
+            apt: { archives: [['/var/cache/apt/archives/x.deb', 10_000]] },
+            other_logs: { logs: [['/l/a.log', 100]] },
+          },
+          {
+            running: ['firefox'],
+            notes: [
+              runningNote(
+                'firefox',
+                'Firefox est ouvert : fermez-le pour nettoyer son cache',
+                'Firefox is running: close it to clean its cache',
+              ),
+            ],
+          },
+        ),
+        { clean_cleaners_cmd: () => CLEANED(1, 100) },
+      );
+      for (const id of ['firefox', 'apt']) {
+        const box = screen.getByTestId(`application-check-${id}`);
+        expect(box).toBeDisabled();
+        expect(box).not.toBeChecked();
+      }
+      expect(screen.getByTestId('application-note-firefox')).toHaveTextContent(note);
+      expect(screen.getByTestId('application-check-firefox')).toHaveAccessibleDescription(note);
+      expect(screen.getByTestId('application-needs-root-apt')).toHaveTextContent(root);
+      expect(screen.getByTestId('application-check-apt')).toHaveAccessibleDescription(root);
+      expect(screen.getByTestId('cleaner-totals')).toHaveTextContent('100 B');
+      await userEvent.click(screen.getByTestId('clean-all'));
+      await userEvent.click(screen.getByTestId('clean-confirm'));
+      await screen.findByTestId('clean-report');
+      expect(commands(bridge)).toContain('clean:other_logs');
+    },
+  );
 
   it('cleans the ticked applications in one call, says what the core freed and left, then scans again', async () => {
     const { bridge, pending, last } = queuedBridge();
@@ -195,14 +207,17 @@ describe('cleaner, system tab', () => {
     const report = screen.getByTestId('clean-report');
     expect(report).toHaveTextContent('Nettoyage terminé : 2 fichiers supprimés • 3 KB libérés');
     expect(report).toHaveTextContent('Vignettes');
-    expect(screen.getByTestId('clean-report-skipped-firefox')).toHaveTextContent("Firefox n'a pas été nettoyé : il est ouvert");
+    expect(screen.getByTestId('clean-report-skipped-firefox')).toHaveTextContent(
+      "Firefox n'a pas été nettoyé : il est ouvert",
+    );
     expect(report).toHaveTextContent('Firefox est ouvert : fermez-le');
     expect(caption('firefox')).toBe('1 • 4 KB');
   });
 
   it('a run that cleaned nothing does not say done', async () => {
     await scanned(SCAN, {
-      clean_cleaners_cmd: () => CLEANED(0, 0, [{ id: 'thumbnails', files_deleted: 0, space_freed: 0, skipped: 'running' }]),
+      clean_cleaners_cmd: () =>
+        CLEANED(0, 0, [{ id: 'thumbnails', files_deleted: 0, space_freed: 0, skipped: 'running' }]),
     });
     await userEvent.click(screen.getByTestId('clean-all'));
     await userEvent.click(screen.getByTestId('clean-confirm'));
@@ -220,7 +235,11 @@ describe('cleaner, system tab', () => {
     await userEvent.click(screen.getByTestId('clean-all'));
     await userEvent.click(screen.getByTestId('clean-confirm'));
     expect(await screen.findByTestId('cleaner-error')).toHaveTextContent('Erreur : identifiant inconnu : firefox');
-    expect(commands(bridge)).toEqual(['scan_for_cleaning_cmd', 'clean:firefox,thumbnails,other_logs', 'scan_for_cleaning_cmd']);
+    expect(commands(bridge)).toEqual([
+      'scan_for_cleaning_cmd',
+      'clean:firefox,thumbnails,other_logs',
+      'scan_for_cleaning_cmd',
+    ]);
     expect(screen.queryByTestId('clean-report')).toBeNull();
   });
 
@@ -245,15 +264,22 @@ describe('cleaner, system tab', () => {
 
   it('shows the notes that concern no one application, in the page language', async () => {
     localStorage.setItem('appLanguage', 'en');
-    const broken = { code: 'definition_refused', fr: 'mine.json écarté : clé inconnue', en: 'mine.json left out: unknown key' };
+    const broken = {
+      code: 'definition_refused',
+      fr: 'mine.json écarté : clé inconnue',
+      en: 'mine.json left out: unknown key',
+    };
     await scanned(SCAN, { list_cleaners_cmd: () => ({ ...CLEANER_LIST, notes: [broken] }) });
     expect(screen.getByTestId('cleaner-notes')).toHaveTextContent('mine.json left out: unknown key');
   });
 
   it('an application the definitions do not name is neither shown nor cleaned', async () => {
-    const bridge = await scanned(cleanerScan({ mystery: { cache: [['/m/x', 5]] }, other_logs: { logs: [['/l/a.log', 1]] } }), {
-      clean_cleaners_cmd: () => CLEANED(1, 1),
-    });
+    const bridge = await scanned(
+      cleanerScan({ mystery: { cache: [['/m/x', 5]] }, other_logs: { logs: [['/l/a.log', 1]] } }),
+      {
+        clean_cleaners_cmd: () => CLEANED(1, 1),
+      },
+    );
     expect(screen.queryByTestId('application-mystery')).toBeNull();
     expect(screen.getByTestId('cleaner-totals')).toHaveTextContent('1 fichiers • 1 B');
     await userEvent.click(screen.getByTestId('clean-all'));
@@ -304,7 +330,9 @@ describe('cleaner, system tab', () => {
 
   it('details list the rows and files of one application without toggling its box, long paths cut in the middle', async () => {
     await scanned(
-      cleanerScan({ firefox: { cache: [[FIREFOX, 4096]], crash_reports: [['/home/u/.mozilla/firefox/Crash Reports/a.dmp', 10]] } }),
+      cleanerScan({
+        firefox: { cache: [[FIREFOX, 4096]], crash_reports: [['/home/u/.mozilla/firefox/Crash Reports/a.dmp', 10]] },
+      }),
     );
     await userEvent.click(screen.getByTestId('application-details-firefox'));
     const panel = screen.getByTestId('application-details-panel');
@@ -440,29 +468,37 @@ describe('cleaning asks first', () => {
   });
 
   it.each([
-    ['fr', ['firefox', 'thumbnails'], 'Supprimer 3 fichiers (7 KB) ? Cette action est définitive.', 'Firefox, Vignettes'],
+    [
+      'fr',
+      ['firefox', 'thumbnails'],
+      'Supprimer 3 fichiers (7 KB) ? Cette action est définitive.',
+      'Firefox, Vignettes',
+    ],
     [
       'en',
       ['firefox', 'thumbnails', 'vscode', 'spotify', 'other_logs'],
       'Delete 6 files (7.57 KB)? This cannot be undone.',
       'Firefox, Visual Studio Code, Spotify and 2 more',
     ],
-  ])('(%s) names the applications that go, the first few and how many more, with the size', async (language, ticked, sentence, names) => {
-    localStorage.setItem('appLanguage', language);
-    await scanned(
-      cleanerScan({
-        ...SCAN_APPS,
-        vscode: { cache: [['/home/u/.config/Code/Cache/a', 40]] },
-        spotify: { cache: [['/home/u/.cache/spotify/Data/b', 30]] },
-      }),
-    );
-    for (const id of ['firefox', 'thumbnails', 'vscode', 'spotify', 'other_logs']) {
-      if (!ticked.includes(id)) await userEvent.click(screen.getByTestId(`application-check-${id}`));
-    }
-    await userEvent.click(screen.getByTestId('clean-all'));
-    expect(screen.getByTestId('clean-confirmation-sentence')).toHaveTextContent(sentence);
-    expect(screen.getByTestId('clean-confirmation-names')).toHaveTextContent(names);
-  });
+  ])(
+    '(%s) names the applications that go, the first few and how many more, with the size',
+    async (language, ticked, sentence, names) => {
+      localStorage.setItem('appLanguage', language);
+      await scanned(
+        cleanerScan({
+          ...SCAN_APPS,
+          vscode: { cache: [['/home/u/.config/Code/Cache/a', 40]] },
+          spotify: { cache: [['/home/u/.cache/spotify/Data/b', 30]] },
+        }),
+      );
+      for (const id of ['firefox', 'thumbnails', 'vscode', 'spotify', 'other_logs']) {
+        if (!ticked.includes(id)) await userEvent.click(screen.getByTestId(`application-check-${id}`));
+      }
+      await userEvent.click(screen.getByTestId('clean-all'));
+      expect(screen.getByTestId('clean-confirmation-sentence')).toHaveTextContent(sentence);
+      expect(screen.getByTestId('clean-confirmation-names')).toHaveTextContent(names);
+    },
+  );
 
   it('a file just put on the keep list leaves the question and the figures', async () => {
     let keepList = [];

@@ -88,7 +88,10 @@ describe('ticks', () => {
 // Every subset of the applications: the figures shown for the ticked ones add up to the total,
 // and the total is each ticked file once (plus what a row counted without listing files).
 function tickStates(apps) {
-  return Array.from({ length: 2 ** apps.length }, (_, mask) => new Map(apps.map((app, i) => [app.id, !!(mask & (1 << i))])));
+  return Array.from(
+    { length: 2 ** apps.length },
+    (_, mask) => new Map(apps.map((app, i) => [app.id, !!(mask & (1 << i))])),
+  );
 }
 
 function uniqueOfTicked(scan, ticked, kept = new Set()) {
@@ -102,17 +105,46 @@ function uniqueOfTicked(scan, ticked, kept = new Set()) {
 describe('figures add up, each file once, in every tick state', () => {
   const SHARED = '/home/u/.cache/shared.bin';
   const CASES = [
-    ['one file under two rows of one application', { firefox: { cache: [[SHARED, 100]], crash_reports: [[SHARED, 100], ['/f/dump', 7]] } }],
+    [
+      'one file under two rows of one application',
+      {
+        firefox: {
+          cache: [[SHARED, 100]],
+          crash_reports: [
+            [SHARED, 100],
+            ['/f/dump', 7],
+          ],
+        },
+      },
+    ],
     [
       'one file under two applications',
-      { thumbnails: { cache: [[SHARED, 100]] }, other_caches: { cache: [[SHARED, 100], ['/o/x', 5]] } },
+      {
+        thumbnails: { cache: [[SHARED, 100]] },
+        other_caches: {
+          cache: [
+            [SHARED, 100],
+            ['/o/x', 5],
+          ],
+        },
+      },
     ],
     [
       'one file under three applications, with others alone',
       {
-        chromium: { cache: [[SHARED, 100], ['/c/1', 1]] },
+        chromium: {
+          cache: [
+            [SHARED, 100],
+            ['/c/1', 1],
+          ],
+        },
         spotify: { cache: [[SHARED, 100]] },
-        other_caches: { cache: [[SHARED, 100], ['/o/2', 2]] },
+        other_caches: {
+          cache: [
+            [SHARED, 100],
+            ['/o/2', 2],
+          ],
+        },
         other_logs: { logs: [['/l/3.log', 3]] },
       },
     ],
