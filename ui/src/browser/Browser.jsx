@@ -44,7 +44,8 @@ export function Browser() {
       <Notice Icon={Globe} iconClass="h-16 w-16 text-slate-400" text={t('browser.start')} testId="browser-start" />
     );
   } else if (browsers.length === 0) {
-    content = (
+    // Without the definitions no browser is known, so "none" would not be true.
+    content = state.listingFailed ? null : (
       <Notice
         Icon={CircleCheck}
         iconClass="h-16 w-16 text-green-500"

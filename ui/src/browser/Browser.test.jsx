@@ -246,6 +246,20 @@ describe('browser screen', () => {
     expect(screen.queryByTestId('browser-clean-all')).toBeNull();
   });
 
+  it('when the definitions cannot be read, a scan says it failed rather than that there is no browser', async () => {
+    fakeBridge({
+      scan_for_cleaning_cmd: () => SCAN,
+      list_cleaners_cmd: () => {
+        throw 'command list_cleaners_cmd not found';
+      },
+    });
+    render(<Browser />);
+    await userEvent.click(screen.getByTestId('browser-scan'));
+    expect(await screen.findByTestId('browser-error')).toHaveTextContent('Failed to scan');
+    expect(screen.queryByText('Aucun cache de navigateur à nettoyer')).toBeNull();
+    expect(screen.queryByTestId('browser-clean-all')).toBeNull();
+  });
+
   it('after six runs lists the newest five and counts six', async () => {
     let run = 0;
     fakeBridge({

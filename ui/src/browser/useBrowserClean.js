@@ -28,7 +28,7 @@ export function useBrowserClean() {
   const { scanning, begin, end, stop } = useLatestScan(alive);
   const rows = useCategoryRows();
   const progress = useCleanScanProgress(rows.length);
-  const { listing } = useCleanerList();
+  const { listing, error: listingError } = useCleanerList();
   const [cleaning, setCleaning] = useState(false);
   const [error, setError] = useState('');
   const [confirming, setConfirming] = useState(false);
@@ -97,7 +97,9 @@ export function useBrowserClean() {
     scanning,
     progress,
     cleaning,
-    error,
+    // Without the definitions no browser is known: a scan then says it failed, not "none".
+    error: error || (listingError && result ? t('browser.scanFailed') : ''),
+    listingFailed: listingError !== '',
     confirming,
     details,
     history,

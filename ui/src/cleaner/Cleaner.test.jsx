@@ -273,6 +273,17 @@ describe('cleaner, system tab', () => {
     expect(screen.getByTestId('cleaner-notes')).toHaveTextContent('mine.json left out: unknown key');
   });
 
+  it('when the definitions cannot be read, says so and never that nothing was found', async () => {
+    await scanned(SCAN, {
+      list_cleaners_cmd: () => {
+        throw 'command list_cleaners_cmd not found';
+      },
+    });
+    expect(screen.getByTestId('cleaner-error')).toHaveTextContent('command list_cleaners_cmd not found');
+    expect(screen.queryByTestId('cleaner-none-found')).toBeNull();
+    expect(screen.getByTestId('cleaner-totals')).toHaveTextContent('Rien de coché : rien à libérer');
+  });
+
   it('an application the definitions do not name is neither shown nor cleaned', async () => {
     const bridge = await scanned(
       cleanerScan({ mystery: { cache: [['/m/x', 5]] }, other_logs: { logs: [['/l/a.log', 1]] } }),

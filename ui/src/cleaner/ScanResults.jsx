@@ -53,14 +53,15 @@ export function ScanResults({ state }) {
         </button>
       </div>
       <GeneralNotes notes={notes} />
-      {apps.length === 0 && (
+      {/* Without the definitions nothing is known, so "none" would not be true. */}
+      {apps.length === 0 && !state.listingFailed && (
         <p className="type-body text-slate-600 dark:text-slate-400" data-testid="cleaner-none-found">
           {t('cleaner.noneFound')}
         </p>
       )}
-      {byGroup(apps).map((group) => (
-        <section key={group.id} aria-labelledby={`cleaner-group-${group.id}`} data-testid={`group-${group.id}`}>
-          <h4 id={`cleaner-group-${group.id}`} className="type-subheading mb-2">
+      {byGroup(apps).map((group, index) => (
+        <section key={group.id} aria-labelledby={`cleaner-group-${index}`} data-testid={`group-${group.id}`}>
+          <h4 id={`cleaner-group-${index}`} className="type-subheading mb-2">
             {groupLabel(group.id)}
           </h4>
           <div className="grid grid-cols-1 gap-3 md:grid-cols-2">

@@ -100,6 +100,7 @@ export function useSystemClean() {
     cleaning,
     confirming,
     error: error || listingError,
+    listingFailed: listingError !== '',
     selection,
     kept,
     details,

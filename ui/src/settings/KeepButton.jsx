@@ -26,6 +26,7 @@ export function KeepButton({ path, testId, kept = false, onKept }) {
       type="button"
       data-testid={testId}
       title={error || t('keep.keepHint')}
+      aria-label={`${state === 'kept' ? t('keep.kept') : t('keep.alwaysKeep')} ${path}`}
       disabled={state !== 'idle'}
       onClick={keep}
       className="type-caption inline-flex shrink-0 items-center gap-1 rounded-md border border-slate-300 px-2 py-1 text-slate-700 hover:bg-slate-100 disabled:opacity-60 dark:border-slate-700 dark:text-slate-300 dark:hover:bg-slate-800"
