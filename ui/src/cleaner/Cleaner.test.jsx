@@ -107,6 +107,17 @@ describe('cleaner, system tab', () => {
     expect(commands(bridge)).toEqual(['scan_for_cleaning_cmd']);
   });
 
+  it('ticked applications that hold nothing ask nothing and call nothing', async () => {
+    const bridge = await scanned(cleanerScan({ thumbnails: { cache: [] }, other_logs: { logs: [] } }));
+    expect(screen.getByTestId('cleaner-totals')).toHaveTextContent('0 fichiers • 0 B à libérer');
+    await userEvent.click(screen.getByTestId('clean-all'));
+    expect(screen.getByTestId('cleaner-error')).toHaveTextContent(
+      'Les applications cochées ne contiennent aucun fichier à nettoyer',
+    );
+    expect(screen.queryByTestId('clean-confirmation')).toBeNull();
+    expect(commands(bridge)).toEqual(['scan_for_cleaning_cmd']);
+  });
+
   it('a file two applications list is counted once, under the first ticked one, and the figures add up', async () => {
     const shared = '/home/u/.cache/shared/blob.bin';
     await scanned(

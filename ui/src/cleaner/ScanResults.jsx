@@ -17,10 +17,11 @@ function GeneralNotes({ notes }) {
   );
 }
 
-function ToFree({ total }) {
+// Nothing ticked reads as such, never as the figure of an earlier tick.
+function ToFree({ total, tickedCount }) {
   return (
     <p className="type-body mt-1 font-medium" data-testid="cleaner-totals">
-      {total.files === 0 && total.bytes === 0
+      {tickedCount === 0
         ? t('cleaner.nothingToFree')
         : t('cleaner.totals', { count: formatNumber(total.files), size: formatBytes(total.bytes) })}
     </p>
@@ -40,7 +41,7 @@ export function ScanResults({ state }) {
           <p className="type-caption mt-1 text-slate-600 dark:text-slate-400" data-testid="cleaner-found">
             {t('cleaner.found', { count: formatNumber(found.files), size: formatBytes(found.bytes) })}
           </p>
-          <ToFree total={shown.total} />
+          <ToFree total={shown.total} tickedCount={state.ticked.length} />
         </div>
         <button
           type="button"

@@ -64,9 +64,14 @@ export function useSystemClean() {
       setError(t('cleaner.nothingTicked'));
       return;
     }
+    // A question about deleting nothing would be a false alarm.
+    if (shown.total.files === 0 && shown.total.bytes === 0) {
+      setError(t('cleaner.nothingToClean'));
+      return;
+    }
     setError('');
     setConfirming(true);
-  }, [ticked]);
+  }, [ticked, shown]);
 
   // Once started, a run goes to its end even if the screen is left; only its display is dropped.
   // The figures are measured again afterwards, so the rows show what is left.

@@ -57,6 +57,7 @@ export default {
     failed: 'Error: {text}',
     found: 'Found: {count} files • {size}',
     nothingToFree: 'Nothing ticked: nothing to free',
+    nothingToClean: 'The ticked applications hold no file to clean',
     noneFound: 'No application to clean on this computer',
     needsRoot: 'Needs the administrator',
     running: 'Open: close it to clean it',

@@ -57,6 +57,7 @@ export default {
     failed: 'Erreur : {text}',
     found: 'Trouvé : {count} fichiers • {size}',
     nothingToFree: 'Rien de coché : rien à libérer',
+    nothingToClean: 'Les applications cochées ne contiennent aucun fichier à nettoyer',
     noneFound: 'Aucune application à nettoyer sur cet ordinateur',
     needsRoot: "Demande l'administrateur",
     running: 'Ouvert : fermez-le pour le nettoyer',
