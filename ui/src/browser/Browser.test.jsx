@@ -51,7 +51,7 @@ function machine({ scans = [SCAN], failClean, failScan } = {}) {
 async function scanned() {
   render(<Browser />);
   await userEvent.click(screen.getByTestId('browser-scan'));
-  await screen.findByText('Catégories détectées');
+  await screen.findByText('Navigateurs détectés');
 }
 
 async function cleanOnce() {
@@ -317,7 +317,7 @@ describe('browser screen', () => {
     await userEvent.click(screen.getByTestId('browser-stop'));
     expect(screen.queryByTestId('progress-ring')).toBeNull();
     await act(async () => answer.resolve(SCAN));
-    expect(screen.getByText('Catégories détectées')).toBeInTheDocument();
+    expect(screen.getByText('Navigateurs détectés')).toBeInTheDocument();
   });
 
   it('the ring counts the categories the core lists, not a fixed four', async () => {

@@ -71,7 +71,7 @@ function BrowserCard({ browser, figure, ticked, onToggle, onOpen, index }) {
 export function BrowserCards({ browsers, shown, selection, onToggle, onOpen }) {
   return (
     <div className="space-y-3">
-      <h3 className="type-subheading">{t('browser.categories')}</h3>
+      <h3 className="type-subheading">{t('browser.browsersFound')}</h3>
       {browsers.map((browser, index) => (
         <BrowserCard
           key={browser.id}

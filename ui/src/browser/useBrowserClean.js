@@ -34,12 +34,14 @@ export function useBrowserClean() {
   const [confirming, setConfirming] = useState(false);
   const [details, setDetails] = useState(null);
   const [history, setHistory] = useState([]);
-  const [selection, setSelection] = useState(startSelection);
+  const [stored, setSelection] = useState(startSelection);
   const [report, setReport] = useState(null);
 
   // Only the browsers: an application cache or a package store is the Cleaner screen's.
   const browsers = useMemo(() => foundApplications(result, listing).filter(inBrowsersGroup), [result, listing]);
-  useEffect(() => setSelection((current) => mergeSelection(current, browsers)), [browsers]);
+  // Read at once and kept for the next answer, as on the Cleaner screen.
+  const selection = useMemo(() => mergeSelection(stored, browsers), [stored, browsers]);
+  useEffect(() => setSelection(selection), [selection]);
   const shown = useMemo(() => figures(result, browsers, selection), [result, browsers, selection]);
   const ticked = useMemo(() => tickedApplications(browsers, selection), [browsers, selection]);
 

@@ -126,16 +126,22 @@ export function tickedApplications(apps, selection) {
   return apps.filter((app) => isTicked(selection, app));
 }
 
-// The files of one application, each path once, without the paths the person chose to keep.
-export function filesOfApplication(result, id, kept = new Set()) {
-  const seen = new Set();
-  const files = [];
+// The files of each application, each path once within it, without the paths the person chose
+// to keep; one pass over the answer, however many applications there are.
+export function filesByApplication(result, kept = new Set()) {
+  const byApp = new Map();
   for (const file of result?.files ?? []) {
-    if (applicationOf(file.cleaner) !== id || kept.has(file.path) || seen.has(file.path)) continue;
-    seen.add(file.path);
-    files.push(file);
+    if (kept.has(file.path)) continue;
+    const id = applicationOf(file.cleaner);
+    if (!byApp.has(id)) byApp.set(id, new Map());
+    const files = byApp.get(id);
+    if (!files.has(file.path)) files.set(file.path, file);
   }
-  return files;
+  return new Map([...byApp].map(([id, files]) => [id, [...files.values()]]));
+}
+
+export function filesOfApplication(result, id, kept = new Set()) {
+  return filesByApplication(result, kept).get(id) ?? [];
 }
 
 // What a row of the core counted without listing a file (a job such as a store prune) has only
@@ -157,8 +163,9 @@ export function figures(result, apps, selection, kept = new Set()) {
   const shown = new Map();
   const total = { files: 0, bytes: 0 };
   const listed = new Set((result?.files ?? []).map((file) => file.cleaner));
+  const byApp = filesByApplication(result, kept);
   for (const app of apps) {
-    const files = filesOfApplication(result, app.id, kept);
+    const files = byApp.get(app.id) ?? [];
     const extra = unlistedFigures(app, listed);
     const ticked = isTicked(selection, app);
     const own = { files: extra.files, bytes: extra.bytes };

@@ -28,14 +28,16 @@ export function useSystemClean() {
   const [cleaning, setCleaning] = useState(false);
   const [confirming, setConfirming] = useState(false);
   const [error, setError] = useState('');
-  const [selection, setSelection] = useState(startSelection);
+  const [stored, setSelection] = useState(startSelection);
   const [kept, setKept] = useState(() => new Set());
   const [details, setDetails] = useState(null);
   const [report, setReport] = useState(null);
 
   const apps = useMemo(() => foundApplications(result, listing), [result, listing]);
-  // Merged on every answer, and once more when the definitions arrive after one.
-  useEffect(() => setSelection((current) => mergeSelection(current, apps)), [apps]);
+  // Merged on every answer, and once more when the definitions arrive after one; the merge is
+  // read at once, so no frame shows an answer without its ticks, and kept for the next answer.
+  const selection = useMemo(() => mergeSelection(stored, apps), [stored, apps]);
+  useEffect(() => setSelection(selection), [selection]);
   const shown = useMemo(() => figures(result, apps, selection, kept), [result, apps, selection, kept]);
   const ticked = useMemo(() => tickedApplications(apps, selection), [apps, selection]);
 

@@ -179,7 +179,7 @@ export default {
     confirm: 'Confirm',
     removes: 'What goes: {parts}.',
     nothingTicked: 'Tick at least one browser to clean',
-    categories: 'Detected categories',
+    browsersFound: 'Detected browsers',
     history: 'Cleaning history',
     operation: 'Browser cleaning',
     totalToClean: 'Total to clean',

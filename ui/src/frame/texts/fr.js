@@ -182,7 +182,7 @@ export default {
     confirm: 'Confirmer',
     removes: 'Ce qui part : {parts}.',
     nothingTicked: 'Cochez au moins un navigateur à nettoyer',
-    categories: 'Catégories détectées',
+    browsersFound: 'Navigateurs détectés',
     history: 'Historique des nettoyages',
     operation: 'Nettoyage navigateur',
     totalToClean: 'Total à nettoyer',
