@@ -10,7 +10,6 @@ export const COMMANDS = Object.freeze({
   resolveDuplicates: 'resolve_duplicates_cmd',
   scanForCleaning: 'scan_for_cleaning_cmd',
   listCleaningCategories: 'list_cleaning_categories_cmd',
-  cleanCategory: 'clean_category_cmd',
   listCleaners: 'list_cleaners_cmd',
   cleanCleaners: 'clean_cleaners_cmd',
   diskMap: 'disk_map_cmd',
