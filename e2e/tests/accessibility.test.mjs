@@ -36,6 +36,9 @@ function buildHome(env) {
   put(join(env.LOCALAPPDATA, "Logs/app.log"), "log");
   put(join(env.LOCALAPPDATA, "Google/Chrome/User Data/Default/Cache/data_0"), "c".repeat(5000));
   put(join(env.APPDATA, "Editor/cache/blob.bin"), "b".repeat(3000));
+  // A Chromium profile as the browser leaves it, so the browser screen has a browser to show.
+  put(join(env.XDG_CONFIG_HOME, "chromium/Local State"), '{"profile":{"info_cache":{"Default":{}}}}');
+  put(join(env.XDG_CACHE_HOME, "chromium/Default/Cache/Cache_Data/data_0"), "c".repeat(5000));
   put(join(env.HOME, "Documents/report.txt"), "report");
 }
 
@@ -139,7 +142,7 @@ describe("accessibility in the window", () => {
       await click(app, "cleaner-scan");
       await waitForTestId(app, "cleaner-totals", { timeoutMs: 20000 });
       await check(app, `${look} cleaner results`, found);
-      await click(app, "category-details-temp");
+      await click(app, "application-details-chromium");
       await check(app, `${look} cleaner details`, found);
       await click(app, "details-close");
       await click(app, "clean-all");

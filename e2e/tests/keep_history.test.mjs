@@ -58,7 +58,7 @@ describe("keep list and history", () => {
     await click(app, "nav-cleaner");
     await click(app, "cleaner-scan");
     await waitForTestId(app, "cleaner-totals", { timeoutMs: 20000 });
-    assert.equal(await textOf(app, "category-count-temp"), "1");
+    assert.equal(await textOf(app, "application-count-temporary_files"), "1");
     await app.screenshot("keep-cleaner-scan");
   });
 

@@ -1,6 +1,6 @@
 // How long the page takes from a scan answer to the results on screen, in jsdom, for an answer
 // of 100,000 files beside one of 100 files, and how long the details panel of a 100,000-file
-// category takes to open with the virtual list beside drawing every row.
+// application takes to open with the virtual list beside drawing every row.
 //   cd ui && npm run bench
 import { it } from 'vitest';
 import { act, cleanup, render, screen } from '@testing-library/react';
@@ -8,7 +8,7 @@ import { Cleaner } from '../src/cleaner/Cleaner.jsx';
 import { Browser } from '../src/browser/Browser.jsx';
 import { formatBytes } from '../src/frame/formatBytes.js';
 import { deferred, fakeBridge } from '../src/test/fakeBridge.js';
-import { cleanScan, manyFiles } from '../src/test/cleanScan.js';
+import { cleanerScan, manyFiles } from '../src/test/cleanScan.js';
 
 const RUNS = 7;
 const BIG = 100_000;
@@ -16,11 +16,13 @@ const SMALL = 100;
 
 // Spread like a real machine: most files in the caches, some in temp, few logs.
 function answerOf(n) {
-  return cleanScan({
-    temp: manyFiles(Math.round(n * 0.2), '/tmp'),
-    browser: manyFiles(Math.round(n * 0.3), '/home/u/.cache/google-chrome/Default/Cache'),
-    logs: manyFiles(Math.round(n * 0.05), '/home/u/.local/state/app'),
-    cache: manyFiles(n - Math.round(n * 0.2) - Math.round(n * 0.3) - Math.round(n * 0.05), '/home/u/.cache/app'),
+  return cleanerScan({
+    temporary_files: { files: manyFiles(Math.round(n * 0.2), '/tmp') },
+    chromium: { cache: manyFiles(Math.round(n * 0.3), '/home/u/.cache/chromium/Default/Cache') },
+    other_logs: { logs: manyFiles(Math.round(n * 0.05), '/home/u/.local/state/app') },
+    other_caches: {
+      cache: manyFiles(n - Math.round(n * 0.2) - Math.round(n * 0.3) - Math.round(n * 0.05), '/home/u/.cache/app'),
+    },
   });
 }
 
@@ -50,7 +52,7 @@ async function timeScreen(Screen, scanId, shownText, answer) {
   return median(times);
 }
 
-// The peer of the virtual list: every row of the category drawn at once.
+// The peer of the virtual list: every row of the application drawn at once.
 function PlainList({ files }) {
   return (
     <div className="overflow-y-auto">
@@ -69,7 +71,7 @@ async function openDetails(answer) {
   render(<Cleaner />);
   await act(async () => screen.getByTestId('cleaner-scan').click());
   const start = performance.now();
-  await act(async () => screen.getByTestId('category-details-cache').click());
+  await act(async () => screen.getByTestId('application-details-other_caches').click());
   const elapsed = performance.now() - start;
   cleanup();
   return elapsed;
@@ -91,7 +93,7 @@ it('prints the render figures', async () => {
   const lines = [];
   for (const [name, Screen, scanId, shown] of [
     ['cleaner, system tab', Cleaner, 'cleaner-scan', 'Résultats du scan'],
-    ['browser screen', Browser, 'browser-scan', 'Catégories détectées'],
+    ['browser screen', Browser, 'browser-scan', 'Navigateurs détectés'],
   ]) {
     const ours = await timeScreen(Screen, scanId, shown, big);
     const peer = await timeScreen(Screen, scanId, shown, small);
@@ -100,13 +102,13 @@ it('prints the render figures', async () => {
     );
   }
 
-  const details = cleanScan({ cache: manyFiles(BIG) });
+  const details = cleanerScan({ other_caches: { cache: manyFiles(BIG) } });
   await openDetails(details); // warm-up
   const opens = [];
   for (let i = 0; i < RUNS; i++) opens.push(await openDetails(details));
   const plain = drawAll(details.files);
   lines.push(
-    `details of a ${BIG}-file category: virtual list ${ms(median(opens))}   every row drawn ${ms(plain)}   ratio ${(median(opens) / plain).toFixed(4)}`,
+    `details of a ${BIG}-file application: virtual list ${ms(median(opens))}   every row drawn ${ms(plain)}   ratio ${(median(opens) / plain).toFixed(4)}`,
   );
   console.log(
     `\n${lines.join('\n')}\n(median of ${RUNS} runs each, jsdom; the peer of the details panel is drawn once)`,

@@ -4,10 +4,10 @@ import { ProgressRing } from '../frame/ProgressRing.jsx';
 import { ScreenTitle } from '../frame/ScreenTitle.jsx';
 import { t } from '../frame/i18n.js';
 import { categoryLabel } from '../cleaner/categories.js';
-import { browserCategories, browserFileTotals } from './browserFiles.js';
 import { useBrowserClean } from './useBrowserClean.js';
 import { SummaryCards } from './SummaryCards.jsx';
-import { CategoryCards } from './CategoryCards.jsx';
+import { BrowserCards } from './BrowserCards.jsx';
+import { CleanReport } from '../cleaner/CleanReport.jsx';
 import { History } from './History.jsx';
 import { Confirmation } from './Confirmation.jsx';
 import { BrowserDetails } from './BrowserDetails.jsx';
@@ -23,9 +23,8 @@ function Notice({ Icon, iconClass, text, testId }) {
 
 export function Browser() {
   const state = useBrowserClean();
-  const { result, rows, scanning, cleaning, error, history, details, progress } = state;
-  const categories = browserCategories(result, rows);
-  const totals = browserFileTotals(result, rows);
+  const { result, rows, browsers, shown, scanning, cleaning, error, history, progress, report } = state;
+  const details = browsers.find((browser) => browser.id === state.details);
 
   let content = null;
   if (scanning) {
@@ -44,8 +43,9 @@ export function Browser() {
     content = (
       <Notice Icon={Globe} iconClass="h-16 w-16 text-slate-400" text={t('browser.start')} testId="browser-start" />
     );
-  } else if (categories.length === 0) {
-    content = (
+  } else if (browsers.length === 0) {
+    // Without the definitions no browser is known, so "none" would not be true.
+    content = state.listingFailed ? null : (
       <Notice
         Icon={CircleCheck}
         iconClass="h-16 w-16 text-green-500"
@@ -56,8 +56,14 @@ export function Browser() {
   } else {
     content = (
       <>
-        <SummaryCards totals={totals} browserCount={categories.length} historyCount={history.length} />
-        <CategoryCards categories={categories} rows={rows} onOpen={state.openDetails} />
+        <SummaryCards totals={shown.total} browserCount={browsers.length} historyCount={history.length} />
+        <BrowserCards
+          browsers={browsers}
+          shown={shown}
+          selection={state.selection}
+          onToggle={state.toggle}
+          onOpen={state.openDetails}
+        />
       </>
     );
   }
@@ -76,7 +82,7 @@ export function Browser() {
           <Search className="h-4 w-4" />
           {scanning ? t('cleaner.scanning') : t('browser.scan')}
         </button>
-        {categories.length > 0 && (
+        {browsers.length > 0 && (
           <button
             type="button"
             data-testid="browser-clean-all"
@@ -90,12 +96,19 @@ export function Browser() {
         )}
       </div>
       <ErrorBanner text={error} Icon={TriangleAlert} testId="browser-error" />
+      {/* The history tells what went; this tells what a clean left and why. */}
+      {report && (report.skipped.length > 0 || report.notes.length > 0) && <CleanReport report={report} />}
       {content}
       <History entries={history} />
-      {state.confirming && <Confirmation totals={totals} onCancel={state.closeConfirmation} onConfirm={state.clean} />}
-      {details && result && (
-        <BrowserDetails result={result} rows={rows} category={details} onClose={state.closeDetails} />
+      {state.confirming && (
+        <Confirmation
+          browsers={state.ticked}
+          totals={shown.total}
+          onCancel={state.closeConfirmation}
+          onConfirm={state.clean}
+        />
       )}
+      {details && result && <BrowserDetails result={result} browser={details} onClose={state.closeDetails} />}
     </div>
   );
 }

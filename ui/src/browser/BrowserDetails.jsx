@@ -3,14 +3,14 @@ import { X } from 'lucide-react';
 import { FileList } from '../frame/FileList.jsx';
 import { Dialog } from '../frame/Dialog.jsx';
 import { t } from '../frame/i18n.js';
-import { categoryLabel } from '../cleaner/categories.js';
-import { browserFilesOf } from './browserFiles.js';
+import { middleCut } from '../frame/middleCut.js';
+import { filesOfApplication } from '../cleaner/cleaners.js';
 
-export function BrowserDetails({ result, rows, category, onClose }) {
-  const files = useMemo(() => browserFilesOf(result, category), [result, category]);
+export function BrowserDetails({ result, browser, onClose }) {
+  const files = useMemo(() => filesOfApplication(result, browser.id), [result, browser.id]);
   return (
     <Dialog
-      title={categoryLabel(category, rows)}
+      title={browser.label}
       titleClassName="type-subheading"
       onClose={onClose}
       className="max-w-[56rem]"
@@ -27,7 +27,7 @@ export function BrowserDetails({ result, rows, category, onClose }) {
         </button>
       }
     >
-      <FileList files={files} label={categoryLabel(category, rows)} />
+      <FileList files={files} label={browser.label} pathText={middleCut} />
     </Dialog>
   );
 }

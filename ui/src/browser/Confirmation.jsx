@@ -1,9 +1,11 @@
 import { ConfirmDialog, deletionQuestion } from '../frame/ConfirmDialog.jsx';
 import { formatBytes } from '../frame/formatBytes.js';
 import { t } from '../frame/i18n.js';
+import { nameList } from '../frame/nameList.js';
 
-// Says what goes: the cache files the scan listed, nothing else (no cookie, no history, no login).
-export function Confirmation({ totals, onCancel, onConfirm }) {
+// Says what goes: the ticked browsers, what of them the scan listed, and how much.
+export function Confirmation({ browsers, totals, onCancel, onConfirm }) {
+  const parts = [...new Set(browsers.flatMap((browser) => browser.rows.map((row) => row.label)))];
   return (
     <ConfirmDialog
       deletes
@@ -16,12 +18,10 @@ export function Confirmation({ totals, onCancel, onConfirm }) {
       confirmTestId="browser-confirm"
       cancelTestId="browser-cancel"
     >
-      <p>{t('browser.removes')}</p>
-      <ul className="list-disc space-y-1 pl-5">
-        <li>{t('browser.removesBrowserCaches')}</li>
-        <li>{t('browser.removesAppCaches')}</li>
-      </ul>
-      <p>{t('browser.keeps')}</p>
+      <p data-testid="browser-confirmation-names">{nameList(browsers.map((browser) => browser.label))}</p>
+      {parts.length > 0 && (
+        <p data-testid="browser-confirmation-parts">{t('browser.removes', { parts: parts.join(', ') })}</p>
+      )}
     </ConfirmDialog>
   );
 }

@@ -1,10 +1,13 @@
 import { CircleCheck } from 'lucide-react';
 import { formatBytes } from '../frame/formatBytes.js';
 import { formatNumber, t } from '../frame/i18n.js';
-import { categoryLabel } from './categories.js';
 
-// What the last cleaning run freed, summed from the cleaners that answered.
-export function CleanReport({ report, rows }) {
+const SKIP_REASONS = new Set(['running', 'needs_root']);
+
+// What the last cleaning run freed, as the core answered it, and what it left and why. A run that
+// cleaned no application says so rather than "done".
+export function CleanReport({ report }) {
+  const nothing = report.cleaned.length === 0 && report.files === 0;
   return (
     <div
       role="status"
@@ -14,11 +17,21 @@ export function CleanReport({ report, rows }) {
       <CircleCheck className="h-5 w-5 shrink-0" />
       <div className="type-body">
         <p className="font-medium">
-          {t('cleaner.reportDone')} <span data-testid="clean-report-files">{formatNumber(report.files)}</span>{' '}
-          {t('cleaner.filesDeleted')} • <span data-testid="clean-report-size">{formatBytes(report.bytes)}</span>{' '}
-          {t('cleaner.freed')}
+          {nothing ? t('cleaner.reportNothing') : t('cleaner.reportDone')}{' '}
+          <span data-testid="clean-report-files">{formatNumber(report.files)}</span> {t('cleaner.filesDeleted')} •{' '}
+          <span data-testid="clean-report-size">{formatBytes(report.bytes)}</span> {t('cleaner.freed')}
         </p>
-        <p className="type-caption mt-0.5">{report.categories.map((key) => categoryLabel(key, rows)).join(', ')}</p>
+        {report.cleaned.length > 0 && <p className="type-caption mt-0.5">{report.cleaned.join(', ')}</p>}
+        {report.skipped.map((entry) => (
+          <p key={entry.id} className="type-caption mt-0.5" data-testid={`clean-report-skipped-${entry.id}`}>
+            {t(`cleaner.skipped_${SKIP_REASONS.has(entry.reason) ? entry.reason : 'other'}`, { name: entry.label })}
+          </p>
+        ))}
+        {report.notes.map((note, index) => (
+          <p key={index} className="type-caption mt-0.5" data-testid="clean-report-note">
+            {note}
+          </p>
+        ))}
       </div>
     </div>
   );

@@ -1,22 +1,47 @@
 import { RefreshCw, Trash2 } from 'lucide-react';
 import { formatBytes } from '../frame/formatBytes.js';
 import { formatNumber, t } from '../frame/i18n.js';
-import { shownCategories, shownTotals } from './categories.js';
-import { CategoryRow } from './CategoryRow.jsx';
+import { byGroup, foundTotals, groupLabel, isTicked, localText } from './cleaners.js';
+import { ApplicationRow } from './ApplicationRow.jsx';
 import { CleanReport } from './CleanReport.jsx';
 
+// The core's notes that concern no one application (a definition file left out, say).
+function GeneralNotes({ notes }) {
+  if (notes.length === 0) return null;
+  return (
+    <ul className="type-caption space-y-1 text-amber-800 dark:text-amber-300" data-testid="cleaner-notes">
+      {notes.map((note, index) => (
+        <li key={index}>{localText(note, note?.code ?? '')}</li>
+      ))}
+    </ul>
+  );
+}
+
+// Nothing ticked reads as such, never as the figure of an earlier tick.
+function ToFree({ total, tickedCount }) {
+  return (
+    <p className="type-body mt-1 font-medium" data-testid="cleaner-totals">
+      {tickedCount === 0
+        ? t('cleaner.nothingToFree')
+        : t('cleaner.totals', { count: formatNumber(total.files), size: formatBytes(total.bytes) })}
+    </p>
+  );
+}
+
 export function ScanResults({ state }) {
-  const { result, rows, selection, cleaning, report } = state;
-  const totals = shownTotals(result, rows);
+  const { result, listing, apps, shown, selection, cleaning, report } = state;
+  const found = foundTotals(result);
+  const notes = [...(listing?.notes ?? []), ...(result?.notes ?? []).filter((note) => !note?.cleaner)];
   return (
     <div className="card space-y-5 p-6">
       <div className="flex items-start justify-between gap-4">
         <div>
           <h3 className="type-subheading">{t('cleaner.results')}</h3>
-          {/* Each file once, over the rows shown. */}
-          <p className="type-body mt-1 text-slate-600 dark:text-slate-400" data-testid="cleaner-totals">
-            {t('cleaner.totals', { count: formatNumber(totals.files), size: formatBytes(totals.bytes) })}
+          {/* What the scan found, each file once; below it, what the ticked applications free. */}
+          <p className="type-caption mt-1 text-slate-600 dark:text-slate-400" data-testid="cleaner-found">
+            {t('cleaner.found', { count: formatNumber(found.files), size: formatBytes(found.bytes) })}
           </p>
+          <ToFree total={shown.total} tickedCount={state.ticked.length} />
         </div>
         <button
           type="button"
@@ -28,18 +53,32 @@ export function ScanResults({ state }) {
           {t('cleaner.rescan')}
         </button>
       </div>
-      <div className="grid grid-cols-1 gap-3 md:grid-cols-2">
-        {shownCategories(result, rows).map((entry) => (
-          <CategoryRow
-            key={entry.category}
-            entry={entry}
-            rows={rows}
-            ticked={selection.get(entry.category) === true}
-            onToggle={state.toggle}
-            onDetails={state.openDetails}
-          />
-        ))}
-      </div>
+      <GeneralNotes notes={notes} />
+      {/* Without the definitions nothing is known, so "none" would not be true. */}
+      {apps.length === 0 && !state.listingFailed && (
+        <p className="type-body text-slate-600 dark:text-slate-400" data-testid="cleaner-none-found">
+          {t('cleaner.noneFound')}
+        </p>
+      )}
+      {byGroup(apps).map((group, index) => (
+        <section key={group.id} aria-labelledby={`cleaner-group-${index}`} data-testid={`group-${group.id}`}>
+          <h4 id={`cleaner-group-${index}`} className="type-subheading mb-2">
+            {groupLabel(group.id)}
+          </h4>
+          <div className="grid grid-cols-1 gap-3 md:grid-cols-2">
+            {group.apps.map((app) => (
+              <ApplicationRow
+                key={app.id}
+                app={app}
+                figure={shown.shown.get(app.id)}
+                ticked={isTicked(selection, app)}
+                onToggle={state.toggle}
+                onDetails={state.openDetails}
+              />
+            ))}
+          </div>
+        </section>
+      ))}
       <button
         type="button"
         data-testid="clean-all"
@@ -50,7 +89,7 @@ export function ScanResults({ state }) {
         <Trash2 className="h-5 w-5" />
         {cleaning ? t('cleaner.cleaning') : t('cleaner.cleanAll')}
       </button>
-      {report && <CleanReport report={report} rows={rows} />}
+      {report && <CleanReport report={report} />}
     </div>
   );
 }

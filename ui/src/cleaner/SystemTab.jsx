@@ -4,9 +4,10 @@ import { ProgressRing } from '../frame/ProgressRing.jsx';
 import { ConfirmDialog, deletionQuestion } from '../frame/ConfirmDialog.jsx';
 import { formatBytes } from '../frame/formatBytes.js';
 import { t } from '../frame/i18n.js';
+import { nameList } from '../frame/nameList.js';
 import { ScanResults } from './ScanResults.jsx';
-import { CategoryDetails } from './CategoryDetails.jsx';
-import { categoryLabel, tickedCategories, tickedTotals } from './categories.js';
+import { ApplicationDetails } from './ApplicationDetails.jsx';
+import { categoryLabel } from './categories.js';
 
 function ScanCard({ onScan }) {
   return (
@@ -20,13 +21,14 @@ function ScanCard({ onScan }) {
   );
 }
 
+// Names what goes (the applications) and how much: the figures the screen shows for the ticked ones.
 function CleanConfirmation({ state }) {
-  const totals = tickedTotals(state.result, state.selection);
+  const { total } = state.shown;
   return (
     <ConfirmDialog
       deletes
       title={t('confirm.deleteTitle')}
-      question={deletionQuestion(totals.files, formatBytes(totals.bytes))}
+      question={deletionQuestion(total.files, formatBytes(total.bytes))}
       confirmLabel={t('cleaner.cleanAll')}
       onConfirm={state.cleanAll}
       onCancel={state.closeConfirmation}
@@ -34,17 +36,14 @@ function CleanConfirmation({ state }) {
       confirmTestId="clean-confirm"
       cancelTestId="clean-cancel"
     >
-      <p>
-        {tickedCategories(state.selection)
-          .map((key) => categoryLabel(key, state.rows))
-          .join(', ')}
-      </p>
+      <p data-testid="clean-confirmation-names">{nameList(state.ticked.map((app) => app.label))}</p>
     </ConfirmDialog>
   );
 }
 
 export function SystemTab({ state }) {
-  const { result, scanning, error, details, progress } = state;
+  const { result, scanning, error, progress } = state;
+  const details = state.apps.find((app) => app.id === state.details);
   let content;
   if (scanning) {
     content = (
@@ -70,7 +69,13 @@ export function SystemTab({ state }) {
       <ErrorBanner text={error} Icon={CircleAlert} testId="cleaner-error" />
       {content}
       {details && result && (
-        <CategoryDetails result={result} rows={state.rows} category={details} onClose={state.closeDetails} />
+        <ApplicationDetails
+          result={result}
+          app={details}
+          kept={state.kept}
+          onKeep={state.keep}
+          onClose={state.closeDetails}
+        />
       )}
       {state.confirming && result && <CleanConfirmation state={state} />}
     </div>

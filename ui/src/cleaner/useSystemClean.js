@@ -1,4 +1,4 @@
-import { useCallback, useEffect, useState } from 'react';
+import { useCallback, useEffect, useMemo, useState } from 'react';
 import { errorText, invoke } from '../frame/bridge.js';
 import { COMMANDS } from '../frame/commands.js';
 import { t } from '../frame/i18n.js';
@@ -6,24 +6,40 @@ import { useAlive } from '../frame/useAlive.js';
 import { useLatestScan } from '../frame/useLatestScan.js';
 import { useCleanScanProgress } from '../frame/useCleanScanProgress.js';
 import { useCategoryRows } from './useCategoryRows.js';
-import { mergeSelection, runReport, startSelection, tickedCategories, toggled } from './categories.js';
+import { useCleanerList } from './useCleanerList.js';
+import {
+  cleanReport,
+  figures,
+  foundApplications,
+  mergeSelection,
+  startSelection,
+  tickedApplications,
+  toggled,
+} from './cleaners.js';
 
 // State of the system-cleaning tab. It lives in the cleaner screen, so it survives tab switches.
 export function useSystemClean() {
   const alive = useAlive();
   const [result, setResult] = useState(null);
   const { scanning, begin, end, stop } = useLatestScan(alive);
-  const progress = useCleanScanProgress();
+  const rows = useCategoryRows();
+  const progress = useCleanScanProgress(rows.length);
+  const { listing, error: listingError } = useCleanerList();
   const [cleaning, setCleaning] = useState(false);
   const [confirming, setConfirming] = useState(false);
   const [error, setError] = useState('');
-  const [selection, setSelection] = useState(startSelection);
+  const [stored, setSelection] = useState(startSelection);
+  const [kept, setKept] = useState(() => new Set());
   const [details, setDetails] = useState(null);
   const [report, setReport] = useState(null);
-  const rows = useCategoryRows();
 
-  // Merged on every answer, and once more when the rows arrive after one.
-  useEffect(() => setSelection((current) => mergeSelection(current, result, rows)), [result, rows]);
+  const apps = useMemo(() => foundApplications(result, listing), [result, listing]);
+  // Merged on every answer, and once more when the definitions arrive after one; the merge is
+  // read at once, so no frame shows an answer without its ticks, and kept for the next answer.
+  const selection = useMemo(() => mergeSelection(stored, apps), [stored, apps]);
+  useEffect(() => setSelection(selection), [selection]);
+  const shown = useMemo(() => figures(result, apps, selection, kept), [result, apps, selection, kept]);
+  const ticked = useMemo(() => tickedApplications(apps, selection), [apps, selection]);
 
   const scan = useCallback(async () => {
     const id = begin();
@@ -40,18 +56,24 @@ export function useSystemClean() {
     }
   }, [alive, begin, end, progress.reset]);
 
-  const toggle = useCallback((category) => setSelection((current) => toggled(current, category)), []);
+  const toggle = useCallback((id) => setSelection((current) => toggled(current, id)), []);
+  const keep = useCallback((path) => setKept((current) => new Set(current).add(path)), []);
 
   // Nothing is deleted before the question is answered.
   const askClean = useCallback(() => {
     setReport(null);
-    if (tickedCategories(selection).length === 0) {
+    if (ticked.length === 0) {
       setError(t('cleaner.nothingTicked'));
+      return;
+    }
+    // A question about deleting nothing would be a false alarm.
+    if (shown.total.files === 0 && shown.total.bytes === 0) {
+      setError(t('cleaner.nothingToClean'));
       return;
     }
     setError('');
     setConfirming(true);
-  }, [selection]);
+  }, [ticked, shown]);
 
   // Once started, a run goes to its end even if the screen is left; only its display is dropped.
   // The figures are measured again afterwards, so the rows show what is left.
@@ -60,40 +82,40 @@ export function useSystemClean() {
     setCleaning(true);
     setError('');
     setReport(null);
-    const outcomes = [];
-    let lastFailure = '';
-    for (const category of tickedCategories(selection)) {
-      // Each category starts afresh, so only a failure of the last one stays on screen.
-      lastFailure = '';
-      if (alive.current) setError('');
-      try {
-        outcomes.push({ ...(await invoke(COMMANDS.cleanCategory, { category })), category });
-      } catch (failure) {
-        lastFailure = t('cleaner.failed', { text: errorText(failure) });
-        if (alive.current) setError(lastFailure);
-      }
+    let failure = '';
+    try {
+      const answer = await invoke(COMMANDS.cleanCleaners, { ids: ticked.map((app) => app.id) });
+      if (alive.current) setReport(cleanReport(answer, apps));
+    } catch (reason) {
+      failure = t('cleaner.failed', { text: errorText(reason) });
     }
     if (!alive.current) return;
-    if (outcomes.length > 0) setReport(runReport(outcomes));
     setCleaning(false);
     await scan();
-    if (alive.current && lastFailure) setError(lastFailure);
-  }, [alive, selection, scan]);
+    if (alive.current && failure) setError(failure);
+  }, [alive, apps, ticked, scan]);
 
   return {
     result,
     rows,
+    listing,
+    apps,
+    shown,
+    ticked,
     scanning,
     progress,
     cleaning,
     confirming,
-    error,
+    error: error || listingError,
+    listingFailed: listingError !== '',
     selection,
+    kept,
     details,
     report,
     scan,
     stop,
     toggle,
+    keep,
     askClean,
     cleanAll,
     closeConfirmation: () => setConfirming(false),

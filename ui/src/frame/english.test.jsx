@@ -11,7 +11,7 @@ import { DiskMap } from '../diskmap/DiskMap.jsx';
 import { Duplicates } from '../duplicates/Duplicates.jsx';
 import { Help } from '../help/Help.jsx';
 import { fakeBridge } from '../test/fakeBridge.js';
-import { cleanScan } from '../test/cleanScan.js';
+import { cleanerScan } from '../test/cleanScan.js';
 
 // A French word or letter in what an English window shows means a text without its English form.
 // Text marked as French (lang="fr", the language list's "Français") is allowed.
@@ -34,12 +34,16 @@ function frenchTexts(root = document.body) {
 }
 
 const KB = 1024;
-const SCAN = cleanScan({
-  temp: [['/tmp/a.tmp', 10 * KB]],
-  browser: [['/home/u/.cache/chromium/Default/Cache/f_1', 512 * KB]],
-  logs: [['/home/u/.local/state/x.log', KB]],
-  cache: [['/home/u/.cache/app/c.bin', 2 * KB]],
-});
+const SCAN = cleanerScan(
+  {
+    firefox: { cache: [['/home/u/.cache/mozilla/firefox/p/cache2/entries/A', 512 * KB]] },
+    chromium: { cache: [['/home/u/.cache/chromium/Default/Cache/f_1', 512 * KB]] },
+    thumbnails: { cache: [['/home/u/.cache/thumbnails/normal/a.png', 2 * KB]] },
+    apt: { archives: [['/var/cache/apt/archives/x.deb', KB]] },
+    other_logs: { logs: [['/home/u/.local/state/x.log', KB]] },
+  },
+  { running: ['chromium'] },
+);
 const STATS = {
   total_size: 5e11,
   used_size: 2e11,
@@ -71,6 +75,7 @@ function machine() {
     scan_for_cleaning_cmd: () => SCAN,
     find_large_files_with_progress_cmd: () => [{ path: '/home/u/disk.iso', size: 3e8, size_mb: 286.1 }],
     delete_files_cmd: ({ paths }) => ({ deleted: paths.length, freed: 1 }),
+    clean_cleaners_cmd: () => ({ files_deleted: 1, space_freed: 1, cleaners: [], notes: [] }),
     is_clamav_available_cmd: () => true,
     get_clamav_info_cmd: () => ({ version: '1.4.6', is_ready: true, signatures_loaded: 100 }),
     // An old system set: the panel, its version line and its warning all show.
@@ -136,7 +141,7 @@ const CASES = [
       await userEvent.click(screen.getByTestId('cleaner-scan'));
       await screen.findByTestId('cleaner-totals');
       expect(frenchTexts()).toEqual([]);
-      await userEvent.click(screen.getByTestId('category-details-temp'));
+      await userEvent.click(screen.getByTestId('application-details-thumbnails'));
       expect(frenchTexts()).toEqual([]);
       await userEvent.keyboard('{Escape}');
       await userEvent.click(screen.getByTestId('clean-all'));

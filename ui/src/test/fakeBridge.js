@@ -1,16 +1,19 @@
 import { vi } from 'vitest';
-import { CATEGORY_ROWS } from './cleanScan.js';
+import { CATEGORY_ROWS, CLEANER_LIST } from './cleanScan.js';
 
 // Stands in for the window's script message handler. Each command is a function of its
 // arguments; what it returns (or a promise of it) is the answer, sent as its JSON text as the
 // window does, and a text it throws is the core's error, delivered as WebKit does: an Error whose
-// message is the text. The category rows are answered as the core does unless a test says
-// otherwise; that read is then left out of `calls`, which list what a screen asked for.
+// message is the text. The category rows and the cleaner definitions are answered as the core does
+// unless a test says otherwise; those reads are then left out of `calls`, which list what a screen
+// asked for.
+const LISTINGS = { list_cleaning_categories_cmd: () => CATEGORY_ROWS, list_cleaners_cmd: () => CLEANER_LIST };
+
 export function fakeBridge(given = {}) {
-  const commands = { list_cleaning_categories_cmd: () => CATEGORY_ROWS, ...given };
+  const commands = { ...LISTINGS, ...given };
   const calls = [];
   const postMessage = vi.fn(({ cmd, args }) => {
-    if (Object.hasOwn(given, cmd) || cmd !== 'list_cleaning_categories_cmd') calls.push({ cmd, args });
+    if (Object.hasOwn(given, cmd) || !Object.hasOwn(LISTINGS, cmd)) calls.push({ cmd, args });
     let answer;
     try {
       if (!commands[cmd]) throw `command ${cmd} not found`;
