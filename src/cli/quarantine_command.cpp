@@ -33,10 +33,14 @@ void show_listing(const Json& entries) {
           {text_of(field(entry, "id")), "-", "-", "-", "(" + text_of(field(entry, "error")) + ")"});
       continue;
     }
-    const std::string reason = text_of(field(entry, "reason"));
+    std::string reason = text_of(field(entry, "reason"));
+    if (reason.empty()) reason = "-";
+    if (field(entry, "no_longer_detected") == true) {
+      reason += " (" + message("quarantine.no_longer_detected") + ")";
+    }
     rows.push_back({text_of(field(entry, "id")), human_size(count_in(field(entry, "size"))),
-                    short_time(text_of(field(entry, "quarantined_at"))),
-                    reason.empty() ? "-" : reason, text_of(field(entry, "original_path"))});
+                    short_time(text_of(field(entry, "quarantined_at"))), reason,
+                    text_of(field(entry, "original_path"))});
   }
   print_lines(aligned_table({"ID", "SIZE", "QUARANTINED", "REASON", "PATH"}, rows,
                             {Align::Left, Align::Right, Align::Left, Align::Left, Align::Left}));

@@ -8,6 +8,7 @@
 #include <mutex>
 #include <optional>
 
+#include "cli/messages.h"
 #include "cli/output.h"
 #include "cli/quarantine_command.h"
 #include "cli/scan_report.h"
@@ -16,6 +17,7 @@
 #include "cli/text_table.h"
 #include "core/cancel.h"
 #include "core/event_names.h"
+#include "platform/files.h"
 #include "platform/folder_listing.h"
 #include "platform/terminal.h"
 
@@ -111,10 +113,13 @@ class Scan {
     if (!result.is_ok()) return failed(result);
     ++tally_.handled;
     const Json& record = result.value();
-    const bool kept =
-        field(record, "error").is_string() ||
-        (field(record, "is_infected").is_boolean() && field(record, "is_infected").get<bool>());
-    if (kept) report(record);
+    // Reported as a folder scan reports it: found, failed or allowed; a clean file says nothing.
+    const auto said = [&](std::string_view key) {
+      return field(record, key).is_boolean() && field(record, key).get<bool>();
+    };
+    if (field(record, "error").is_string() || said("is_infected") || said("allowed")) {
+      report(record);
+    }
   }
 
   // A target that is not there or is not something to scan counts as an error of its own.
@@ -214,10 +219,16 @@ int run_scan(const CommandSurface& surface, const std::vector<std::string>& path
   }
   for (const auto& path : paths) {
     if (scan.stopped()) break;
-    // The named path itself may be a link (the user chose it); nothing below it is followed.
+    // A named folder may be a link (the user's own set-up), whose walk starts where it leads;
+    // a link to anything else is not followed, and saying so beats "No such file" for one that
+    // leads nowhere.
     errno = 0;
+    const auto entry = platform::entry_metadata(path);
     const auto info = platform::target_metadata(path);
-    if (!info) {
+    if (entry && entry->kind == platform::EntryKind::Link &&
+        !(info && info->kind == platform::EntryKind::Folder)) {
+      scan.refuse(path, message("scan.link_not_followed"));
+    } else if (!info) {
       scan.refuse(path, errno != 0 ? std::strerror(errno) : "Cannot read");
     } else if (info->kind == platform::EntryKind::Folder) {
       scan.folder(folder_args(escape_path(path), false));

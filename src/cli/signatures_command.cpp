@@ -47,13 +47,33 @@ class PassThrough final : public EventSink {
   std::mutex mutex_;
 };
 
+// Which set was passed over, and why, before the one in use.
+std::vector<std::string> refused_lines(const Json& set) {
+  std::vector<std::string> lines;
+  const Json& refused = field(set, "refused");
+  if (!refused.is_array()) return lines;
+  for (const Json& passed : refused) {
+    const std::string origin = text_of(field(passed, "origin"));
+    const std::string_view key = origin == "system"     ? "signatures.refused_system"
+                                 : origin == "packaged" ? "signatures.refused_packaged"
+                                                        : "signatures.refused_user";
+    lines.push_back(
+        message(key, {text_of(field(passed, "folder")), text_of(field(passed, "error"))}));
+  }
+  return lines;
+}
+
 }  // namespace
 
 std::vector<std::string> signature_lines(const Json& set) {
   const std::string folder = text_of(field(set, "folder"));
-  const bool system = text_of(field(set, "origin")) == "system";
-  std::vector<std::string> lines{
-      message(system ? "signatures.system" : "signatures.user", {folder})};
+  const std::string origin = text_of(field(set, "origin"));
+  const bool system = origin == "system";
+  std::vector<std::string> lines = refused_lines(set);
+  lines.push_back(message(system                 ? "signatures.system"
+                          : origin == "packaged" ? "signatures.packaged"
+                                                 : "signatures.user",
+                          {folder}));
   const std::string age = std::to_string(count_in(field(set, "age_days")));
   if (field(set, "version").is_number()) {
     lines.push_back(
@@ -77,8 +97,8 @@ std::vector<std::string> signature_lines(const CommandSurface& surface) {
 
 int run_update(const CommandSurface& surface, const PeopleOutput& out) {
   const Answer before = call_and_wait(surface, "get_signature_set_cmd");
-  if (!out.json && before.is_ok() && text_of(field(before.value(), "origin")) == "user") {
-    write_line(stdout, message("update.running", {text_of(field(before.value(), "folder"))}));
+  if (!out.json && before.is_ok()) {
+    write_line(stdout, message("update.running", {text_of(field(before.value(), "user_folder"))}));
   }
   PassThrough output(out.json);
   const Answer answer =
@@ -86,12 +106,13 @@ int run_update(const CommandSurface& surface, const PeopleOutput& out) {
           .get();
   const int code = print_answer(answer, out, [](const Json& result) {
     const std::string outcome = text_of(field(result, "outcome"));
+    const std::string folder = text_of(field(result, "folder"));
     const Json& set = field(result, "signatures");
-    if (outcome == "system") {
-      write_line(stdout, message("update.system", {text_of(field(set, "folder"))}));
-    } else if (outcome == "updated") {
-      write_line(stdout, message("update.updated"));
-    } else if (count_in(field(result, "exit_code")) != kUpToDate) {
+    if (outcome == "updated") {
+      write_line(stdout, message("update.updated", {folder}));
+    } else if (count_in(field(result, "exit_code")) == kUpToDate) {
+      write_line(stdout, message("update.up_to_date", {folder}));
+    } else {
       write_line(stdout, message("update.unchanged",
                                  {std::to_string(count_in(field(result, "exit_code")))}));
     }

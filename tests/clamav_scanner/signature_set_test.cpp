@@ -1,9 +1,14 @@
 #include "commands/clamav_scanner/signature_set.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <atomic>
+#include <chrono>
 #include <filesystem>
+#include <thread>
 
 #include "commands/clamav_scanner/clamav_database.h"
 #include "commands/clamav_scanner/clamav_engine.h"
@@ -175,7 +180,7 @@ TEST(SignatureAge, WholeDaysAndTheStaleWarningPastSevenDays) {
   Json json = signature_set_json(choice, kNow);
   EXPECT_EQ(json_text(json), R"({"folder":"/var/lib/clamav","origin":"system","version":27500,)"
                              R"("built_at":"2026-12-03T07:00:00Z","age_days":7,"stale":false,)"
-                             R"("test_only":false,"complete":true})");
+                             R"("test_only":false,"complete":true,"refused":[]})");
   choice.set.daily->built_at = kNow - 8 * kDay;
   EXPECT_EQ(signature_set_json(choice, kNow)["stale"], true);
   choice.set.daily->built_at = kNow + kDay;  // a clock behind the mirror's
@@ -203,21 +208,99 @@ class SignatureFolders : public ::testing::Test {
   EngineState state;
 };
 
-TEST_F(SignatureFolders, ACompleteSystemSetIsLoadedInPlaceAndNeverCopied) {
+TEST_F(SignatureFolders, ASystemSetThatDoesNotLoadGivesWayWhateverItsHeadersClaim) {
+  // Headers the engine's updater would write over bodies it cannot load: a plausible version,
+  // and the largest one a header can hold, which would win over every other set for ever.
+  for (const std::uint32_t claimed : {27500u, 4'294'967'295u}) {
+    SCOPED_TRACE(claimed);
+    TempFolder place;
+    const DatabaseLocations at{(place.path() / "database").string(), packaged.database_folder(),
+                               (place.path() / "system").string()};
+    complete_set(place, "system", claimed);
+    EngineState loaded;
+
+    const auto count = initialize_engine(loaded, at);
+
+    ASSERT_TRUE(count) << count.error();
+    EXPECT_EQ(*count, 2u);
+    ASSERT_TRUE(loaded.in_use);
+    EXPECT_EQ(loaded.in_use->origin, SignatureOrigin::User);
+    EXPECT_EQ(loaded.in_use->set.folder, at.database_folder);
+    ASSERT_EQ(loaded.in_use->refused.size(), 1u);
+    EXPECT_EQ(loaded.in_use->refused[0].origin, SignatureOrigin::System);
+    EXPECT_EQ(loaded.in_use->refused[0].error.rfind("Échec chargement signatures: ", 0), 0u);
+    const Json in_use = get_signature_set(loaded, at).value();
+    EXPECT_EQ(in_use["origin"], "user");
+    ASSERT_EQ(in_use["refused"].size(), 1u);
+    EXPECT_EQ(in_use["refused"][0]["origin"], "system");
+    EXPECT_EQ(in_use["refused"][0]["folder"], at.system_folder);
+  }
+}
+
+TEST_F(SignatureFolders, WhenNeitherTheSystemNorTheUsersSetLoadsThePackagedOneIsUsedInPlace) {
   complete_set(system, "clamav", 27500);
+  local.write("database/broken.ndb", "this is not a signature line\n");
 
   const auto count = initialize_engine(state, where());
 
-  // The stand-in databases are not real archives, so the engine refuses them: what matters is
-  // that it was given the system's folder, and that the user's folder was not even made.
+  ASSERT_TRUE(count) << count.error();
+  EXPECT_EQ(*count, 2u);
+  EXPECT_EQ(state.in_use->origin, SignatureOrigin::Packaged);
+  EXPECT_EQ(state.in_use->set.folder, packaged.database_folder());
+  ASSERT_EQ(state.in_use->refused.size(), 2u);
+  EXPECT_EQ(state.in_use->refused[0].origin, SignatureOrigin::System);
+  EXPECT_EQ(state.in_use->refused[1].origin, SignatureOrigin::User);
+  EXPECT_EQ(signature_set_json(*state.in_use, kNow)["origin"], "packaged");
+}
+
+TEST_F(SignatureFolders, NoSetLoadsTheUsersOwnFailureIsTheAnswer) {
+  complete_set(system, "clamav", 27500);
+  local.write("database/broken.ndb", "this is not a signature line\n");
+  DatabaseLocations nothing_packaged = where();
+  nothing_packaged.packaged_folder = (local.path() / "no-package").string();
+
+  const auto count = initialize_engine(state, nothing_packaged);
+
   ASSERT_FALSE(count);
-  EXPECT_EQ(count.error().rfind("Échec chargement signatures: ", 0), 0u) << count.error();
-  EXPECT_FALSE(user_folder_exists());
-  const auto in_use = get_signature_set(state, where());
-  ASSERT_TRUE(in_use.is_ok());
-  EXPECT_EQ(in_use.value()["origin"], "system");
-  EXPECT_EQ(in_use.value()["folder"], (system.path() / "clamav").string());
-  EXPECT_EQ(in_use.value()["loaded"], false);
+  EXPECT_EQ(count.error_code(), ErrorCode::SignaturesFailed);
+  EXPECT_FALSE(state.usable());
+  EXPECT_FALSE(state.in_use);
+}
+
+// Only the folder's regular files reach the engine: a FIFO named like a database would hold the
+// load for ever, and a link would load a file from anywhere.
+TEST_F(SignatureFolders, OnlyRegularFilesOfTheFolderAreLoaded) {
+  TempFolder elsewhere;
+  elsewhere.write("extra.hdb", testing::hash_signature_line("linked\n", "Linked.Sig"));
+  fs::create_directories(local.path() / "database");
+  for (const auto& entry : fs::directory_iterator(packaged.database_folder())) {
+    fs::copy_file(entry.path(), local.path() / "database" / entry.path().filename());
+  }
+  fs::create_symlink(elsewhere.path() / "extra.hdb", local.path() / "database/extra.hdb");
+  const auto fifo = local.path() / "database/daily.cld";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  // Should the FIFO be opened after all, a writer lets the load end (and the test fail) in a
+  // few seconds instead of never.
+  std::atomic<bool> loaded{false};
+  std::thread rescue([&] {
+    for (int i = 0; i < 100 && !loaded; ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    if (loaded) return;
+    const int writer = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
+    if (writer >= 0) ::close(writer);
+  });
+
+  const auto started = std::chrono::steady_clock::now();
+  const auto count = initialize_engine(state, where());
+  loaded = true;
+  rescue.join();
+
+  EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(4));
+  ASSERT_TRUE(count) << count.error();
+  EXPECT_EQ(*count, 2u);
+  EXPECT_EQ(state.in_use->origin, SignatureOrigin::User);
+  EXPECT_TRUE(fs::is_fifo(fifo));
+  EXPECT_TRUE(fs::is_symlink(local.path() / "database/extra.hdb"));
 }
 
 TEST_F(SignatureFolders, APartialOrUnreadableSystemSetLeavesTheUserSetInUse) {
@@ -250,37 +333,66 @@ TEST_F(SignatureFolders, AnOlderSystemSetLosesToTheUsersNewerCopy) {
   EXPECT_EQ(choose_signature_folder(where()).origin, SignatureOrigin::System);
 }
 
-TEST_F(SignatureFolders, TheUpdaterRunsOnlyWhileTheUsersFolderIsInUse) {
-  TempFolder program;
-  const auto marker = program.path() / "ran";
-  const auto updater = program.write("freshclam", "#!/bin/sh\ntouch '" + marker.string() + "'\n");
-  fs::permissions(updater, fs::perms::owner_all);
-  complete_set(system, "clamav", 27500);
-  const UpdateSetup setup{where(), program.str(), ""};
+class SignatureUpdates : public SignatureFolders {
+ protected:
+  void SetUp() override {
+    fs::permissions(program.write("freshclam", "#!/bin/sh\ntouch '" + marker().string() + "'\n"),
+                    fs::perms::owner_all);
+  }
+  fs::path marker() const { return program.path() / "ran"; }
   // As if the engine had loaded the system's set (its stand-ins cannot be loaded).
-  testing::load_for_test(state, packaged.database_folder());
-  state.in_use = choose_signature_folder(where());
+  void system_set_in_use() {
+    complete_set(system, "clamav", 27500);
+    testing::load_for_test(state, packaged.database_folder());
+    state.in_use = choose_signature_folder(where());
+  }
+  TempFolder program;
+};
+
+TEST_F(SignatureUpdates, TheBackgroundUpdaterLeavesAWorkingSystemSetToItsOwnUpdater) {
+  system_set_in_use();
+  const UpdateSetup setup{where(), program.str(), ""};
 
   const auto report = run_update_job(state, setup);
 
   ASSERT_TRUE(report) << report.error();
   EXPECT_EQ(report->outcome, UpdateOutcome::SystemInUse);
-  EXPECT_FALSE(fs::exists(marker));
+  EXPECT_FALSE(report->reloaded);
+  EXPECT_FALSE(fs::exists(marker()));
   EXPECT_FALSE(user_folder_exists());
   EXPECT_EQ(state.signatures_loaded, 2u);  // the same set: no reload
 
-  // The system's updater brought a newer set: it is loaded (and refused, as stand-ins).
+  // The system's updater brought a set that does not load: the user's is loaded instead, and
+  // from then on the user's folder is the one updated.
   complete_set(system, "clamav", 27501);
-  EXPECT_FALSE(run_update_job(state, setup));
-  EXPECT_FALSE(fs::exists(marker));
+  const auto reloaded = run_update_job(state, setup);
+  ASSERT_TRUE(reloaded) << reloaded.error();
+  EXPECT_TRUE(reloaded->reloaded);
+  EXPECT_EQ(state.in_use->origin, SignatureOrigin::User);
+  EXPECT_FALSE(fs::exists(marker()));
 
-  fs::remove(system.path() / "clamav/main.cvd");
   const auto user_report = run_update_job(state, setup);
   ASSERT_TRUE(user_report) << user_report.error();
   EXPECT_EQ(user_report->outcome, UpdateOutcome::Updated);
-  EXPECT_TRUE(fs::exists(marker));
+  EXPECT_TRUE(fs::exists(marker()));
   EXPECT_TRUE(state.usable());
   EXPECT_EQ(state.in_use->origin, SignatureOrigin::User);
+}
+
+TEST_F(SignatureUpdates, APersonsUpdateWorksOnTheUsersSetWhicheverIsInUse) {
+  system_set_in_use();
+  UpdateSetup setup{where(), program.str(), ""};
+  setup.update_user_set_always = true;
+
+  const auto report = run_update_job(state, setup);
+
+  ASSERT_TRUE(report) << report.error();
+  EXPECT_EQ(report->outcome, UpdateOutcome::Updated);
+  EXPECT_TRUE(fs::exists(marker()));
+  EXPECT_TRUE(user_folder_exists());
+  // Loaded afresh: the system's set claims to be newer but does not load.
+  EXPECT_EQ(state.in_use->origin, SignatureOrigin::User);
+  ASSERT_EQ(state.in_use->refused.size(), 1u);
 }
 
 }  // namespace

@@ -44,6 +44,10 @@ for timer in "$units"/*.timer; do
   grep -qx 'Persistent=true' "$timer" || fail "$timer is not persistent"
 done
 (cd "$units" && systemd-analyze --user verify ./*.timer ./*.service) || fail "systemd-analyze verify"
+for service in "$units"/*.service; do
+  grep -qx "ConditionPathExists=$(dirname "$(readlink -f "$BRIVANTOR")")/brivantor" "$service" &&
+    grep -q '^TimeoutStartSec=[0-9]' "$service" || fail "$service: no guard on the program or no time limit"
+done
 
 "$BRIVANTOR" schedule list --json | python3 -c '
 import json, sys
@@ -86,6 +90,31 @@ for case in "en_US.UTF-8|Unknown schedule: brivantor-scan-quick" \
   set -e
   [ "$code" = 1 ] && [ "$err" = "brivantor: ${case#*|}" ] || fail "remove again: exit $code: $err"
 done
+# Units a person wrote under the program's prefix are neither removed nor replaced.
+printf '[Unit]\nDescription=my backup\n\n[Timer]\nOnCalendar=daily\n' >"$units/brivantor-backup.timer"
+printf '[Unit]\nDescription=my quick scan\n\n[Timer]\nOnCalendar=hourly\n' >"$units/brivantor-scan-quick.timer"
+cp "$units/brivantor-backup.timer" "$root/backup.before"
+cp "$units/brivantor-scan-quick.timer" "$root/quick.before"
+for case in "en_US.UTF-8|Unknown schedule: brivantor-backup" \
+  "fr_FR.UTF-8|Planification inconnue: brivantor-backup"; do
+  set +e
+  err=$(LANG=${case%%|*} "$BRIVANTOR" schedule remove brivantor-backup 2>&1 >/dev/null)
+  code=$?
+  set -e
+  [ "$code" = 1 ] && [ "$err" = "brivantor: ${case#*|}" ] ||
+    fail "hand-written unit removed: exit $code: $err"
+done
+set +e
+err=$(LANG=en_US.UTF-8 "$BRIVANTOR" schedule scan quick --daily 2>&1 >/dev/null)
+code=$?
+set -e
+[ "$code" = 1 ] && [ "$err" = "brivantor: Cannot write $units/brivantor-scan-quick.timer: a unit written by hand (left as it is)" ] ||
+  fail "hand-written unit replaced: exit $code: $err"
+cmp -s "$units/brivantor-backup.timer" "$root/backup.before" &&
+  cmp -s "$units/brivantor-scan-quick.timer" "$root/quick.before" || fail "a hand-written unit changed"
+[ ! -e "$units/brivantor-scan-quick.service" ] || fail "a service was written beside a hand-written timer"
+rm "$units/brivantor-backup.timer" "$units/brivantor-scan-quick.timer"
+
 set +e
 err=$(LANG=en_US.UTF-8 "$BRIVANTOR" schedule scan relative/path 2>&1 >/dev/null)
 set -e

@@ -21,6 +21,18 @@ TEST(ScheduleUnits, NamesAreOnePerJob) {
   EXPECT_NE(a, b);
 }
 
+TEST(ScheduleUnits, FoldersWhoseShortHashesAgreeGetUnitsOfTheirOwn) {
+  // These two agreed on the first 32 bits of a 64-bit hash, and one replaced the other.
+  const std::string a =
+      schedule_name({ScheduledWork::Scan, {"/home/ana/sc/d293141"}, SchedulePeriod::Daily});
+  const std::string b =
+      schedule_name({ScheduledWork::Scan, {"/home/ana/sc/d420390"}, SchedulePeriod::Daily});
+  EXPECT_NE(a, b);
+  const std::string digest = a.substr(std::string_view("brivantor-scan-path-").size());
+  EXPECT_EQ(digest.size(), 64u);
+  EXPECT_EQ(digest.find_first_not_of("0123456789abcdef"), std::string::npos) << digest;
+}
+
 TEST(ScheduleUnits, TheCommandIsWhatAPersonTypes) {
   const std::string program = "/usr/bin/brivantor";
   EXPECT_EQ(schedule_command({ScheduledWork::Scan, {"quick"}, SchedulePeriod::Daily}, program),
@@ -82,6 +94,25 @@ TEST(ScheduleUnits, UnitsCatchUpMissedRunsAndReadBack) {
   EXPECT_NE(service.find("Description=Brivantor scheduled scan (/data/100%% sure, daily)"),
             std::string::npos);
   EXPECT_NE(service.find("\nEnvironment=BRIVANTOR_RUN_BY=schedule\n"), std::string::npos);
+}
+
+TEST(ScheduleUnits, BothUnitsCarryTheMarkerAGuardOnTheProgramAndATimeLimit) {
+  const ScheduleRequest scan{ScheduledWork::Scan, {"quick"}, SchedulePeriod::Daily};
+  const ScheduleRequest clean{ScheduledWork::Clean, {"logs"}, SchedulePeriod::Daily};
+  const std::string program = "/opt/100% apps/brivantor";
+  for (const auto& request : {scan, clean}) {
+    const std::string service = schedule_service_unit(request, program);
+    EXPECT_TRUE(written_by_program(service)) << service;
+    EXPECT_TRUE(written_by_program(schedule_timer_unit(request)));
+    // Set under [Unit], where systemd reads conditions; the program's path taken literally.
+    EXPECT_NE(service.find("[Unit]\nDescription="), std::string::npos);
+    EXPECT_LT(service.find("\nConditionPathExists=/opt/100%% apps/brivantor\n"),
+              service.find("[Service]"));
+    EXPECT_NE(service.find("\nTimeoutStartSec="), std::string::npos) << service;
+  }
+  EXPECT_FALSE(written_by_program("[Unit]\nDescription=my backup\n"));
+  EXPECT_FALSE(written_by_program("\n# brivantor-schedule: {}\n"));
+  EXPECT_FALSE(written_by_program(""));
 }
 
 }  // namespace

@@ -36,21 +36,34 @@ official "$root/system/daily.cld" 27500 "$(date +%s)"
 run "$BRIVANTOR" call get_signature_set_cmd
 [ "$(field "$out" origin)" = user ] || fail "partial system set chosen: $out"
 
-echo "== a complete, old system set is used in place"
+echo "== a complete system set that does not load gives way to the user's"
 official "$root/system/main.cvd" 62 1700000000
 official "$root/system/daily.cld" 27500 "$(( $(date +%s) - 10 * 86400 ))"
 rm -rf "$XDG_DATA_HOME/Brivantor"
 run "$BRIVANTOR" call get_signature_set_cmd
-[ "$(field "$out" origin)" = system ] && [ "$(field "$out" folder)" = "$root/system" ] &&
-  [ "$(field "$out" version)" = 27500 ] && [ "$(field "$out" age_days)" = 10 ] &&
-  [ "$(field "$out" stale)" = True ] || fail "system set: $out"
-# These stand-ins cannot be loaded: the scan says so in the person's language.
+[ "$(field "$out" origin)" = system ] && [ "$(field "$out" loaded)" = False ] ||
+  fail "system set before loading: $out"
+# These stand-ins cannot be loaded: the scan runs on the user's set and says why, in the
+# person's language.
 run "$BRIVANTOR" scan "$HOME/Downloads"
-[ $code -eq 2 ] && grep -q "^brivantor: Cannot load the signatures: ." <<<"$err" ||
-  fail "scan on a broken set exit $code: $err"
+[ $code -eq 0 ] || fail "scan on a broken system set exit $code: $err"
+grep -q "^Warning: the system's signatures in $root/system could not be loaded (.*); they are not used.$" <<<"$out" &&
+  grep -qx "Signatures: $user (Brivantor's own, updated by brivantor update)" <<<"$out" ||
+  fail "no warning for the broken system set: $out"
 LC_ALL=fr_FR.UTF-8 run "$BRIVANTOR" scan "$HOME/Downloads"
-[ $code -eq 2 ] && grep -q "^brivantor: Échec chargement signatures: ." <<<"$err" ||
-  fail "French scan on a broken set exit $code: $err"
+[ $code -eq 0 ] && grep -q "^Attention : les signatures du système dans $root/system n'ont pas pu être chargées" <<<"$out" ||
+  fail "French warning exit $code: $out"
+# The same with a largest-possible version, which would otherwise win for ever.
+official "$root/system/daily.cld" 4294967295 "$(date +%s)"
+run "$BRIVANTOR" scan "$HOME/Downloads"
+[ $code -eq 0 ] && grep -q "^Warning: the system's signatures in $root/system could not be loaded" <<<"$out" ||
+  fail "scan with a system set claiming version 4294967295 exit $code: $out $err"
+
+echo "== a FIFO named like a database holds nothing up"
+mkfifo "$root/system/daily.cvd" "$user/daily.cld"
+set +e; timeout 60 "$BRIVANTOR" scan "$HOME/Downloads" >"$root/out" 2>&1; code=$?; set -e
+[ $code -eq 0 ] || fail "scan beside FIFOs exit $code: $(cat "$root/out")"
+rm "$root/system/daily.cvd" "$user/daily.cld"
 
 # freshclam stand-in: says what it was given and which folder it was to fill.
 cat >"$root/bin/freshclam" <<SH
@@ -60,15 +73,18 @@ touch "$root/updater-ran"
 exit \${UPDATER_EXIT:-0}
 SH
 chmod +x "$root/bin/freshclam"
+echo "== update works on the user's set whichever set is in use"
 PATH="$root/bin:$PATH" run "$BRIVANTOR" update
-[ $code -eq 0 ] || fail "update with the system set exit $code: $err"
-[ ! -e "$root/updater-ran" ] || fail "the updater ran on the system's set"
-[ ! -e "$XDG_DATA_HOME/Brivantor" ] || fail "the user's folder was made while the system set is in use"
-grep -qx "The system's signatures in $root/system are in use; its own updater (clamav-freshclam) keeps them fresh. Nothing to update here." <<<"$out" &&
-  grep -qx "Signatures are 10 days old: the system's updater is not running. Start it with: sudo systemctl enable --now clamav-freshclam" <<<"$out" ||
-  fail "update with the system set: $out"
+[ $code -eq 0 ] && [ -e "$root/updater-ran" ] || fail "update beside the system set exit $code: $out $err"
+grep -qx "Updating the signatures in $user ..." <<<"$out" &&
+  grep -q "^stand-in updater --config-file $XDG_DATA_HOME/Brivantor/clamav/freshclam.conf" <<<"$out" &&
+  grep -qx "Signatures updated in $user." <<<"$out" &&
+  grep -q "^Warning: the system's signatures in $root/system could not be loaded" <<<"$out" ||
+  fail "update beside the system set: $out"
+rm "$root/updater-ran"
 
 echo "== a user's copy newer than the system's is updated"
+official "$root/system/daily.cld" 27500 "$(( $(date +%s) - 10 * 86400 ))"
 mkdir -p "$user"
 official "$user/main.cvd" 62 1700000000
 official "$user/daily.cld" 27600 "$(( $(date +%s) - 9 * 86400 ))"
@@ -78,7 +94,7 @@ run "$BRIVANTOR" call get_signature_set_cmd
 UPDATER_EXIT=1 PATH="$root/bin:$PATH" run "$BRIVANTOR" update
 [ $code -eq 0 ] && [ -e "$root/updater-ran" ] || fail "update on the user's copy exit $code: $out $err"
 grep -q "^stand-in updater --config-file $XDG_DATA_HOME/Brivantor/clamav/freshclam.conf" <<<"$out" &&
-  grep -qx "Signatures are 9 days old. Update them with: brivantor update" <<<"$out" ||
+  grep -qx "The signatures in $user were already the newest: nothing was downloaded." <<<"$out" ||
   fail "update output: $out"
 UPDATER_EXIT=52 PATH="$root/bin:$PATH" run "$BRIVANTOR" update
 [ $code -eq 1 ] && grep -qx "Signatures not updated (the updater ended with code 52)." <<<"$out" ||

@@ -9,6 +9,7 @@
 #include <optional>
 #include <shared_mutex>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "commands/clamav_scanner/signature_set.h"
@@ -104,6 +105,11 @@ class ScanRecord;
 // file it knows clean is answered clean unread, and a file found clean is added to it.
 ClamScanResult scan_one_file(const EngineState& state, const std::string& path,
                              const ScanSettings& settings = {}, ScanRecord* verdicts = nullptr);
+
+// Scans content held in memory (what the quarantine set aside, decoded), named `name` in the
+// record; the caller holds the lock for reading. Never fails as a call.
+ClamScanResult scan_content(const EngineState& state, std::string_view content,
+                            const std::string& name, const ScanSettings& settings = {});
 
 // How many files have been handed to the library since the program started.
 std::uint64_t files_handed_to_library();

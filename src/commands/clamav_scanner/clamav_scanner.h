@@ -79,13 +79,16 @@ Answer clamav_scan_directory(EngineState& state, CancelSource& cancel,
 Answer cancel_clamav_scan(CancelSource& cancel);
 
 // The signature set in use (the one the engine loaded; before a load, the one it would load):
-// `signature_set_json`'s answer, with `loaded` telling which of the two it is.
+// `signature_set_json`'s answer, with `loaded` telling which of the two it is and `user_folder`
+// the user's own folder, the one an update fills.
 Answer get_signature_set(EngineState& state, const DatabaseLocations& where);
 
-// Updates the user's signatures when they are the set in use; the updater's output goes out as
-// "signature-update-output" events ({"text": ...}) and, with `show_progress`, holds its download
-// progress. Answers `outcome` ("updated", "not_updated" or "system"), the updater's `exit_code`
-// and the set in use afterwards as `signatures`.
+// Updates the user's signatures, whichever set is in use, then loads the set that loads; the
+// updater's output goes out as "signature-update-output" events ({"text": ...}) and, with
+// `show_progress`, holds its download progress. Answers `outcome` ("updated" or "not_updated"),
+// the updater's `exit_code`, the `folder` updated, the set in use afterwards as `signatures`, and
+// `quarantine`: after new signatures were loaded, the rescan of the quarantine (`scanned`,
+// `no_longer_detected`), else null.
 Answer update_signatures(EngineState& state, const DatabaseLocations& where, EventSink& window,
                          bool show_progress);
 

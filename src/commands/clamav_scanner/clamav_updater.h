@@ -35,6 +35,10 @@ struct UpdateSetup {
   // Whether a job that finds the system's set in use loads an engine that is not loaded (the
   // background task, which keeps trying); a person's update only reloads one in use.
   bool load_when_empty = true;
+  // A person's update works on the user's folder even while the system's set is in use, so a
+  // system set that stopped being kept fresh (or lies about its version) never leaves them
+  // without a way to update.
+  bool update_user_set_always = false;
 };
 
 UpdateSetup default_update_setup();
@@ -48,12 +52,15 @@ enum class UpdateOutcome {
 struct UpdateReport {
   UpdateOutcome outcome = UpdateOutcome::NotUpdated;
   int exit_code = 0;  // the updater's, when it ran
+  // The engine was loaded again with other signatures than before.
+  bool reloaded = false;
 };
 
-// Runs the updater once on the user's folder, only when that folder is the one the engine loads;
-// after exit code 0 the engine is reloaded under the write lock. When the system's set is in use
-// nothing is run, and the engine is reloaded only if that set changed since it was loaded. The
-// error is why the job stopped.
+// Runs the updater once on the user's folder unless the system's set is the one loaded (always,
+// with `update_user_set_always`); after exit code 0 the engine is reloaded under the write lock
+// from the set that loads. While the system's set is in use nothing is run, and the engine is
+// reloaded only if the sets on disk changed since it was loaded. The error is why the job
+// stopped.
 Expected<UpdateReport> run_update_job(EngineState& state, const UpdateSetup& setup);
 
 // Initialises the process-wide engine, then updates at once and every day, for ever. Every

@@ -62,6 +62,16 @@ std::optional<DatabaseHeader> newest_database(const std::string& folder, const s
   return updated_form->version >= signed_form->version ? updated_form : signed_form;
 }
 
+Json refused_json(const std::vector<RefusedSet>& refused) {
+  Json rows = Json::array();
+  for (const auto& passed : refused) {
+    rows.push_back(Json{{"origin", std::string(origin_key(passed.origin))},
+                        {"folder", escape_path(passed.set.folder)},
+                        {"error", utf8_lossy(passed.error)}});
+  }
+  return rows;
+}
+
 }  // namespace
 
 bool is_signature_file_name(const std::string& name) {
@@ -135,7 +145,15 @@ std::optional<std::int64_t> signature_age_days(const SignatureSet& set, std::int
 }
 
 std::string_view origin_key(SignatureOrigin origin) {
-  return origin == SignatureOrigin::System ? "system" : "user";
+  switch (origin) {
+    case SignatureOrigin::System:
+      return "system";
+    case SignatureOrigin::Packaged:
+      return "packaged";
+    case SignatureOrigin::User:
+      break;
+  }
+  return "user";
 }
 
 Json signature_set_json(const SignatureChoice& choice, std::int64_t now_seconds) {
@@ -150,6 +168,7 @@ Json signature_set_json(const SignatureChoice& choice, std::int64_t now_seconds)
       {"stale", age.has_value() && *age > kStaleAfterDays},
       {"test_only", set.test_only()},
       {"complete", set.complete()},
+      {"refused", refused_json(choice.refused)},
   };
 }
 

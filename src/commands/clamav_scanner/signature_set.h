@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/json.h"
 
@@ -48,15 +49,25 @@ struct SignatureSet {
 
 SignatureSet read_signature_set(const std::string& folder);
 
-enum class SignatureOrigin { System, User };
+// The packaged set is loaded where it lies only when neither of the other two loads.
+enum class SignatureOrigin { System, User, Packaged };
 
 // The system's set when it is complete and its daily database is at least as new as the user's
 // (a user's copy without one counts as older than any); else the user's.
 SignatureOrigin choose_signature_origin(const SignatureSet& system, const SignatureSet& user);
 
+// A set passed over because the engine could not load it, whatever its headers claim.
+struct RefusedSet {
+  SignatureOrigin origin = SignatureOrigin::System;
+  SignatureSet set;
+  std::string error;  // the loader's words
+};
+
 struct SignatureChoice {
   SignatureOrigin origin = SignatureOrigin::User;
   SignatureSet set;  // the chosen folder's
+  // The sets tried before this one, in order, that did not load.
+  std::vector<RefusedSet> refused = {};
 };
 
 // `BRIVANTOR_SYSTEM_SIGNATURES` when set, else the system updater's folder.
@@ -69,9 +80,10 @@ SignatureChoice choose_signature_folder(const std::string& system_folder,
 // a set without one.
 std::optional<std::int64_t> signature_age_days(const SignatureSet& set, std::int64_t now_seconds);
 
-// The set in use, for the screens: `folder`, `origin` ("system" or "user"), `version` and
-// `built_at` of the daily database (null without one), `age_days`, `stale` (older than 7 days),
-// `test_only` and `complete`.
+// The set in use, for the screens: `folder`, `origin` ("system", "user" or "packaged"), `version`
+// and `built_at` of the daily database (null without one), `age_days`, `stale` (older than 7
+// days), `test_only`, `complete`, and `refused`: the sets passed over because they did not load,
+// each with its `origin`, `folder` and `error`.
 Json signature_set_json(const SignatureChoice& choice, std::int64_t now_seconds);
 
 std::string_view origin_key(SignatureOrigin origin);

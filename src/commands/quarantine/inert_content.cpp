@@ -1,6 +1,8 @@
 #include "commands/quarantine/inert_content.h"
 
 #include <array>
+#include <functional>
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -26,9 +28,21 @@ Expected<std::size_t> read_full(platform::OpenFile& file, char* buffer, std::siz
   return filled;
 }
 
+// Where the transformed bytes go: a file, memory, or nowhere. Answers why it could not take them.
+using Sink = std::function<std::optional<std::string>(std::string_view)>;
+
+Sink into_file(platform::OpenFile* to) {
+  if (to == nullptr) return nullptr;
+  return [to](std::string_view bytes) -> std::optional<std::string> {
+    auto put = to->write_all(bytes);
+    if (!put) return put.error();
+    return std::nullopt;
+  };
+}
+
 // Streams `from` through the keystream into `to`, digesting the side that is plain.
-Expected<ContentDigest> transform(platform::OpenFile& from, platform::OpenFile* to,
-                                  Keystream& stream, bool from_is_plain) {
+Expected<ContentDigest> transform(platform::OpenFile& from, const Sink& to, Keystream& stream,
+                                  bool from_is_plain) {
   std::vector<char> in(kChunk);
   std::vector<char> out;
   platform::Sha256 digest;
@@ -41,13 +55,29 @@ Expected<ContentDigest> transform(platform::OpenFile& from, platform::OpenFile* 
       return Expected<ContentDigest>::failure("cipher failure");
     digest.update(from_is_plain ? in.data() : out.data(), *got);
     result.size += *got;
-    if (to != nullptr) {
-      auto put = to->write_all(std::string_view(out.data(), *got));
-      if (!put) return Expected<ContentDigest>::failure(put.error());
+    if (to) {
+      if (auto refused = to(std::string_view(out.data(), *got))) {
+        return Expected<ContentDigest>::failure(*refused);
+      }
     }
   }
   result.sha256 = digest.hex_digest();
   return result;
+}
+
+Expected<ContentDigest> read_inert_to(platform::OpenFile& inert, const Sink& plain) {
+  std::array<char, kHeaderSize> header{};
+  auto got = read_full(inert, header.data(), header.size());
+  if (!got) return Expected<ContentDigest>::failure(got.error());
+  const std::string_view text(header.data(), *got);
+  if (*got != kHeaderSize || !text.starts_with(kMagic)) {
+    return Expected<ContentDigest>::failure("contenu en quarantaine illisible");
+  }
+  Keystream stream;
+  if (!stream.start(text.substr(kMagic.size(), kKeySize), text.substr(kMagic.size() + kKeySize))) {
+    return Expected<ContentDigest>::failure("cipher failure");
+  }
+  return transform(inert, plain, stream, false);
 }
 
 }  // namespace
@@ -61,22 +91,20 @@ Expected<ContentDigest> write_inert(platform::OpenFile& plain, platform::OpenFil
   if (!stream.start(key, iv)) return Expected<ContentDigest>::failure("cipher failure");
   auto header = inert.write_all(std::string(kMagic) + *secret);
   if (!header) return Expected<ContentDigest>::failure(header.error());
-  return transform(plain, &inert, stream, true);
+  return transform(plain, into_file(&inert), stream, true);
 }
 
 Expected<ContentDigest> read_inert(platform::OpenFile& inert, platform::OpenFile* plain) {
-  std::array<char, kHeaderSize> header{};
-  auto got = read_full(inert, header.data(), header.size());
-  if (!got) return Expected<ContentDigest>::failure(got.error());
-  const std::string_view text(header.data(), *got);
-  if (*got != kHeaderSize || !text.starts_with(kMagic)) {
-    return Expected<ContentDigest>::failure("contenu en quarantaine illisible");
-  }
-  Keystream stream;
-  if (!stream.start(text.substr(kMagic.size(), kKeySize), text.substr(kMagic.size() + kKeySize))) {
-    return Expected<ContentDigest>::failure("cipher failure");
-  }
-  return transform(inert, plain, stream, false);
+  return read_inert_to(inert, into_file(plain));
+}
+
+Expected<ContentDigest> read_inert_content(platform::OpenFile& inert, std::uint64_t most_bytes,
+                                           std::string& plain) {
+  return read_inert_to(inert, [&](std::string_view bytes) -> std::optional<std::string> {
+    if (plain.size() + bytes.size() > most_bytes) return "contenu en quarantaine trop volumineux";
+    plain.append(bytes);
+    return std::nullopt;
+  });
 }
 
 }  // namespace brivantor

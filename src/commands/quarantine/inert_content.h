@@ -10,8 +10,8 @@
 #include <string>
 
 #include "core/expected.h"
-#include "platform/sha256.h"
 #include "platform/file_handles.h"
+#include "platform/sha256.h"
 
 namespace brivantor {
 
@@ -25,5 +25,10 @@ Expected<ContentDigest> write_inert(platform::OpenFile& plain, platform::OpenFil
 
 // Reads an inert file back; writes the plain content to `plain` when given, and digests it.
 Expected<ContentDigest> read_inert(platform::OpenFile& inert, platform::OpenFile* plain);
+
+// Reads an inert file back into `plain`, in memory only (for a scan of what was set aside, which
+// must never leave a plain copy on disk); fails past `most_bytes`.
+Expected<ContentDigest> read_inert_content(platform::OpenFile& inert, std::uint64_t most_bytes,
+                                           std::string& plain);
 
 }  // namespace brivantor

@@ -96,7 +96,8 @@ std::string stored_record_text(const QuarantineRecord& record) {
       {"reason", optional_text(record.reason)},
       {"quarantined_seconds", record.quarantined_seconds},
       {"quarantined_nanoseconds", record.quarantined_nanoseconds},
-      {"restoring_bytes", record.restoring ? Json(hex_of(*record.restoring)) : Json(nullptr)}};
+      {"restoring_bytes", record.restoring ? Json(hex_of(*record.restoring)) : Json(nullptr)},
+      {"no_longer_detected", record.no_longer_detected}};
   return json_text(stored) + "\n";
 }
 
@@ -125,6 +126,11 @@ Expected<QuarantineRecord> parse_stored_record(std::string_view text, const std:
       read_optional_number(stored, "group", record.group);
   std::optional<std::string> restoring;
   if (!read_optional_text(stored, "restoring_bytes", restoring)) return failure();
+  // Absent from records written before entries were scanned again.
+  if (const auto mark = stored.find("no_longer_detected"); mark != stored.end()) {
+    if (!mark->is_boolean()) return failure();
+    record.no_longer_detected = mark->get<bool>();
+  }
   if (restoring) {
     record.restoring = bytes_of_hex(*restoring);
     if (!record.restoring || record.restoring->empty()) return failure();
@@ -146,13 +152,15 @@ Json listing_json(const QuarantineRecord& record) {
       {"sha256", optional_text(record.sha256)},
       {"reason", optional_text(record.reason)},
       {"quarantined_at", rfc3339_utc(record.quarantined_seconds, record.quarantined_nanoseconds)},
+      {"no_longer_detected", record.no_longer_detected},
       {"error", nullptr}};
 }
 
 Json damaged_listing_json(const std::string& id, const std::string& error) {
   return Json{{"id", id},          {"original_path", nullptr},  {"size", nullptr},
               {"mode", nullptr},   {"modified", nullptr},       {"sha256", nullptr},
-              {"reason", nullptr}, {"quarantined_at", nullptr}, {"error", error}};
+              {"reason", nullptr}, {"quarantined_at", nullptr}, {"no_longer_detected", nullptr},
+              {"error", error}};
 }
 
 }  // namespace brivantor

@@ -30,6 +30,9 @@ struct QuarantineRecord {
   // The temporary file a restore is writing (full path, raw bytes), recorded before it is made so
   // that a restore killed half-way leaves no plain copy behind once the store is opened again.
   std::optional<std::string> restoring;
+  // Newer signatures, scanning the content again, found nothing in it: the person may want it
+  // back. Only ever offered; nothing is restored without being asked.
+  bool no_longer_detected = false;
 };
 
 // Entry ids are random UUIDs; anything else (a path, "..") never names an entry.

@@ -30,8 +30,8 @@ Status schedule_request_problem(const ScheduleRequest& request,
                                 const std::vector<std::string>& categories);
 
 // The units' name: "brivantor-scan-quick", "brivantor-clean-logs-temp",
-// "brivantor-scan-path-<hash of the path>". One schedule per job: the same job scheduled again
-// takes the new period.
+// "brivantor-scan-path-<SHA-256 of the path, in hex>". One schedule per job: the same job scheduled
+// again takes the new period.
 std::string schedule_name(const ScheduleRequest& request);
 
 // The command line of the scheduled run, the program first: what a person would type.
@@ -44,6 +44,10 @@ std::string systemd_exec_line(const std::vector<std::string>& words);
 
 std::string schedule_service_unit(const ScheduleRequest& request, const std::string& program);
 std::string schedule_timer_unit(const ScheduleRequest& request);
+
+// Whether a unit's text begins with the comment line both units are written with: only such
+// units are ever replaced or removed; a unit a person wrote under the same name is left alone.
+bool written_by_program(std::string_view unit_text);
 
 // The request a timer unit written by `schedule_timer_unit` was made for.
 std::optional<ScheduleRequest> schedule_from_timer(std::string_view timer_text);

@@ -1,9 +1,9 @@
 #include <algorithm>
 #include <array>
-#include <cstdio>
 
 #include "commands/schedule/schedule.h"
 #include "core/json.h"
+#include "platform/sha256.h"
 
 namespace brivantor {
 namespace {
@@ -30,13 +30,31 @@ bool has_control_character(const std::string& text) {
   return false;
 }
 
-std::uint64_t fnv1a(std::string_view bytes) {
-  std::uint64_t hash = 0xcbf29ce484222325ULL;
-  for (const unsigned char c : bytes) {
-    hash ^= c;
-    hash *= 0x100000001b3ULL;
-  }
-  return hash;
+// The full digest: two folders never share a unit name, so one schedule never replaces another.
+std::string path_digest(const std::string& path) {
+  platform::Sha256 digest;
+  digest.update(path.data(), path.size());
+  return digest.hex_digest();
+}
+
+// Bounds a scheduled run: a run that hangs (after its summary, or on a notification server that
+// never answers) is stopped before the next one is due, so it never blocks the later runs.
+std::string_view run_time_limit(ScheduledWork work) {
+  return work == ScheduledWork::Scan ? "18h" : "1h";
+}
+
+// Specifiers are expanded in most settings: "%" stays literal as "%%".
+std::string literal_specifiers(const std::string& text) {
+  std::string literal;
+  for (const char c : text) literal += c == '%' ? std::string("%%") : std::string(1, c);
+  return literal;
+}
+
+std::string marker_line(const ScheduleRequest& request) {
+  const Json marker{{"work", work_key(request.work)},
+                    {"targets", request.targets},
+                    {"period", schedule_period_key(request.period)}};
+  return std::string(kMarker) + marker.dump() + "\n";
 }
 
 std::string_view calendar(SchedulePeriod period) {
@@ -53,10 +71,7 @@ std::string description(const ScheduleRequest& request) {
       std::string(request.work == ScheduledWork::Scan ? "Brivantor scheduled scan ("
                                                       : "Brivantor scheduled cleaning (") +
       escape_path(what) + ", " + std::string(schedule_period_key(request.period)) + ")";
-  // Specifiers are expanded in descriptions too.
-  std::string literal;
-  for (const char c : text) literal += c == '%' ? std::string("%%") : std::string(1, c);
-  return literal;
+  return literal_specifiers(text);
 }
 
 }  // namespace
@@ -120,9 +135,7 @@ std::string schedule_name(const ScheduleRequest& request) {
   if (request.work == ScheduledWork::Scan) {
     const std::string& target = request.targets.front();
     if (target == "quick" || target == "full") return name + "-" + target;
-    char hash[17];
-    std::snprintf(hash, sizeof hash, "%016llx", static_cast<unsigned long long>(fnv1a(target)));
-    return name + "-path-" + std::string(hash, 8);
+    return name + "-path-" + path_digest(target);
   }
   std::vector<std::string> sorted = request.targets;
   std::sort(sorted.begin(), sorted.end());
@@ -173,24 +186,29 @@ std::string systemd_exec_line(const std::vector<std::string>& words) {
 }
 
 std::string schedule_service_unit(const ScheduleRequest& request, const std::string& program) {
-  std::string unit = "[Unit]\nDescription=" + description(request) +
+  // A program removed with its package leaves the units behind: the run is then skipped quietly
+  // instead of failing every day.
+  std::string unit = marker_line(request) + "[Unit]\nDescription=" + description(request) +
+                     "\nConditionPathExists=" + literal_specifiers(program) +
                      "\n\n[Service]\nType=oneshot\n"
                      "Environment=BRIVANTOR_RUN_BY=schedule\n"
                      "ExecStart=" +
                      systemd_exec_line(schedule_command(request, program)) + "\n";
   // A scan that found something ends with 1: the run did its job (and said so).
   if (request.work == ScheduledWork::Scan) unit += "SuccessExitStatus=1\n";
+  unit += "TimeoutStartSec=" + std::string(run_time_limit(request.work)) + "\n";
   unit += "Nice=10\nIOSchedulingClass=idle\n";
   return unit;
 }
 
 std::string schedule_timer_unit(const ScheduleRequest& request) {
-  Json marker{{"work", work_key(request.work)},
-              {"targets", request.targets},
-              {"period", schedule_period_key(request.period)}};
-  return std::string(kMarker) + marker.dump() + "\n[Unit]\nDescription=" + description(request) +
+  return marker_line(request) + "[Unit]\nDescription=" + description(request) +
          "\n\n[Timer]\nOnCalendar=" + std::string(calendar(request.period)) +
          "\nPersistent=true\nRandomizedDelaySec=10min\n\n[Install]\nWantedBy=timers.target\n";
+}
+
+bool written_by_program(std::string_view unit_text) {
+  return unit_text.substr(0, kMarker.size()) == kMarker;
 }
 
 std::optional<ScheduleRequest> schedule_from_timer(std::string_view timer_text) {

@@ -86,16 +86,53 @@ Status prepare_database_folder(const DatabaseLocations& where) {
 }
 
 Status load_chosen_folder(EngineState& state, const DatabaseLocations& where) {
-  SignatureChoice choice = choose_signature_folder(where);
-  if (choice.origin == SignatureOrigin::User) {
-    if (auto prepared = prepare_database_folder(where); !prepared) return prepared;
-    if (state.ready) return {};
-    choice.set = read_signature_set(where.database_folder);  // as seeded
+  if (state.ready) {
+    // A second initialisation only prepares the user's folder when that is the one in use.
+    if (state.in_use && state.in_use->origin == SignatureOrigin::User) {
+      return prepare_database_folder(where);
+    }
+    return {};
   }
-  if (state.ready) return {};
-  if (auto loaded = load_engine(state, choice.set.folder); !loaded) return loaded;
-  state.in_use = std::move(choice);
-  return {};
+  // What a set's headers claim decides only the order of trying: a set counts once it loads.
+  const SignatureChoice preferred = choose_signature_folder(where);
+  std::vector<RefusedSet> refused;
+  std::vector<Status> failures;  // beside `refused`, with their codes and details
+  const auto try_set = [&](SignatureOrigin origin, SignatureSet set) {
+    Status loaded = load_engine(state, set.folder);
+    if (loaded) {
+      state.in_use = SignatureChoice{origin, std::move(set), refused};
+    } else {
+      refused.push_back({origin, std::move(set), loaded.error()});
+      failures.push_back(loaded);
+    }
+    return loaded;
+  };
+  if (preferred.origin == SignatureOrigin::System) {
+    if (auto loaded = try_set(SignatureOrigin::System, preferred.set)) return loaded;
+  }
+  const Status prepared = prepare_database_folder(where);
+  if (prepared) {
+    if (auto loaded = try_set(SignatureOrigin::User, read_signature_set(where.database_folder))) {
+      return loaded;
+    }
+  } else {
+    refused.push_back(
+        {SignatureOrigin::User, read_signature_set(where.database_folder), prepared.error()});
+    failures.push_back(prepared);
+  }
+  // The packaged set where it lies: less than the others, but more than no engine at all.
+  if (!where.packaged_folder.empty() && where.packaged_folder != where.database_folder &&
+      !folder_is_empty_or_unlistable(where.packaged_folder)) {
+    if (auto loaded =
+            try_set(SignatureOrigin::Packaged, read_signature_set(where.packaged_folder))) {
+      return loaded;
+    }
+  }
+  // The person is told why their own set, or else the first one tried, did not load.
+  for (std::size_t i = 0; i < refused.size(); ++i) {
+    if (refused[i].origin == SignatureOrigin::User) return failures[i];
+  }
+  return failures.front();
 }
 
 Expected<std::uint32_t> initialize_engine(EngineState& state, const DatabaseLocations& where) {

@@ -8,6 +8,7 @@
 #include <variant>
 
 #include "commands/clamav_scanner/scan_record.h"
+#include "platform/checked_folder.h"
 #include "platform/file_version.h"
 #include "platform/folder_listing.h"
 
@@ -15,6 +16,8 @@ namespace brivantor {
 namespace {
 
 constexpr std::uint64_t kMebibyte = 1'048'576;
+// A real set is a handful of files; each is held open while the engine loads.
+constexpr std::size_t kMostSignatureFiles = 256;
 
 std::atomic<std::uint64_t> handed_to_library{0};
 
@@ -118,8 +121,16 @@ Status load_engine(EngineState& state, const std::string& database_folder) {
     free_engine(state);
     return Status::failure(ErrorCode::SignaturesFailed, "Chemin invalide: " + *nul, {*nul});
   }
+  // The engine opens every file of the folder by name, a FIFO too (and would wait on it for
+  // ever): it is given a view holding only the folder's regular files.
+  auto view = platform::CheckedFolderView::open(database_folder, kMostSignatureFiles);
+  if (!view) {
+    free_engine(state);
+    return Status::failure(ErrorCode::SignaturesFailed,
+                           "Échec chargement signatures: " + view.error(), {view.error()});
+  }
   unsigned int count = 0;
-  if (const int code = cl_load(database_folder.c_str(), state.engine, &count, CL_DB_STDOPT);
+  if (const int code = cl_load(view->path().c_str(), state.engine, &count, CL_DB_STDOPT);
       code != CL_SUCCESS) {
     free_engine(state);
     return Status::failure(ErrorCode::SignaturesFailed,
@@ -225,6 +236,41 @@ ClamScanResult scan_one_file(const EngineState& state, const std::string& path,
     verdicts->add_clean(path, file.version(), opened_at);
   }
   return finish();
+}
+
+ClamScanResult scan_content(const EngineState& state, std::string_view content,
+                            const std::string& name, const ScanSettings& settings) {
+  const auto started = std::chrono::steady_clock::now();
+  ClamScanResult result;
+  result.path = escape_path(name);
+  if (!state.usable()) {
+    result.error = "Moteur ClamAV non initialisé";
+    result.error_code = ErrorCode::EngineNotReady;
+  } else if (content.size() > settings.largest_file) {
+    result.error =
+        "Fichier trop volumineux (> " + std::to_string(settings.largest_file / kMebibyte) + " MB)";
+    result.error_code = ErrorCode::TooLarge;
+  } else if (cl_fmap_t* map = cl_fmap_open_memory(content.data(), content.size())) {
+    const char* virus_name = nullptr;
+    unsigned long scanned = 0;
+    cl_scan_options options = library_scan_options(settings);
+    const int code = cl_scanmap_callback(map, name.c_str(), &virus_name, &scanned, state.engine,
+                                         &options, nullptr);
+    cl_fmap_close(map);
+    if (code == CL_VIRUS) {
+      result.is_infected = true;
+      result.virus_name = virus_name != nullptr ? std::string(virus_name) : std::string("Unknown");
+    } else if (code != CL_CLEAN) {
+      result.error = library_code_text(code);
+    }
+  } else {
+    result.error = library_code_text(CL_EMEM);
+  }
+  result.scan_time_ms =
+      static_cast<std::uint64_t>(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                     std::chrono::steady_clock::now() - started)
+                                     .count());
+  return result;
 }
 
 std::uint64_t files_handed_to_library() { return handed_to_library.load(); }

@@ -16,6 +16,7 @@
 #include "commands/allowed/allowed_list.h"
 #include "commands/clamav_scanner/clamav_database.h"
 #include "commands/clamav_scanner/clamav_updater.h"
+#include "commands/clamav_scanner/quarantine_rescan.h"
 #include "commands/clamav_scanner/scan_record.h"
 #include "commands/keep/keep_list.h"
 #include "core/event_names.h"
@@ -267,6 +268,7 @@ Answer get_signature_set(EngineState& state, const DatabaseLocations& where) {
   const SignatureChoice choice = loaded ? *loaded : choose_signature_folder(where);
   Json answer = signature_set_json(choice, seconds_now());
   answer["loaded"] = loaded.has_value();
+  answer["user_folder"] = escape_path(where.database_folder);
   return Answer::ok(std::move(answer));
 }
 
@@ -276,6 +278,7 @@ Answer update_signatures(EngineState& state, const DatabaseLocations& where, Eve
   setup.locations = where;
   setup.show_progress = show_progress;
   setup.load_when_empty = false;
+  setup.update_user_set_always = true;
   setup.on_output = [&window](std::string_view text) {
     emit(window, events::kSignatureUpdateOutput, Json{{"text", utf8_lossy(text)}});
   };
@@ -285,10 +288,16 @@ Answer update_signatures(EngineState& state, const DatabaseLocations& where, Eve
   const char* outcome = report->outcome == UpdateOutcome::Updated       ? "updated"
                         : report->outcome == UpdateOutcome::SystemInUse ? "system"
                                                                         : "not_updated";
+  const auto rescan = report->reloaded ? rescan_after_update(state) : std::nullopt;
   const Answer in_use = get_signature_set(state, where);
-  return Answer::ok(Json{{"outcome", outcome},
-                         {"exit_code", report->exit_code},
-                         {"signatures", in_use.is_ok() ? in_use.value() : Json(nullptr)}});
+  return Answer::ok(
+      Json{{"outcome", outcome},
+           {"exit_code", report->exit_code},
+           {"folder", escape_path(where.database_folder)},
+           {"quarantine", rescan ? Json{{"scanned", rescan->scanned},
+                                        {"no_longer_detected", rescan->no_longer_detected}}
+                                 : Json(nullptr)},
+           {"signatures", in_use.is_ok() ? in_use.value() : Json(nullptr)}});
 }
 
 void start_background_signature_task(Runtime& runtime) {

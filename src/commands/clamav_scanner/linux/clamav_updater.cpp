@@ -7,6 +7,7 @@
 #include <fstream>
 #include <thread>
 
+#include "commands/clamav_scanner/quarantine_rescan.h"
 #include "platform/processes.h"
 
 namespace fs = std::filesystem;
@@ -32,20 +33,37 @@ Status write_configuration(const fs::path& file, const std::string& database_fol
   return {};
 }
 
-// Loads the engine again when the folder it would choose now, or that folder's daily database,
-// is not the one it was loaded from (the system's updater brought a new set, or the user's copy
-// became newer); an engine that is not loaded is loaded.
-Status reload_if_changed(EngineState& state, const DatabaseLocations& where, bool load_when_empty) {
-  auto lock = lock_for_writing(state);
-  if (!lock) return Status::failure(lock.error());
-  if (!state.usable() && !load_when_empty) return {};
+// Whether the sets on disk are as they were when the engine was loaded: the one in use, and the
+// one preferred now when it is a set that was refused then (trying it again would fail again).
+bool sets_unchanged(const SignatureChoice& loaded, const DatabaseLocations& where) {
   const SignatureChoice now = choose_signature_folder(where);
-  if (state.usable() && state.in_use && state.in_use->set.folder == now.set.folder &&
-      same_daily(state.in_use->set, now.set)) {
-    return {};
+  if (now.set.folder == loaded.set.folder) return same_daily(now.set, loaded.set);
+  for (const auto& passed : loaded.refused) {
+    if (passed.set.folder == now.set.folder && same_daily(passed.set, now.set)) {
+      return same_daily(read_signature_set(loaded.set.folder), loaded.set);
+    }
   }
+  return false;
+}
+
+// Loads the engine again when the sets on disk changed since it was loaded (the system's updater
+// brought a new set, or the user's copy became newer); an engine that is not loaded is loaded.
+Expected<bool> reload_if_changed(EngineState& state, const DatabaseLocations& where,
+                                 bool load_when_empty) {
+  auto lock = lock_for_writing(state);
+  if (!lock) return Expected<bool>::failure(lock.error());
+  if (!state.usable() && !load_when_empty) return false;
+  if (state.usable() && state.in_use && sets_unchanged(*state.in_use, where)) return false;
   unload_engine(state);
-  return load_chosen_folder(state, where);
+  if (auto loaded = load_chosen_folder(state, where); !loaded) {
+    return Expected<bool>::failure(loaded.error());
+  }
+  return true;
+}
+
+bool system_set_loaded(EngineState& state) {
+  auto lock = lock_for_reading(state);
+  return lock && state.usable() && state.in_use && state.in_use->origin == SignatureOrigin::System;
 }
 
 }  // namespace
@@ -70,11 +88,10 @@ UpdateSetup default_update_setup() {
 Expected<UpdateReport> run_update_job(EngineState& state, const UpdateSetup& setup) {
   using Report = Expected<UpdateReport>;
   const auto& where = setup.locations;
-  if (choose_signature_folder(where).origin == SignatureOrigin::System) {
-    if (auto reloaded = reload_if_changed(state, where, setup.load_when_empty); !reloaded) {
-      return Report::failure(reloaded.error());
-    }
-    return UpdateReport{UpdateOutcome::SystemInUse, 0};
+  if (!setup.update_user_set_always && system_set_loaded(state)) {
+    const auto reloaded = reload_if_changed(state, where, setup.load_when_empty);
+    if (!reloaded) return Report::failure(reloaded.error());
+    return UpdateReport{UpdateOutcome::SystemInUse, 0, *reloaded};
   }
   if (auto prepared = prepare_database_folder(where); !prepared) {
     return Report::failure(prepared.error());
@@ -108,14 +125,15 @@ Expected<UpdateReport> run_update_job(EngineState& state, const UpdateSetup& set
   if (auto loaded = load_chosen_folder(state, where); !loaded) {
     return Report::failure(loaded.error());
   }
-  return UpdateReport{UpdateOutcome::Updated, 0};
+  return UpdateReport{UpdateOutcome::Updated, 0, true};
 }
 
 void run_background_signature_task(EngineState& state) {
   const UpdateSetup setup = default_update_setup();
   (void)initialize_engine(state, setup.locations);
   for (;;) {
-    (void)run_update_job(state, setup);
+    const auto report = run_update_job(state, setup);
+    if (report && report->reloaded) (void)rescan_after_update(state);
     std::this_thread::sleep_for(kUpdateInterval);
   }
 }

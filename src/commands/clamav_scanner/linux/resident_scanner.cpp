@@ -20,7 +20,8 @@ Status ResidentScanner::reload() {
   if (!lock) return Status::failure(lock.error());
   unload_engine(state_);
   record_.reset();
-  if (auto loaded = load_engine(state_, where_.database_folder); !loaded) return loaded;
+  // Chosen afresh: the set that loads now, which need not be the one loaded before.
+  if (auto loaded = load_chosen_folder(state_, where_); !loaded) return loaded;
   open_record();
   return {};
 }

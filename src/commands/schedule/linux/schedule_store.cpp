@@ -1,9 +1,11 @@
+#include <cerrno>
 #include <cstdlib>
 #include <filesystem>
 
 #include "commands/cleaner/cleaner_rules.h"
 #include "commands/schedule/schedule.h"
 #include "core/json.h"
+#include "platform/files.h"
 #include "platform/processes.h"
 #include "platform/session.h"
 #include "platform/settings_file.h"
@@ -48,6 +50,38 @@ bool valid_schedule_name(const std::string& name) {
   return true;
 }
 
+// Whether the unit file may be replaced or removed: there is none, or the program wrote it.
+bool absent_or_ours(const std::string& folder, const std::string& file) {
+  errno = 0;
+  if (!platform::entry_metadata(folder + "/" + file) && errno == ENOENT) return true;
+  const auto text = platform::read_settings_file(folder + "/" + file, kLargestUnit);
+  return text.state == platform::SettingsFileState::Read && written_by_program(text.content);
+}
+
+// The first of the job's two units that a person wrote by hand, if any.
+std::optional<std::string> foreign_unit(const std::string& folder, const std::string& name) {
+  for (const char* suffix : {".timer", ".service"}) {
+    if (!absent_or_ours(folder, name + suffix)) return name + suffix;
+  }
+  return std::nullopt;
+}
+
+// A unit a person wrote is no schedule of the program's: removing it is refused as for a name
+// the program never scheduled, and replacing it as a file that cannot be written.
+Answer foreign_unit_refusal(const std::string& folder, const std::string& file, bool removing) {
+  const std::string name = file.substr(0, file.rfind('.'));
+  if (removing) {
+    return Answer::fail(ErrorCode::ScheduleUnknown,
+                        "Planification inconnue: " + name + " (" + file +
+                            " n'a pas été écrit par Brivantor : laissé tel quel)",
+                        {name});
+  }
+  const std::string path = escape_path(folder + "/" + file);
+  return Answer::fail(ErrorCode::WriteFailed,
+                      "Erreur écriture " + path + ": unité écrite à la main, laissée telle quelle",
+                      {path, "a unit written by hand (left as it is)"});
+}
+
 std::string activation_hint(const std::string& name) {
   return "systemctl --user daemon-reload && systemctl --user enable --now " + name + ".timer";
 }
@@ -64,6 +98,8 @@ Answer add_schedule(const ScheduleRequest& request) {
     return Answer::fail(ErrorCode::ConfigUnknown,
                         "Impossible de trouver le dossier de configuration");
   const std::string name = schedule_name(request);
+  if (const auto foreign = foreign_unit(*folder, name))
+    return foreign_unit_refusal(*folder, *foreign, false);
   const std::string program = program_file();
   if (auto written = platform::write_user_file(*folder, name + ".service",
                                                schedule_service_unit(request, program), 0644);
@@ -152,6 +188,8 @@ Answer remove_schedule(const std::string& name) {
   if (!fs::exists(*folder + "/" + name + ".timer", ec)) {
     return Answer::fail(ErrorCode::ScheduleUnknown, "Planification inconnue: " + name, {name});
   }
+  if (const auto foreign = foreign_unit(*folder, name))
+    return foreign_unit_refusal(*folder, *foreign, true);
   const auto control = systemctl();
   const bool manager = control && user_manager_runs(*control);
   if (manager) (void)user_systemctl(*control, {"disable", "--now", name + ".timer"});
