@@ -42,13 +42,15 @@ quarantined() {
 import json, sys
 print("\n".join(r["original_path"] for r in json.load(sys.stdin)))'
 }
+# The guard says each move on stderr as it makes it (cheaper to poll than the listing).
+moved() { grep -qF "$1 was moved to the quarantine" "$root/guard.err"; }
 
 start_guard
 
 # A new name of a file written elsewhere: no close-write happens in Downloads.
 printf '%s' "$eicar" >"$root/elsewhere/stash.com"
 ln "$root/elsewhere/stash.com" "$downloads/linked.com"
-wait_for 10 'quarantined | grep -qxF "$downloads/linked.com"' || fail "a hard link was not scanned"
+wait_for 10 'moved "$downloads/linked.com"' || fail "a hard link was not scanned"
 
 # A tar's hard-link entry: its first name lands in a folder below (not watched), the second in
 # Downloads as a link to it.
@@ -58,7 +60,7 @@ ln "$root/pack/stash/invoice.com" "$root/pack/invoice.com"
 tar -C "$root/pack" -cf "$root/pack.tar" stash/invoice.com invoice.com
 tar -tvf "$root/pack.tar" | grep -q '^h' || fail "the archive holds no link entry"
 tar -C "$downloads" -xf "$root/pack.tar"
-wait_for 10 'quarantined | grep -qxF "$downloads/invoice.com"' || fail "a tar's link entry was not scanned"
+wait_for 10 'moved "$downloads/invoice.com"' || fail "a tar's link entry was not scanned"
 
 # A password-protected archive is doubtful, not a threat: told, never moved.
 if command -v zip >/dev/null; then
@@ -86,9 +88,9 @@ grep -qxF "attend que $downloads existe à nouveau" "$root/status.fr" ||
   fail "French status: $(cat "$root/status.fr")"
 mkdir "$downloads"
 printf '%s' "$eicar" >"$downloads/early.com"
-wait_for 10 'quarantined | grep -qxF "$downloads/early.com"' || fail "the folder made again is not watched"
+wait_for 10 'moved "$downloads/early.com"' || fail "the folder made again is not watched"
 printf '%s' "$eicar" >"$downloads/later.com"
-wait_for 10 'quarantined | grep -qxF "$downloads/later.com"' || fail "a file saved later was not scanned"
+wait_for 10 'moved "$downloads/later.com"' || fail "a file saved later was not scanned"
 "$BRIVANTOR" guard --status | grep -qxF "watching: $downloads" || fail "status after return"
 kill -TERM "$guard"
 wait "$guard" || fail "the guard ended with $?"
@@ -102,7 +104,8 @@ start_guard
 "$BRIVANTOR" guard --status >"$root/status" || fail "status: exit $?"
 grep -qxF "watching: $root/disk/downloads" "$root/status" || fail "status of a link: $(cat "$root/status")"
 printf '%s' "$eicar" >"$downloads/through-link.com"
-wait_for 10 'quarantined | grep -qxF "$root/disk/downloads/through-link.com"' ||
+wait_for 10 'moved "$root/disk/downloads/through-link.com"' ||
   fail "nothing quarantined through a linked folder: $(cat "$root/guard.err")"
+quarantined | grep -qxF "$root/disk/downloads/through-link.com" || fail "not in the quarantine listing"
 grep -q "symbolic link in the path refused" "$root/guard.err" && fail "a link in the path was refused"
 echo ok

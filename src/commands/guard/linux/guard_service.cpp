@@ -144,6 +144,8 @@ class Guard {
     }
 
     auto scanned = scanner_.scan(file, path);
+    // Closed before any move: a file held open counts as in use, by this process too.
+    opened = platform::OpenRefusal::Missing;
     if (!scanned) return;
     ClamScanResult result = std::move(*scanned);
     const std::int64_t verdict_at = now_ns();
