@@ -72,7 +72,7 @@ if command -v zip >/dev/null; then
   wait_for 10 'grep -q "Doubtful file: Heuristics.Encrypted" "$root/notified"' ||
     fail "the doubtful archive was not told: $(cat "$root/notified")"
   [ -e "$downloads/report.zip" ] || fail "the encrypted archive was moved"
-  quarantined | grep -q "report.zip" && fail "the encrypted archive was quarantined"
+  quarantined | grep "report.zip" >/dev/null && fail "the encrypted archive was quarantined"
 fi
 
 "$BRIVANTOR" guard --status >"$root/status" || fail "status: exit $?"
@@ -106,6 +106,6 @@ grep -qxF "watching: $root/disk/downloads" "$root/status" || fail "status of a l
 printf '%s' "$eicar" >"$downloads/through-link.com"
 wait_for 10 'moved "$root/disk/downloads/through-link.com"' ||
   fail "nothing quarantined through a linked folder: $(cat "$root/guard.err")"
-quarantined | grep -qxF "$root/disk/downloads/through-link.com" || fail "not in the quarantine listing"
+quarantined | grep -xF "$root/disk/downloads/through-link.com" >/dev/null || fail "not in the quarantine listing"
 grep -q "symbolic link in the path refused" "$root/guard.err" && fail "a link in the path was refused"
 echo ok
