@@ -105,7 +105,7 @@ Finds infected_in(const Json& records) {
                                 ? field(record, "virus_name").get<std::string>()
                                 : "Unknown");
     finds.scanned.push_back(field(record, "scanned").is_object() ? field(record, "scanned")
-                                                                  : Json::object());
+                                                                 : Json::object());
   }
   return finds;
 }

@@ -20,8 +20,8 @@ std::vector<std::string> guard_status_lines(const Json& status) {
   std::vector<std::string> lines;
   lines.push_back(running ? message("guard.running", {field(status, "pid").dump()})
                           : message("guard.not_running"));
-  lines.push_back(message(field(status, "enabled") == true ? "guard.autostart_on"
-                                                           : "guard.autostart_off"));
+  lines.push_back(
+      message(field(status, "enabled") == true ? "guard.autostart_on" : "guard.autostart_off"));
   lines.push_back(message(field(status, "action") == "notify" ? "guard.action_notify"
                                                               : "guard.action_quarantine"));
   // A running guard says what it really watches; without one, the folders it would watch.

@@ -41,19 +41,19 @@ SetAsidePlan plan_set_aside(const Json& records) {
 std::vector<std::string> left_in_place_lines(const std::vector<LeftFind>& left) {
   std::vector<std::string> lines;
   for (const auto& find : left) {
-    lines.push_back(
-        message("scan.left_in_place", {printable(find.path), printable(find.threat)}));
+    lines.push_back(message("scan.left_in_place", {printable(find.path), printable(find.threat)}));
   }
   return lines;
 }
 
 void keep_scheduled_finds(const SetAsidePlan& plan, const Json& moved) {
   ScheduledFinds finds;
-  if (field(moved, "quarantined").is_array()) finds.quarantined = field(moved, "quarantined").size();
+  if (field(moved, "quarantined").is_array())
+    finds.quarantined = field(moved, "quarantined").size();
   if (field(moved, "failed").is_array()) finds.not_moved = field(moved, "failed").size();
   if (field(moved, "error").is_string()) finds.not_moved = plan.certain.paths.size();
-  for (const auto& find : plan.left) finds.left_in_place.push_back(reason_line(find) + " (" +
-                                                                   find.threat + ")");
+  for (const auto& find : plan.left)
+    finds.left_in_place.push_back(reason_line(find) + " (" + find.threat + ")");
   scheduled_finds = std::move(finds);
 }
 

@@ -41,7 +41,6 @@ using ActionHandler = std::function<void(std::uint32_t id, const std::string& ke
 // Starts listening, on a thread of its own, for actions picked on this process's notifications.
 // Fails when there is no session bus (or it does not answer within `limit_ms`); the handler is
 // then never called.
-Status listen_for_notification_actions(ActionHandler handler,
-                                       int limit_ms = kNotificationLimitMs);
+Status listen_for_notification_actions(ActionHandler handler, int limit_ms = kNotificationLimitMs);
 
 }  // namespace brivantor::platform

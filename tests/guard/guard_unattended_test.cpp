@@ -153,8 +153,8 @@ TEST_F(Unattended, EncryptedZipIsDoubtfulAndLeftInPlace) {
   if (std::system("command -v zip >/dev/null 2>&1") != 0) GTEST_SKIP() << "no zip here";
   const fs::path inside = downloads.write("report.txt", "quarterly figures\n");
   const fs::path archive = downloads.path() / "report.zip";
-  const std::string command = "cd '" + downloads.str() +
-                              "' && zip -q -e -P secret report.zip report.txt && rm report.txt";
+  const std::string command =
+      "cd '" + downloads.str() + "' && zip -q -e -P secret report.zip report.txt && rm report.txt";
   ASSERT_EQ(std::system(command.c_str()), 0);
   (void)inside;
 
@@ -164,14 +164,13 @@ TEST_F(Unattended, EncryptedZipIsDoubtfulAndLeftInPlace) {
   EXPECT_TRUE(is_doubtful_detection(*result.virus_name)) << *result.virus_name;
   EXPECT_EQ(to_json(result).value("doubtful", false), true);
 
-  const DetectionHandled handled = handle_detection(archive.string(), *result.virus_name,
-                                                    *result.scanned,
-                                                    GuardAction::QuarantineAndNotify);
+  const DetectionHandled handled = handle_detection(
+      archive.string(), *result.virus_name, *result.scanned, GuardAction::QuarantineAndNotify);
   EXPECT_EQ(handled.outcome, DetectionOutcome::Doubtful);
   EXPECT_TRUE(fs::exists(archive));
   EXPECT_EQ(quarantined(), 0u);
-  const auto notice = detection_notice(Language::English, archive.string(), *result.virus_name,
-                                       handled.outcome);
+  const auto notice =
+      detection_notice(Language::English, archive.string(), *result.virus_name, handled.outcome);
   EXPECT_EQ(notice.summary, "Doubtful file: " + *result.virus_name);
 }
 
@@ -187,14 +186,13 @@ TEST_F(Unattended, FileReplacedBetweenScanAndMoveIsLeftAlone) {
   const fs::path document = downloads.write("document.pdf", "%PDF-1.4 a clean document\n");
   fs::rename(document, file);
 
-  const DetectionHandled handled = handle_detection(file.string(), *result.virus_name,
-                                                    *result.scanned,
-                                                    GuardAction::QuarantineAndNotify);
+  const DetectionHandled handled = handle_detection(
+      file.string(), *result.virus_name, *result.scanned, GuardAction::QuarantineAndNotify);
   EXPECT_EQ(handled.outcome, DetectionOutcome::MovedAway);
   EXPECT_EQ(testing::read_text(file), "%PDF-1.4 a clean document\n");
   EXPECT_EQ(quarantined(), 0u);
-  const auto notice = detection_notice(Language::English, file.string(), *result.virus_name,
-                                       handled.outcome);
+  const auto notice =
+      detection_notice(Language::English, file.string(), *result.virus_name, handled.outcome);
   EXPECT_NE(notice.body.find("was moved before it could be quarantined"), std::string::npos);
 }
 
@@ -219,8 +217,8 @@ TEST_F(Unattended, QuarantineMovesOnlyTheFileScanned) {
          std::ofstream(file) << "something else";
        },
        false},
-      {"grown in place",
-       [](const fs::path& file) { std::ofstream(file, std::ios::app) << "more"; }, false},
+      {"grown in place", [](const fs::path& file) { std::ofstream(file, std::ios::app) << "more"; },
+       false},
       {"swapped for a link",
        [](const fs::path& file) {
          fs::rename(file, file.string() + ".away");
@@ -250,10 +248,14 @@ TEST_F(Unattended, QuarantineMovesOnlyTheFileScanned) {
 TEST(ScanQuarantinePlan, CarriesTheScannedFileAndLeavesDoubtfulFinds) {
   const Json scanned{{"device", 1}, {"inode", 2}, {"size", 3}, {"modified_ns", 4}};
   const Json records = Json::array({
-      Json{{"path", "/d/a.com"}, {"is_infected", true}, {"virus_name", "Win.X"},
+      Json{{"path", "/d/a.com"},
+           {"is_infected", true},
+           {"virus_name", "Win.X"},
            {"scanned", scanned}},
       Json{{"path", "/d/b.zip"}, {"is_infected", true}, {"virus_name", "Heuristics.Encrypted.Zip"}},
-      Json{{"path", "/usr/bin/c"}, {"is_infected", true}, {"virus_name", "Win.Y"},
+      Json{{"path", "/usr/bin/c"},
+           {"is_infected", true},
+           {"virus_name", "Win.Y"},
            {"package", "coreutils"}},
       Json{{"path", "/d/e.txt"}, {"is_infected", false}, {"error", "x"}},
   });
@@ -270,10 +272,11 @@ TEST(ScanQuarantinePlan, CarriesTheScannedFileAndLeavesDoubtfulFinds) {
 
 TEST(ScanReport, PackagedAndDoubtfulFindsAreMarkedBelowTheirLine) {
   cli::ScanTally tally;
-  const auto packaged = cli::record_lines(
-      Json{{"path", "/usr/bin/c"}, {"is_infected", true}, {"virus_name", "Win.Y"},
-           {"package", "coreutils"}},
-      tally);
+  const auto packaged = cli::record_lines(Json{{"path", "/usr/bin/c"},
+                                               {"is_infected", true},
+                                               {"virus_name", "Win.Y"},
+                                               {"package", "coreutils"}},
+                                          tally);
   ASSERT_EQ(packaged.size(), 2u);
   EXPECT_EQ(packaged[0].text, "/usr/bin/c: Win.Y FOUND");
   EXPECT_NE(packaged[1].text.find("coreutils"), std::string::npos);

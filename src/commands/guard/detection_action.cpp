@@ -22,7 +22,8 @@ DetectionHandled handle_detection(const std::string& path, const std::string& th
       quarantine_files({path}, std::vector<std::string>{threat}, {std::optional(scanned)});
   if (!moved.is_ok()) return {DetectionOutcome::QuarantineFailed, moved.error(), {}};
   if (!moved.value()["quarantined"].empty()) {
-    return {DetectionOutcome::Quarantined, {},
+    return {DetectionOutcome::Quarantined,
+            {},
             moved.value()["quarantined"][0].value("id", std::string())};
   }
   const Json& failed = moved.value()["failed"][0];

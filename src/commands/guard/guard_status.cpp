@@ -17,9 +17,9 @@ constexpr std::size_t kLargestStatus = std::size_t{256} * 1024;
 Json watched_json(const std::vector<WatchedFolder>& folders) {
   Json rows = Json::array();
   for (const auto& folder : folders) {
-    rows.push_back(Json{{"folder", escape_path(folder.chosen)},
-                        {"watching", folder.watching ? Json(escape_path(*folder.watching))
-                                                     : Json(nullptr)}});
+    rows.push_back(
+        Json{{"folder", escape_path(folder.chosen)},
+             {"watching", folder.watching ? Json(escape_path(*folder.watching)) : Json(nullptr)}});
   }
   return rows;
 }
@@ -58,7 +58,8 @@ void publish_guard_status(const std::vector<WatchedFolder>& folders) {
   const auto runtime = platform::user_runtime_folder();
   if (!runtime) return;
   const auto written = platform::write_user_file(
-      *runtime, kStatusName, guard_status_text(static_cast<long>(platform::own_process_id()), folders), 0600);
+      *runtime, kStatusName,
+      guard_status_text(static_cast<long>(platform::own_process_id()), folders), 0600);
   if (!written) console::error("⚠ " + std::string(kStatusName) + ": " + written.error());
 }
 

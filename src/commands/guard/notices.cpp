@@ -22,10 +22,11 @@ constexpr Words kLeftInPlace{" est resté à sa place (notification seule).",
                              " was left in place (notify only)."};
 constexpr Words kNotMoved{" n'a pas pu être mis en quarantaine : ",
                           " could not be moved to the quarantine: "};
-constexpr Words kMovedAway{" a été déplacé avant d'avoir pu être mis en quarantaine ; le fichier "
-                           "qui porte ce nom maintenant n'a pas été touché.",
-                           " was moved before it could be quarantined; the file now under that "
-                           "name was left alone."};
+constexpr Words kMovedAway{
+    " a été déplacé avant d'avoir pu être mis en quarantaine ; le fichier "
+    "qui porte ce nom maintenant n'a pas été touché.",
+    " was moved before it could be quarantined; the file now under that "
+    "name was left alone."};
 constexpr Words kDoubtfulFound{"Fichier douteux : ", "Doubtful file: "};
 constexpr Words kDoubtful{"détection heuristique, pas une menace certaine",
                           "a heuristic finding, not a certain threat"};

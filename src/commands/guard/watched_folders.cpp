@@ -23,14 +23,16 @@ std::vector<std::string> WatchedFolders::choose(const std::vector<std::string>& 
   }
   // Two chosen paths may lead to one folder: its watch stays while one of them is kept.
   for (const auto& real : dropped) {
-    const bool still = std::any_of(kept.begin(), kept.end(),
-                                   [&](const WatchedFolder& folder) { return folder.watching == real; });
+    const bool still = std::any_of(kept.begin(), kept.end(), [&](const WatchedFolder& folder) {
+      return folder.watching == real;
+    });
     if (!still) watch_.remove(real);
   }
   std::vector<std::string> armed;
   for (const auto& path : chosen) {
-    const bool known = std::any_of(kept.begin(), kept.end(),
-                                   [&](const WatchedFolder& folder) { return folder.chosen == path; });
+    const bool known = std::any_of(kept.begin(), kept.end(), [&](const WatchedFolder& folder) {
+      return folder.chosen == path;
+    });
     if (known) continue;
     WatchedFolder folder{path, std::nullopt};
     if (arm(folder)) armed.push_back(*folder.watching);

@@ -97,9 +97,8 @@ std::variant<OpenedFile, OpenRefusal> open_regular_entry(const std::string& path
   }
   // The reparse point itself is opened, so one swapped in since the check is seen, not followed.
   windows_side::UniqueHandle file(
-      CreateFileW(wide->c_str(), GENERIC_READ, windows_side::kShareAll,
-                  nullptr, OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN | FILE_FLAG_OPEN_REPARSE_POINT,
-                  nullptr));
+      CreateFileW(wide->c_str(), GENERIC_READ, windows_side::kShareAll, nullptr, OPEN_EXISTING,
+                  FILE_FLAG_SEQUENTIAL_SCAN | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
   if (!file.valid()) {
     return GetLastError() == ERROR_ACCESS_DENIED ? OpenRefusal::Denied : OpenRefusal::Unreadable;
   }

@@ -176,17 +176,17 @@ class Guard {
     if (policy_.record) {
       const bool failed = acted.outcome == DetectionOutcome::QuarantineFailed ||
                           acted.outcome == DetectionOutcome::MovedAway;
-      policy_.record(Json{{"started_by", "guard"},
-                          {"kind", "detection"},
-                          {"path", escape_path(path)},
-                          {"threat", threat},
-                          {"action", detection_history_action(acted.outcome)},
-                          {"quarantine_id", acted.entry_id.empty() ? Json(nullptr)
-                                                                   : Json(acted.entry_id)},
-                          {"error", failed ? Json(acted.outcome == DetectionOutcome::MovedAway
-                                                      ? std::string(kMovedAwayText)
-                                                      : acted.detail)
-                                           : Json(nullptr)}});
+      policy_.record(Json{
+          {"started_by", "guard"},
+          {"kind", "detection"},
+          {"path", escape_path(path)},
+          {"threat", threat},
+          {"action", detection_history_action(acted.outcome)},
+          {"quarantine_id", acted.entry_id.empty() ? Json(nullptr) : Json(acted.entry_id)},
+          {"error",
+           failed ? Json(acted.outcome == DetectionOutcome::MovedAway ? std::string(kMovedAwayText)
+                                                                      : acted.detail)
+                  : Json(nullptr)}});
     }
     notifier_.post(notice, [this, path, entry_id = acted.entry_id](std::uint32_t id) {
       std::lock_guard lock(actions_lock_);
@@ -206,8 +206,8 @@ class Guard {
   }
 
   void undelivered(const platform::Notification& notice, const std::string& reason) {
-    const std::string text = "notice not delivered (" + reason + "): " + notice.summary + " — " +
-                             notice.body;
+    const std::string text =
+        "notice not delivered (" + reason + "): " + notice.summary + " — " + notice.body;
     console::error("⚠ " + text);
     if (policy_.record) {
       policy_.record(Json{{"started_by", "guard"}, {"kind", "notice"}, {"error", text}});
