@@ -59,6 +59,20 @@ constexpr Text kEnglish[] = {
      "Units written but the timer is not enabled ({}). To enable it: {}"},
     {"error.too_large", "File too large (> {} MB)"},
     {"error.unreadable", "Cannot open the folder {}"},
+    {"guard.running", "running (pid {})"},
+    {"guard.not_running", "not running"},
+    {"guard.autostart_on", "started with the session: yes"},
+    {"guard.autostart_off", "started with the session: no"},
+    {"guard.action_quarantine", "on a detection: quarantine and notify"},
+    {"guard.action_notify", "on a detection: notify only"},
+    {"guard.watching", "watching: {}"},
+    {"guard.waiting", "waiting for {} to exist again"},
+    {"guard.chosen", "folder to watch: {}"},
+    {"scan.doubtful", "{}: doubtful: a heuristic finding, not a certain threat"},
+    {"scan.packaged", "{}: belongs to the package {}: likely a false alarm"},
+    {"scan.left_in_place", "{}: {} left in place, not quarantined"},
+    {"quarantine.moved_away",
+     "moved before it could be quarantined; what is under its name now was left alone"},
 };
 
 constexpr Text kFrench[] = {
@@ -116,6 +130,21 @@ constexpr Text kFrench[] = {
      "Unités écrites mais minuterie non activée ({}). Pour l'activer: {}"},
     {"error.too_large", "Fichier trop volumineux (> {} MB)"},
     {"error.unreadable", "Impossible d'ouvrir le dossier {}"},
+    {"guard.running", "en marche (pid {})"},
+    {"guard.not_running", "arrêtée"},
+    {"guard.autostart_on", "démarrée avec la session : oui"},
+    {"guard.autostart_off", "démarrée avec la session : non"},
+    {"guard.action_quarantine", "en cas de détection : quarantaine et notification"},
+    {"guard.action_notify", "en cas de détection : notification seule"},
+    {"guard.watching", "surveille : {}"},
+    {"guard.waiting", "attend que {} existe à nouveau"},
+    {"guard.chosen", "dossier à surveiller : {}"},
+    {"scan.doubtful", "{} : douteux : détection heuristique, pas une menace certaine"},
+    {"scan.packaged", "{} : appartient au paquet {} : probablement une fausse alerte"},
+    {"scan.left_in_place", "{} : {} laissé en place, pas mis en quarantaine"},
+    {"quarantine.moved_away",
+     "déplacé avant d'avoir pu être mis en quarantaine ; ce qui porte son nom maintenant n'a pas "
+     "été touché"},
 };
 
 std::span<const Text> table_of(Language language) {

@@ -108,6 +108,8 @@ Finds infected_in(const Json& records) {
     finds.reasons.push_back(field(record, "virus_name").is_string()
                                 ? field(record, "virus_name").get<std::string>()
                                 : "Unknown");
+    finds.scanned.push_back(field(record, "scanned").is_object() ? field(record, "scanned")
+                                                                 : Json::object());
   }
   return finds;
 }
@@ -123,17 +125,19 @@ std::vector<MoveLine> move_lines(const Json& moved) {
   }
   if (field(moved, "failed").is_array()) {
     for (const Json& failure : field(moved, "failed")) {
-      lines.push_back({text_of(field(failure, "path")) + ": " +
-                           printable(row_failure_text(failure)) + " QUARANTINE FAILED",
-                       true});
+      const std::string why = field(failure, "moved_away") == true
+                                  ? message("quarantine.moved_away")
+                                  : printable(row_failure_text(failure));
+      lines.push_back({text_of(field(failure, "path")) + ": " + why + " QUARANTINE FAILED", true});
     }
   }
   return lines;
 }
 
 Answer quarantine_finds(const CommandSurface& surface, const Finds& finds) {
-  return call_and_wait(surface, "quarantine_files_cmd",
-                       Json{{"paths", finds.paths}, {"reasons", finds.reasons}});
+  Json args{{"paths", finds.paths}, {"reasons", finds.reasons}};
+  if (finds.scanned.size() == finds.paths.size()) args["scanned"] = finds.scanned;
+  return call_and_wait(surface, "quarantine_files_cmd", std::move(args));
 }
 
 int run_quarantine_list(const CommandSurface& surface, const PeopleOutput& out) {

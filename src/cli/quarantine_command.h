@@ -12,10 +12,12 @@
 
 namespace brivantor::cli {
 
-// The infected files among a scan's records, with their detection names.
+// The infected files among a scan's records, with their detection names and what the scan read
+// of each (its "scanned" object, or an empty one), so the move checks it moves that very file.
 struct Finds {
   std::vector<std::string> paths;
   std::vector<std::string> reasons;
+  std::vector<Json> scanned;
 };
 Finds infected_in(const Json& records);
 

@@ -15,6 +15,7 @@
 #include "cli/signatures_command.h"
 #include "cli/surface_call.h"
 #include "cli/text_table.h"
+#include "cli/unattended_scan.h"
 #include "core/cancel.h"
 #include "core/event_names.h"
 #include "platform/files.h"
@@ -134,10 +135,19 @@ class Scan {
     if (!out_.json) write_line(stderr, printable(escape_path(path)) + ": " + reason + " ERROR");
   }
 
-  // Sets the infected files aside and says so per file; a file that could not be moved counts as
-  // an error, since it is still where it was found.
+  // Sets the certain finds aside and says so per file; a file that could not be moved counts as
+  // an error, since it is still where it was found. Doubtful finds and packaged files stay.
   Json quarantine() {
-    const Finds finds = infected_in(records_);
+    const SetAsidePlan plan = plan_set_aside(records_);
+    if (!out_.json) {
+      for (const auto& line : left_in_place_lines(plan.left)) write_line(stdout, line);
+    }
+    const Json moved = move(plan.certain);
+    keep_scheduled_finds(plan, moved);
+    return moved;
+  }
+
+  Json move(const Finds& finds) {
     if (finds.paths.empty()) return Json{{"quarantined", Json::array()}, {"failed", Json::array()}};
     const Answer moved = quarantine_finds(surface_, finds);
     if (!moved.is_ok()) {

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <string_view>
 
+#include "cli/messages.h"
 #include "cli/people_output.h"
 #include "cli/text_table.h"
 
@@ -45,7 +46,15 @@ std::vector<RecordLine> record_lines(const Json& record, ScanTally& tally) {
     const std::string name = field(record, "virus_name").is_string()
                                  ? field(record, "virus_name").get<std::string>()
                                  : "Unknown";
-    return {{path + ": " + printable(name) + " FOUND", false}};
+    std::vector<RecordLine> lines{{path + ": " + printable(name) + " FOUND", false}};
+    // The machine-read line stays as it is; what makes it doubtful follows on a line of its own.
+    if (field(record, "package").is_string()) {
+      lines.push_back(
+          {message("scan.packaged", {path, printable(text_of(field(record, "package")))}), false});
+    } else if (field(record, "doubtful") == true) {
+      lines.push_back({message("scan.doubtful", {path}), false});
+    }
+    return lines;
   }
   // Content the person allowed: said, and never counted as found.
   if (field(record, "allowed").is_boolean() && field(record, "allowed").get<bool>()) {

@@ -2,10 +2,12 @@
 
 #include <cstdlib>
 
+#include "cli/messages.h"
 #include "cli/output.h"
 #include "cli/people_output.h"
 #include "cli/surface_call.h"
 #include "cli/text_table.h"
+#include "cli/unattended_scan.h"
 #include "commands/cleaner/cleaner_rules.h"
 #include "commands/guard/guard.h"
 #include "commands/guard/notices.h"
@@ -13,22 +15,41 @@
 namespace brivantor::cli {
 namespace {
 
+std::vector<std::string> guard_status_lines(const Json& status) {
+  const bool running = field(status, "running") == true;
+  std::vector<std::string> lines;
+  lines.push_back(running ? message("guard.running", {field(status, "pid").dump()})
+                          : message("guard.not_running"));
+  lines.push_back(
+      message(field(status, "enabled") == true ? "guard.autostart_on" : "guard.autostart_off"));
+  lines.push_back(message(field(status, "action") == "notify" ? "guard.action_notify"
+                                                              : "guard.action_quarantine"));
+  // A running guard says what it really watches; without one, the folders it would watch.
+  const Json& watching = field(status, "watching");
+  if (running && watching.is_array()) {
+    for (const Json& row : watching) {
+      const Json& chosen = field(row, "folder");
+      const Json& real = field(row, "watching");
+      if (real.is_string()) {
+        lines.push_back(message("guard.watching", {printable(real.get<std::string>())}));
+      } else if (chosen.is_string()) {
+        lines.push_back(message("guard.waiting", {printable(chosen.get<std::string>())}));
+      }
+    }
+    return lines;
+  }
+  for (const Json& folder : field(status, "folders")) {
+    if (folder.is_string()) {
+      lines.push_back(message("guard.chosen", {printable(folder.get<std::string>())}));
+    }
+  }
+  return lines;
+}
+
 int show_guard_status(const CommandSurface& surface, const PeopleOutput& out) {
   const Answer answer = call_and_wait(surface, "get_guard_settings_cmd");
-  int code = print_answer(answer, out, [](const Json& status) {
-    const bool running = field(status, "running") == true;
-    std::vector<std::string> lines;
-    lines.push_back(running ? "running (pid " + field(status, "pid").dump() + ")" : "not running");
-    lines.push_back(std::string("started with the session: ") +
-                    (field(status, "enabled") == true ? "yes" : "no"));
-    lines.push_back("on a detection: " + std::string(field(status, "action") == "notify"
-                                                         ? "notify only"
-                                                         : "quarantine and notify"));
-    for (const Json& folder : field(status, "folders")) {
-      if (folder.is_string()) lines.push_back("watching: " + printable(folder.get<std::string>()));
-    }
-    print_lines(lines);
-  });
+  int code = print_answer(answer, out,
+                          [](const Json& status) { print_lines(guard_status_lines(status)); });
   if (code != 0) return code;
   return field(answer.value(), "running") == true ? 0 : 3;
 }
@@ -165,8 +186,11 @@ void tell_scheduled_result(std::string_view verb, int exit_code) {
   const char* started_by = std::getenv("BRIVANTOR_RUN_BY");
   if (started_by == nullptr || std::string_view(started_by) != "schedule") return;
   if (verb != "scan" && verb != "clean") return;
-  tell(scheduled_result_notice(
-      notice_language(), verb == "scan" ? ScheduledJob::Scan : ScheduledJob::Clean, exit_code));
+  const ScheduledJob job = verb == "scan" ? ScheduledJob::Scan : ScheduledJob::Clean;
+  // Bounded in time (platform::kNotificationLimitMs): a bus that never answers cannot hold the
+  // scheduled run; without a server the notice goes to stderr, which the journal keeps.
+  tell(scheduled_result_notice(notice_language(), job, exit_code,
+                               job == ScheduledJob::Scan ? kept_scheduled_finds() : std::nullopt));
 }
 
 }  // namespace brivantor::cli

@@ -1,5 +1,7 @@
 #include "commands/command_table.h"
 
+#include <stdexcept>
+
 #include "commands/allowed/allowed_commands.h"
 #include "commands/analyzer/analyzer.h"
 #include "commands/clamav_scanner/clamav_scanner.h"
@@ -21,6 +23,17 @@
 
 namespace brivantor {
 namespace {
+
+// The versions scanned, one per path, as quarantine_files_cmd's "scanned" gives them.
+std::vector<std::optional<platform::FileVersion>> scanned_versions(const Args& args) {
+  std::vector<std::optional<platform::FileVersion>> versions;
+  try {
+    for (const Json& row : args.records("scanned")) versions.push_back(scanned_version_of(row));
+  } catch (const std::out_of_range&) {
+    // Not given: every path is taken as it is.
+  }
+  return versions;
+}
 
 // clean_category_cmd; the older per-category commands are the same row with their category fixed.
 Command cleaning_row(std::string name, std::string_view fixed_category = {}) {
@@ -162,10 +175,13 @@ std::vector<Command> command_table(std::string who) {
               record_signature_folder),
           recorded(
               "quarantine_files_cmd",
-              {{"paths", ArgType::PathList}, {"reasons", ArgType::TextList, false}},
+              {{"paths", ArgType::PathList},
+               {"reasons", ArgType::TextList, false},
+               {"scanned", ArgType::RecordList, false}},
               HistoryKind::Quarantine,
               [](const Args& args, EventSink&) {
-                return quarantine_files(args.texts("paths"), args.optional_texts("reasons"));
+                return quarantine_files(args.texts("paths"), args.optional_texts("reasons"),
+                                        scanned_versions(args));
               },
               record_quarantine_moves),
           {"list_quarantine_cmd", {}, [](const Args&, EventSink&) { return list_quarantine(); }},

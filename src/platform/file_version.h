@@ -47,6 +47,7 @@ class OpenedFile {
 
  private:
   friend std::variant<OpenedFile, OpenRefusal> open_regular_file(const std::string& path);
+  friend std::variant<OpenedFile, OpenRefusal> open_regular_entry(const std::string& path);
   OpenedFile(int descriptor, FileVersion version) : descriptor_(descriptor), version_(version) {}
   int descriptor_ = -1;
   FileVersion version_;
@@ -56,5 +57,9 @@ class OpenedFile {
 // regular file. The kind is checked before opening, so a FIFO or device is never opened.
 // Sequential reading is announced to the system, so it reads ahead while the caller works.
 std::variant<OpenedFile, OpenRefusal> open_regular_file(const std::string& path);
+
+// The same for a file met in a watched folder, where whoever wrote the name is not trusted: the
+// entry itself must be a regular file, and a link there is refused (NotRegular), never followed.
+std::variant<OpenedFile, OpenRefusal> open_regular_entry(const std::string& path);
 
 }  // namespace brivantor::platform

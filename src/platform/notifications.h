@@ -27,15 +27,20 @@ struct Notification {
   std::vector<NotificationAction> actions;
 };
 
+// How long one notice may take, connecting to the bus included.
+inline constexpr int kNotificationLimitMs = 5000;
+
 // Shows `notice`; the value is the server's id for it. Fails with the reason (no session bus, no
-// server, a server that refused) and never blocks longer than a few seconds.
-Expected<std::uint32_t> show_notification(const Notification& notice);
+// server, a server that refused, or no answer within `limit_ms`) and never blocks longer.
+Expected<std::uint32_t> show_notification(const Notification& notice,
+                                          int limit_ms = kNotificationLimitMs);
 
 // Called with a notification's id and the key of the action the person picked.
 using ActionHandler = std::function<void(std::uint32_t id, const std::string& key)>;
 
 // Starts listening, on a thread of its own, for actions picked on this process's notifications.
-// Fails when there is no session bus; the handler is then never called.
-Status listen_for_notification_actions(ActionHandler handler);
+// Fails when there is no session bus (or it does not answer within `limit_ms`); the handler is
+// then never called.
+Status listen_for_notification_actions(ActionHandler handler, int limit_ms = kNotificationLimitMs);
 
 }  // namespace brivantor::platform

@@ -1,7 +1,7 @@
 #pragma once
 
-// Watching folders for files that are finished: written and closed, or moved in. Only the named
-// folders themselves are watched, not the folders below them.
+// Watching folders for files that are finished: written and closed, moved in, or given a new name
+// (a hard link). Only the named folders themselves are watched, not the folders below them.
 
 #include <csignal>
 #include <memory>
@@ -14,13 +14,14 @@ namespace brivantor::platform {
 
 enum class WatchEventKind {
   FileFinished,  // `name` was closed after writing, or moved into `folder`
+  NameAdded,     // `name` appeared: a file being created, or a new name of an existing file
   Overflow,      // the system dropped events: whatever happened in `folder` is unknown
   FolderGone,    // `folder` was removed or moved away; it is no longer watched
 };
 
 struct WatchEvent {
   WatchEventKind kind = WatchEventKind::FileFinished;
-  std::string folder;  // as given to `add`
+  std::string folder;  // the folder watched, as `add` answered it
   std::string name;    // empty for the folder's own events
 };
 
@@ -30,9 +31,11 @@ class FolderWatch {
   static Expected<std::unique_ptr<FolderWatch>> create();
   virtual ~FolderWatch() = default;
 
-  // Watches `folder` (a link given as the folder is resolved once; nothing below is followed).
-  // After an Overflow every folder counts as changed.
-  virtual Status add(const std::string& folder) = 0;
+  // Watches `folder`: resolved once to the folder it really is (no link left in the path), and
+  // that very folder is watched even if a name on the way is swapped meanwhile. Answers the path
+  // watched, which events then carry. After an Overflow every folder counts as changed.
+  virtual Expected<std::string> add(const std::string& folder) = 0;
+  // `folder` as `add` answered it.
   virtual void remove(const std::string& folder) = 0;
 
   // Waits for events without spinning; `timeout_ms` < 0 waits until there are some or `wake` is

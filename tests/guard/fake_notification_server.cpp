@@ -1,6 +1,7 @@
 // A notification server for tests: owns org.freedesktop.Notifications on the session bus and
 // appends each Notify call to the file named by its argument, one JSON line a call. It prints
-// "ready" once it owns the name.
+// "ready" once it owns the name. With --never-reply it takes every call and answers none, as a
+// hung desktop would.
 
 #include <gio/gio.h>
 
@@ -30,11 +31,16 @@ constexpr const char* kInterface = R"(
 </node>)";
 
 std::string record_file;
+bool never_reply = false;
 guint32 last_id = 0;
 
 void on_call(GDBusConnection*, const gchar*, const gchar*, const gchar*, const gchar* method,
              GVariant* parameters, GDBusMethodInvocation* invocation, gpointer) {
   const std::string name = method;
+  if (never_reply) {
+    g_object_ref(invocation);  // held, so the caller waits for a reply that never comes
+    return;
+  }
   if (name == "GetCapabilities") {
     const gchar* capabilities[] = {"actions", "body", nullptr};
     g_dbus_method_invocation_return_value(
@@ -89,8 +95,9 @@ void on_lost(GDBusConnection*, const gchar*, gpointer loop) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 2) return 2;
+  if (argc != 2 && argc != 3) return 2;
   record_file = argv[1];
+  never_reply = argc == 3 && std::string(argv[2]) == "--never-reply";
   GMainLoop* loop = g_main_loop_new(nullptr, FALSE);
   g_bus_own_name(G_BUS_TYPE_SESSION, "org.freedesktop.Notifications", G_BUS_NAME_OWNER_FLAGS_NONE,
                  on_bus, on_name, on_lost, loop, nullptr);

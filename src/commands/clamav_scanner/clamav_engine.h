@@ -16,6 +16,7 @@
 #include "core/error_code.h"
 #include "core/expected.h"
 #include "core/json.h"
+#include "platform/file_version.h"
 
 // The library's engine and option words, defined by <clamav.h> where they are used.
 struct cl_engine;
@@ -51,6 +52,11 @@ struct ClamScanResult {
   std::vector<std::string> error_details{};
   // A detection of content the person allowed: not infected, and written "allowed": true.
   bool allowed = false;
+  // The version of the file the engine read: a later move must find this very file again. Written
+  // "scanned" for infected files.
+  std::optional<platform::FileVersion> scanned{};
+  // The installed package the file belongs to, when one does: written "package".
+  std::optional<std::string> package{};
 };
 
 Json to_json(const ClamScanResult& result);
@@ -110,6 +116,12 @@ ClamScanResult scan_one_file(const EngineState& state, const std::string& path,
 // record; the caller holds the lock for reading. Never fails as a call.
 ClamScanResult scan_content(const EngineState& state, std::string_view content,
                             const std::string& name, const ScanSettings& settings = {});
+
+// Scans a file already open: what the engine reads is `file`'s descriptor, whatever `path` names
+// by now. `path` names the file in the record. The caller holds the lock for reading.
+ClamScanResult scan_opened_file(const EngineState& state, const platform::OpenedFile& file,
+                                const std::string& path, const ScanSettings& settings = {},
+                                ScanRecord* verdicts = nullptr);
 
 // How many files have been handed to the library since the program started.
 std::uint64_t files_handed_to_library();

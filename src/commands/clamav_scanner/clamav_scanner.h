@@ -114,6 +114,8 @@ class ResidentScanner {
   // Scans one file, safe on many threads at once; without an engine the record says so in its
   // error. Nothing when the engine's lock failed.
   std::optional<ClamScanResult> scan(const std::string& path);
+  // Scans the file already open, so that what is acted on later can be checked to be it.
+  std::optional<ClamScanResult> scan(const platform::OpenedFile& file, const std::string& path);
 
   const std::string& database_folder() const { return where_.database_folder; }
   std::uint32_t signatures_loaded() const { return state_.signatures_loaded; }

@@ -33,7 +33,7 @@ HistoryRecord guard_history_record(const Json& event, const std::string& now) {
   record.detections.push_back({text_at(event, "threat"), path});
   if (action == "quarantined") {
     record.actions.push_back({"quarantine", path, "done", ""});
-  } else if (action == "quarantine_failed") {
+  } else if (action == "quarantine_failed" || action == "moved_away") {
     record.actions.push_back({"quarantine", path, "failed", error});
   } else {
     record.actions.push_back({"notify", path, "done", ""});

@@ -4,15 +4,19 @@
 
 namespace brivantor {
 
-void GuardQueue::add_file(const std::string& folder, const std::string& path) {
+void GuardQueue::add_file(const std::string& folder, const std::string& path, bool name_added) {
   std::lock_guard lock(mutex_);
   if (std::find(folders_.begin(), folders_.end(), folder) != folders_.end()) return;
-  if (waiting_.count(path) != 0) return;
+  if (waiting_.count(path) != 0) {
+    if (!name_added) name_added_only_.erase(path);
+    return;
+  }
   if (files_.size() >= most_files_) {
     folders_.push_back(folder);
   } else {
     files_.push_back(path);
     waiting_.insert(path);
+    if (name_added) name_added_only_.insert(path);
   }
   changed_.notify_one();
 }
@@ -36,7 +40,7 @@ std::optional<GuardWork> GuardQueue::take() {
   changed_.wait(lock, [this] { return closed_ || !files_.empty() || !folders_.empty(); });
   // Single files first: a folder looked through later finds them unchanged and skips them.
   if (!files_.empty()) {
-    GuardWork work{files_.front(), false};
+    GuardWork work{files_.front(), false, name_added_only_.erase(files_.front()) != 0};
     files_.pop_front();
     waiting_.erase(work.path);
     ++working_;

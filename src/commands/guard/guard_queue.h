@@ -17,14 +17,16 @@ namespace brivantor {
 struct GuardWork {
   std::string path;  // the file, or the folder when `whole_folder`
   bool whole_folder = false;
+  // Only a new name was seen: a file being created (empty so far) has its close-write to come.
+  bool name_added_only = false;
 };
 
 class GuardQueue {
  public:
   explicit GuardQueue(std::size_t most_files) : most_files_(most_files) {}
 
-  // A file already waiting is not added twice.
-  void add_file(const std::string& folder, const std::string& path);
+  // A file already waiting is not added twice. `name_added` for a new name alone (no write seen).
+  void add_file(const std::string& folder, const std::string& path, bool name_added = false);
   void add_folder(const std::string& folder);
   // A file met while looking through a folder, handed to the other workers; the caller keeps
   // their number small (see `waiting_files`).
@@ -46,6 +48,7 @@ class GuardQueue {
   std::condition_variable changed_;
   std::deque<std::string> files_;
   std::set<std::string> waiting_;
+  std::set<std::string> name_added_only_;
   std::deque<std::string> folders_;
   std::size_t working_ = 0;
   bool closed_ = false;

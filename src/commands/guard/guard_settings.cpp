@@ -3,6 +3,7 @@
 #include "commands/allowed/allowed_list.h"
 #include "commands/guard/guard.h"
 #include "commands/guard/guard_history.h"
+#include "commands/guard/guard_status.h"
 #include "commands/keep/keep_list.h"
 #include "platform/autostart.h"
 #include "platform/folders.h"
@@ -30,6 +31,10 @@ Json settings_json(const GuardSettings& settings) {
   const auto holder = lock ? platform::instance_lock_holder(*lock) : std::nullopt;
   answer["running"] = holder.has_value();
   answer["pid"] = holder ? Json(*holder) : Json(nullptr);
+  // What the running guard itself says it watches: a folder gone since it started, or one that
+  // turned out to be a link, reads as it really is.
+  const auto watched = holder ? read_guard_status(*holder) : std::nullopt;
+  answer["watching"] = watched ? watched_json(*watched) : Json(nullptr);
   return answer;
 }
 

@@ -18,11 +18,34 @@ Json failure_row(const char* key, const std::string& text, const std::string& er
 
 }  // namespace
 
+std::optional<platform::FileVersion> scanned_version_of(const Json& scanned) {
+  if (!scanned.is_object()) return std::nullopt;
+  const auto number = [&scanned](const char* key) -> const Json* {
+    const auto found = scanned.find(key);
+    return found != scanned.end() && found->is_number_integer() ? &*found : nullptr;
+  };
+  const Json* device = number("device");
+  const Json* inode = number("inode");
+  const Json* size = number("size");
+  const Json* modified = number("modified_ns");
+  if (!device || !inode || !size || !modified) return std::nullopt;
+  platform::FileVersion version;
+  version.identity = {device->get<std::uint64_t>(), inode->get<std::uint64_t>()};
+  version.size = size->get<std::uint64_t>();
+  version.modified_ns = modified->get<std::int64_t>();
+  return version;
+}
+
 Answer quarantine_files(const std::vector<std::string>& paths,
-                        const std::optional<std::vector<std::string>>& reasons) {
+                        const std::optional<std::vector<std::string>>& reasons,
+                        const std::vector<std::optional<platform::FileVersion>>& scanned) {
   if (reasons && reasons->size() != paths.size()) {
     return Answer::fail(ErrorCode::InvalidArgument,
                         "reasons doit compter autant d'éléments que paths");
+  }
+  if (!scanned.empty() && scanned.size() != paths.size()) {
+    return Answer::fail(ErrorCode::InvalidArgument,
+                        "scanned doit compter autant d'éléments que paths");
   }
   auto store = QuarantineStore::open_default();
   if (!store) return Answer::fail(store);
@@ -37,14 +60,20 @@ Answer quarantine_files(const std::vector<std::string>& paths,
           failure_row("path", escape_path(paths[i]), std::string(kKeptPathError), ErrorCode::Kept));
       continue;
     }
-    auto moved = quarantine_file(*store, paths[i], reason, in_use);
+    auto moved = quarantine_file(*store, paths[i], reason, in_use, {},
+                                 scanned.empty() ? std::nullopt : scanned[i]);
     if (moved) {
       console::info("✓ Quarantined: " + escape_path(paths[i]));
       quarantined.push_back(listing_json(*moved));
     } else {
       console::error("✗ Erreur lors de la mise en quarantaine de " + escape_path(paths[i]) + ": " +
                      moved.error());
-      failed.push_back(failure_row("path", escape_path(paths[i]), moved.error()));
+      Json row = failure_row("path", escape_path(paths[i]), moved.error(), moved.error_code());
+      // With a scanned version, only the check that the file is still the one scanned answers
+      // NotFound.
+      const bool checked = !scanned.empty() && scanned[i].has_value();
+      if (checked && moved.error_code() == ErrorCode::NotFound) row["moved_away"] = true;
+      failed.push_back(std::move(row));
     }
   }
   return Answer::ok(Json{{"quarantined", std::move(quarantined)}, {"failed", std::move(failed)}});

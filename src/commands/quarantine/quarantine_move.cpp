@@ -24,14 +24,24 @@ struct Source {
 };
 
 Expected<Source> open_source(const QuarantineStore& store, const std::string& path,
-                             const platform::OpenFiles& in_use) {
+                             const platform::OpenFiles& in_use, const ScannedVersion& scanned) {
   std::string name;
   auto parent = platform::open_parent_folder(path, name);
   if (!parent) return Expected<Source>::failure(parent.error());
   auto file = parent->open_file(name);
-  if (!file) return Expected<Source>::failure(file.error());
+  if (!file) {
+    // Nothing (or a link, a folder) where the scanned file was: it went before it could be moved.
+    if (scanned) {
+      return Expected<Source>::failure(ErrorCode::NotFound, std::string(kMovedAwayError),
+                                       {file.error()});
+    }
+    return Expected<Source>::failure(file.error());
+  }
   auto facts = file->facts();
   if (!facts) return Expected<Source>::failure(facts.error());
+  if (scanned && !is_scanned_file(*facts, *scanned)) {
+    return Expected<Source>::failure(ErrorCode::NotFound, std::string(kMovedAwayError));
+  }
   if (in_use.contains(facts->identity)) {
     return Expected<Source>::failure("the file is in use by another process");
   }
@@ -167,12 +177,22 @@ Moved move_by_copy(const QuarantineStore& store, Source& source, QuarantineRecor
 
 }  // namespace
 
+bool is_scanned_file(const platform::FileFacts& now, const platform::FileVersion& scanned) {
+  const std::int64_t modified_ns =
+      now.modified_seconds * 1'000'000'000 + static_cast<std::int64_t>(now.modified_nanoseconds);
+  return now.identity == scanned.identity && now.size == scanned.size &&
+         modified_ns == scanned.modified_ns;
+}
+
 Expected<QuarantineRecord> quarantine_file(const QuarantineStore& store, const std::string& path,
                                            const std::optional<std::string>& reason,
                                            const platform::OpenFiles& in_use,
-                                           const MoveInterruption& stop_after) {
-  auto source = open_source(store, path, in_use);
-  if (!source) return Moved::failure(source.error());
+                                           const MoveInterruption& stop_after,
+                                           const ScannedVersion& scanned) {
+  auto source = open_source(store, path, in_use, scanned);
+  if (!source) {
+    return Moved::failure(source.error_code(), source.error(), source.error_details());
+  }
   QuarantineRecord record = fresh_record(path, source->facts, reason);
   auto written = store.write_record(record);
   if (!written) return Moved::failure(written.error());

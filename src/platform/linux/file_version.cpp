@@ -63,4 +63,25 @@ std::variant<OpenedFile, OpenRefusal> open_regular_file(const std::string& path)
   return OpenedFile(descriptor, version_of(info));
 }
 
+std::variant<OpenedFile, OpenRefusal> open_regular_entry(const std::string& path) {
+  struct stat info {};
+  if (path.find('\0') != std::string::npos || ::lstat(path.c_str(), &info) != 0) {
+    return OpenRefusal::Missing;
+  }
+  if (S_ISDIR(info.st_mode)) return OpenRefusal::Folder;
+  if (!S_ISREG(info.st_mode)) return OpenRefusal::NotRegular;
+  const int descriptor =
+      ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+  if (descriptor < 0) {
+    if (errno == ELOOP) return OpenRefusal::NotRegular;  // swapped for a link since the check
+    return errno == EACCES ? OpenRefusal::Denied : OpenRefusal::Unreadable;
+  }
+  if (::fstat(descriptor, &info) != 0 || !S_ISREG(info.st_mode)) {
+    ::close(descriptor);
+    return OpenRefusal::Unreadable;
+  }
+  ::posix_fadvise(descriptor, 0, 0, POSIX_FADV_SEQUENTIAL);
+  return OpenedFile(descriptor, version_of(info));
+}
+
 }  // namespace brivantor::platform

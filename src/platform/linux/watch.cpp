@@ -1,5 +1,7 @@
 #include "platform/watch.h"
 
+#include <fcntl.h>
+#include <limits.h>
 #include <poll.h>
 #include <sys/eventfd.h>
 #include <sys/inotify.h>
@@ -10,14 +12,43 @@
 #include <cstring>
 #include <map>
 #include <mutex>
+#include <optional>
 
-#include "platform/folder_listing.h"
+#include "platform/linux/path_without_links.h"
 
 namespace brivantor::platform {
 namespace {
 
-constexpr std::uint32_t kFolderEvents = IN_CLOSE_WRITE | IN_MOVED_TO | IN_DELETE_SELF |
-                                        IN_MOVE_SELF | IN_ONLYDIR | IN_DONT_FOLLOW | IN_EXCL_UNLINK;
+// IN_CREATE: a hard link (a tar's link entries, `ln`) or a linked O_TMPFILE brings a finished file
+// under a new name with no close-write in this folder.
+constexpr std::uint32_t kFolderEvents = IN_CLOSE_WRITE | IN_MOVED_TO | IN_CREATE | IN_DELETE_SELF |
+                                        IN_MOVE_SELF | IN_ONLYDIR | IN_EXCL_UNLINK;
+
+// The folder `path` really is, with no link left in its path; nothing when it is not there.
+std::optional<std::string> real_folder(const std::string& path, std::string& error) {
+  char resolved[PATH_MAX];
+  if (path.find('\0') != std::string::npos || ::realpath(path.c_str(), resolved) == nullptr) {
+    error = std::strerror(path.find('\0') != std::string::npos ? EINVAL : errno);
+    return std::nullopt;
+  }
+  return std::string(resolved);
+}
+
+// Opens `real` walking down one name at a time without following a link, so the folder watched
+// is the one that path names now, whatever is swapped in on the way.
+int open_folder_without_links(const std::string& real, std::string& error) {
+  if (real == "/") return ::open("/", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  auto parent = linux_side::ParentFolder::open(real);
+  if (!parent.ok()) {
+    error = parent.stopped_at_link() ? "symbolic link in the path refused"
+                                     : std::strerror(parent.error());
+    return -1;
+  }
+  const int folder = ::openat(parent.handle(), parent.name().c_str(),
+                              O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  if (folder < 0) error = std::strerror(errno);
+  return folder;
+}
 
 class InotifyWatch final : public FolderWatch {
  public:
@@ -27,13 +58,21 @@ class InotifyWatch final : public FolderWatch {
     ::close(wake_);
   }
 
-  Status add(const std::string& folder) override {
+  Expected<std::string> add(const std::string& folder) override {
+    std::string error;
+    const auto real = real_folder(folder, error);
+    if (!real) return Expected<std::string>::failure(error);
+    const int opened = open_folder_without_links(*real, error);
+    if (opened < 0) return Expected<std::string>::failure(error);
+    // The descriptor's own name leads to the folder opened, never to a path read again.
+    const std::string by_handle = "/proc/self/fd/" + std::to_string(opened);
     std::lock_guard lock(mutex_);
-    const std::string resolved = resolved_start_folder(folder);
-    const int id = ::inotify_add_watch(notify_, resolved.c_str(), kFolderEvents);
-    if (id < 0) return Status::failure(std::strerror(errno));
-    folders_[id] = folder;
-    return {};
+    const int id = ::inotify_add_watch(notify_, by_handle.c_str(), kFolderEvents);
+    const int added_errno = errno;
+    ::close(opened);
+    if (id < 0) return Expected<std::string>::failure(std::strerror(added_errno));
+    folders_[id] = *real;
+    return *real;
   }
 
   void remove(const std::string& folder) override {
@@ -87,7 +126,9 @@ class InotifyWatch final : public FolderWatch {
         continue;
       }
       if ((raw->mask & IN_ISDIR) != 0 || raw->len == 0) continue;
-      events.push_back({WatchEventKind::FileFinished, found->second, std::string(raw->name)});
+      const auto kind =
+          (raw->mask & IN_CREATE) != 0 ? WatchEventKind::NameAdded : WatchEventKind::FileFinished;
+      events.push_back({kind, found->second, std::string(raw->name)});
     }
     return events;
   }

@@ -86,4 +86,35 @@ std::variant<OpenedFile, OpenRefusal> open_regular_file(const std::string& path)
   return OpenedFile(descriptor, *version);
 }
 
+std::variant<OpenedFile, OpenRefusal> open_regular_entry(const std::string& path) {
+  const auto wide = windows_side::wide_path_of(path);
+  if (!wide || wide->empty()) return OpenRefusal::Missing;
+  const DWORD attributes = GetFileAttributesW(wide->c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES) return OpenRefusal::Missing;
+  if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) return OpenRefusal::Folder;
+  if ((attributes & (FILE_ATTRIBUTE_DEVICE | FILE_ATTRIBUTE_REPARSE_POINT)) != 0) {
+    return OpenRefusal::NotRegular;
+  }
+  // The reparse point itself is opened, so one swapped in since the check is seen, not followed.
+  windows_side::UniqueHandle file(
+      CreateFileW(wide->c_str(), GENERIC_READ, windows_side::kShareAll, nullptr, OPEN_EXISTING,
+                  FILE_FLAG_SEQUENTIAL_SCAN | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+  if (!file.valid()) {
+    return GetLastError() == ERROR_ACCESS_DENIED ? OpenRefusal::Denied : OpenRefusal::Unreadable;
+  }
+  FILE_ATTRIBUTE_TAG_INFO tag{};
+  if (GetFileType(file.get()) != FILE_TYPE_DISK ||
+      !GetFileInformationByHandleEx(file.get(), FileAttributeTagInfo, &tag, sizeof tag) ||
+      (tag.FileAttributes & (FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DIRECTORY)) != 0) {
+    return OpenRefusal::NotRegular;
+  }
+  const auto version = version_of(file.get());
+  if (!version) return OpenRefusal::Unreadable;
+  const int descriptor =
+      _open_osfhandle(reinterpret_cast<intptr_t>(file.get()), _O_RDONLY | _O_BINARY);
+  if (descriptor < 0) return OpenRefusal::Unreadable;
+  file.release();
+  return OpenedFile(descriptor, *version);
+}
+
 }  // namespace brivantor::platform

@@ -7,6 +7,7 @@
 #include <system_error>
 #include <variant>
 
+#include "commands/clamav_scanner/detection_kind.h"
 #include "commands/clamav_scanner/scan_record.h"
 #include "platform/checked_folder.h"
 #include "platform/file_version.h"
@@ -70,6 +71,16 @@ Json to_json(const ClamScanResult& result) {
   if (result.error) record["error_code"] = error_code_name(result.error_code);
   if (!result.error_details.empty()) record["error_details"] = result.error_details;
   if (result.allowed) record["allowed"] = true;
+  if (result.is_infected && result.virus_name && is_doubtful_detection(*result.virus_name)) {
+    record["doubtful"] = true;
+  }
+  if (result.is_infected && result.scanned) {
+    record["scanned"] = Json{{"device", result.scanned->identity.device},
+                             {"inode", result.scanned->identity.inode},
+                             {"size", result.scanned->size},
+                             {"modified_ns", result.scanned->modified_ns}};
+  }
+  if (result.package) record["package"] = *result.package;
   return record;
 }
 
@@ -154,19 +165,19 @@ void unload_engine(EngineState& state) {
   state.signatures_loaded = 0;
 }
 
-ClamScanResult scan_one_file(const EngineState& state, const std::string& path,
-                             const ScanSettings& settings, ScanRecord* verdicts) {
-  const auto started = std::chrono::steady_clock::now();
-  ClamScanResult result;
-  result.path = escape_path(path);
-  const auto finish = [&]() -> ClamScanResult {
+namespace {
+
+class Timed {
+ public:
+  explicit Timed(const std::string& path) { result.path = escape_path(path); }
+  ClamScanResult finish() {
     result.scan_time_ms =
         static_cast<std::uint64_t>(std::chrono::duration_cast<std::chrono::milliseconds>(
-                                       std::chrono::steady_clock::now() - started)
+                                       std::chrono::steady_clock::now() - started_)
                                        .count());
     return result;
-  };
-  const auto take_code = [&](int code, const char* virus_name) {
+  }
+  void take_code(int code, const char* virus_name) {
     if (code == CL_VIRUS) {
       result.is_infected = true;
       result.virus_name = virus_name != nullptr ? std::string(virus_name) : std::string("Unknown");
@@ -175,12 +186,67 @@ ClamScanResult scan_one_file(const EngineState& state, const std::string& path,
       result.error_code =
           code == CL_EACCES || code == CL_EOPEN ? ErrorCode::Unreadable : ErrorCode::Failed;
     }
-  };
+  }
+  ClamScanResult result;
 
+ private:
+  std::chrono::steady_clock::time_point started_ = std::chrono::steady_clock::now();
+};
+
+ClamScanResult scan_descriptor(Timed& timed, const EngineState& state,
+                               const platform::OpenedFile& file, const std::string& path,
+                               const ScanSettings& settings, ScanRecord* verdicts,
+                               std::int64_t opened_at) {
+  ClamScanResult& result = timed.result;
+  result.scanned = file.version();
+  if (file.version().size > settings.largest_file) {
+    result.error =
+        "Fichier trop volumineux (> " + std::to_string(settings.largest_file / kMebibyte) + " MB)";
+    result.error_code = ErrorCode::TooLarge;
+    result.error_details = {std::to_string(settings.largest_file / kMebibyte)};
+    return timed.finish();
+  }
+  if (verdicts != nullptr && verdicts->known_clean(path, file.version())) return timed.finish();
+
+  // The descriptor is what gets scanned, so the verdict belongs to the version read from it,
+  // whatever the path points at by now.
+  handed_to_library.fetch_add(1, std::memory_order_relaxed);
+  const char* virus_name = nullptr;
+  unsigned long scanned = 0;
+  cl_scan_options options = library_scan_options(settings);
+  const int code = cl_scandesc_callback(file.descriptor(), path.c_str(), &virus_name, &scanned,
+                                        state.engine, &options, nullptr);
+  timed.take_code(code, virus_name);
+  if (code == CL_CLEAN && verdicts != nullptr && file.unchanged()) {
+    verdicts->add_clean(path, file.version(), opened_at);
+  }
+  return timed.finish();
+}
+
+}  // namespace
+
+ClamScanResult scan_opened_file(const EngineState& state, const platform::OpenedFile& file,
+                                const std::string& path, const ScanSettings& settings,
+                                ScanRecord* verdicts) {
+  Timed timed(path);
+  if (!state.usable()) {
+    timed.result.error = "Moteur ClamAV non initialisé";
+    timed.result.error_code = ErrorCode::EngineNotReady;
+    return timed.finish();
+  }
+  // Opened before this call: only a verdict on a file settled since before then is recorded.
+  const std::int64_t opened_at = wall_clock_ns() - kSettledNanoseconds;
+  return scan_descriptor(timed, state, file, path, settings, verdicts, opened_at);
+}
+
+ClamScanResult scan_one_file(const EngineState& state, const std::string& path,
+                             const ScanSettings& settings, ScanRecord* verdicts) {
+  Timed timed(path);
+  ClamScanResult& result = timed.result;
   if (!state.usable()) {
     result.error = "Moteur ClamAV non initialisé";
     result.error_code = ErrorCode::EngineNotReady;
-    return finish();
+    return timed.finish();
   }
   const std::int64_t opened_at = wall_clock_ns();
   auto opened = platform::open_regular_file(path);
@@ -195,8 +261,8 @@ ClamScanResult scan_one_file(const EngineState& state, const std::string& path,
         const char* virus_name = nullptr;
         unsigned long scanned = 0;
         cl_scan_options options = library_scan_options(settings);
-        take_code(cl_scanfile(path.c_str(), &virus_name, &scanned, state.engine, &options),
-                  virus_name);
+        timed.take_code(cl_scanfile(path.c_str(), &virus_name, &scanned, state.engine, &options),
+                        virus_name);
         break;
       }
       // Opening a FIFO would block until some other process writes to it, and a device may
@@ -211,31 +277,10 @@ ClamScanResult scan_one_file(const EngineState& state, const std::string& path,
         result.error_code = ErrorCode::Unreadable;
         break;
     }
-    return finish();
+    return timed.finish();
   }
-  const auto& file = std::get<platform::OpenedFile>(opened);
-  if (file.version().size > settings.largest_file) {
-    result.error =
-        "Fichier trop volumineux (> " + std::to_string(settings.largest_file / kMebibyte) + " MB)";
-    result.error_code = ErrorCode::TooLarge;
-    result.error_details = {std::to_string(settings.largest_file / kMebibyte)};
-    return finish();
-  }
-  if (verdicts != nullptr && verdicts->known_clean(path, file.version())) return finish();
-
-  // The descriptor opened above is what gets scanned, so the verdict belongs to the version
-  // read from it, whatever the path points at by now.
-  handed_to_library.fetch_add(1, std::memory_order_relaxed);
-  const char* virus_name = nullptr;
-  unsigned long scanned = 0;
-  cl_scan_options options = library_scan_options(settings);
-  const int code = cl_scandesc_callback(file.descriptor(), path.c_str(), &virus_name, &scanned,
-                                        state.engine, &options, nullptr);
-  take_code(code, virus_name);
-  if (code == CL_CLEAN && verdicts != nullptr && file.unchanged()) {
-    verdicts->add_clean(path, file.version(), opened_at);
-  }
-  return finish();
+  return scan_descriptor(timed, state, std::get<platform::OpenedFile>(opened), path, settings,
+                         verdicts, opened_at);
 }
 
 ClamScanResult scan_content(const EngineState& state, std::string_view content,

@@ -16,6 +16,7 @@
 #include "commands/allowed/allowed_list.h"
 #include "commands/clamav_scanner/clamav_database.h"
 #include "commands/clamav_scanner/clamav_updater.h"
+#include "commands/clamav_scanner/detection_kind.h"
 #include "commands/clamav_scanner/quarantine_rescan.h"
 #include "commands/clamav_scanner/scan_record.h"
 #include "commands/keep/keep_list.h"
@@ -186,6 +187,7 @@ FolderScan scan_selected_files(EngineState& state, CancelSource& cancel,
             [](const auto& a, const auto& b) { return a.first < b.first; });
   scan.kept.reserve(kept.size());
   for (auto& [index, record] : kept) scan.kept.push_back(std::move(record));
+  mark_owning_packages(scan.kept);
   return scan;
 }
 
@@ -229,9 +231,10 @@ Answer clamav_scan_file(EngineState& state, const std::string& path) {
     left_alone.error_code = ErrorCode::Kept;
     return Answer::ok(to_json(left_alone));
   }
-  ClamScanResult result = scan_one_file(state, path);
-  mark_allowed(read_allowed_list(), path, result);
-  return Answer::ok(to_json(result));
+  std::vector<ClamScanResult> result{scan_one_file(state, path)};
+  mark_allowed(read_allowed_list(), path, result.front());
+  mark_owning_packages(result);
+  return Answer::ok(to_json(result.front()));
 }
 
 Answer clamav_scan_directory(EngineState& state, CancelSource& cancel,

@@ -39,6 +39,13 @@ std::optional<ClamScanResult> ResidentScanner::scan(const std::string& path) {
   return scan_one_file(state_, path, {}, record_.get());
 }
 
+std::optional<ClamScanResult> ResidentScanner::scan(const platform::OpenedFile& file,
+                                                    const std::string& path) {
+  auto lock = lock_for_reading(state_);
+  if (!lock) return std::nullopt;
+  return scan_opened_file(state_, file, path, {}, record_.get());
+}
+
 void ResidentScanner::open_record() {
   record_file_ = default_scan_record_file();
   record_.reset();

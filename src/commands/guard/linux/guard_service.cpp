@@ -11,9 +11,13 @@
 
 #include "commands/clamav_scanner/clamav_scanner.h"
 #include "commands/disk_map/disk_map.h"
+#include "commands/guard/detection_action.h"
 #include "commands/guard/guard.h"
 #include "commands/guard/guard_queue.h"
+#include "commands/guard/guard_status.h"
 #include "commands/guard/notices.h"
+#include "commands/guard/notifier.h"
+#include "commands/guard/watched_folders.h"
 #include "commands/quarantine/quarantine.h"
 #include "core/console.h"
 #include "core/json_out.h"
@@ -36,10 +40,15 @@ constexpr std::size_t kMostWaitingFiles = 4096;
 constexpr std::size_t kMostRemembered = 200'000;
 // While a folder is looked through, this many of its files wait for the other workers.
 constexpr std::size_t kHandedOnWhileLooking = 64;
+constexpr std::string_view kMovedAwayText = "moved before it could be quarantined";
 // Scanning threads: the engine serves many at once; a guard keeps to a few.
 constexpr unsigned kMostWorkers = 4;
 // The updater writes several files: the engine is reloaded once they have been quiet this long.
 constexpr int kSignaturesSettleMs = 2000;
+// How often a chosen folder that is gone is looked for again.
+constexpr int kMissingFolderRetryMs = 1000;
+// Notices waiting for the bus; past this many, more are kept in the history and the log only.
+constexpr std::size_t kMostWaitingNotices = 64;
 
 std::int64_t now_ns() {
   return std::chrono::duration_cast<std::chrono::nanoseconds>(
@@ -53,13 +62,19 @@ class Guard {
       : options_(options),
         policy_(policy),
         settings_(std::move(settings)),
-        language_(notice_language()) {}
+        language_(notice_language()),
+        notifier_(
+            kMostWaitingNotices,
+            [this](const platform::Notification& notice) { return show(notice); },
+            [this](const platform::Notification& notice, const std::string& reason) {
+              undelivered(notice, reason);
+            }) {}
 
   Status start_engine() { return scanner_.start(); }
 
   void reload_engine() {
     if (auto loaded = scanner_.reload(); !loaded) {
-      tell(guard_stopped_notice(language_, loaded.error()));
+      notifier_.post(guard_stopped_notice(language_, loaded.error()));
       return;
     }
     {
@@ -82,7 +97,7 @@ class Guard {
       if (job->whole_folder) {
         look_through(job->path, queue);
       } else {
-        scan(job->path);
+        scan(job->path, job->name_added_only);
       }
       queue.done();
     }
@@ -111,23 +126,26 @@ class Guard {
         });
   }
 
-  void scan(const std::string& path) {
+  void scan(const std::string& path, bool name_added_only = false) {
     if (policy_.is_kept && policy_.is_kept(path)) return;
-    // The entry itself must be a regular file: a link met here is never followed.
-    const auto entry = platform::entry_metadata(path);
-    if (!entry || entry->kind != platform::EntryKind::File) return;
-    auto opened = platform::open_regular_file(path);
+    // The entry itself must be a regular file: a link met here is never followed. What the
+    // engine reads, and what a move later checks it finds again, is this open file.
+    auto opened = platform::open_regular_entry(path);
     if (!std::holds_alternative<platform::OpenedFile>(opened)) return;
-    const platform::FileVersion version = std::get<platform::OpenedFile>(opened).version();
-    if (!(version.identity == entry->identity)) return;
+    const auto& file = std::get<platform::OpenedFile>(opened);
+    const platform::FileVersion version = file.version();
+    // A file just created is still empty: its close-write is what to wait for. A new name of an
+    // existing file (a hard link) has its content already.
+    if (name_added_only && version.size == 0) return;
     {
       std::lock_guard lock(remembered_lock_);
       const auto found = remembered_.find(path);
       if (found != remembered_.end() && found->second == version) return;
     }
-    opened = platform::OpenRefusal::Missing;  // closed: the engine opens it itself
 
-    auto scanned = scanner_.scan(path);
+    auto scanned = scanner_.scan(file, path);
+    // Closed before any move: a file held open counts as in use, by this process too.
+    opened = platform::OpenRefusal::Missing;
     if (!scanned) return;
     ClamScanResult result = std::move(*scanned);
     const std::int64_t verdict_at = now_ns();
@@ -140,48 +158,59 @@ class Guard {
       if (remembered_.size() >= kMostRemembered) remembered_.clear();
       remembered_[path] = version;
     }
-    if (result.is_infected) act_on(path, result.virus_name.value_or("?"));
+    if (result.is_infected) act_on(path, result.virus_name.value_or("?"), version);
     if (options_.verbose) report(path, result, verdict_at);
   }
 
-  void act_on(const std::string& path, const std::string& threat) {
+  void act_on(const std::string& path, const std::string& threat,
+              const platform::FileVersion& version) {
     GuardAction action;
     {
       std::lock_guard lock(settings_lock_);
       action = settings_.action;
     }
-    DetectionOutcome outcome = DetectionOutcome::LeftInPlace;
-    std::string failure;
-    std::string entry_id;
-    if (action == GuardAction::QuarantineAndNotify) {
-      const Answer moved = quarantine_files({path}, std::vector<std::string>{threat});
-      if (moved.is_ok() && !moved.value()["quarantined"].empty()) {
-        outcome = DetectionOutcome::Quarantined;
-        entry_id = moved.value()["quarantined"][0].value("id", std::string());
-      } else {
-        outcome = DetectionOutcome::QuarantineFailed;
-        failure = moved.is_ok() ? moved.value()["failed"][0].value("error", std::string("?"))
-                                : moved.error();
-      }
-    }
-    console::error(escape_path(path) + ": " + threat + " FOUND");
-    const auto shown =
-        tell(detection_notice(language_, escape_path(path), threat, outcome, failure));
-    if (shown) {
-      std::lock_guard lock(actions_lock_);
-      actions_[*shown] = {path, entry_id};
-    }
+    const DetectionHandled acted = handle_detection(path, threat, version, action);
+    const platform::Notification notice =
+        detection_notice(language_, escape_path(path), threat, acted.outcome, acted.detail);
+    console::error(escape_path(path) + ": " + threat + " FOUND — " + notice.body);
     if (policy_.record) {
-      policy_.record(
-          Json{{"started_by", "guard"},
-               {"kind", "detection"},
-               {"path", escape_path(path)},
-               {"threat", threat},
-               {"action", outcome == DetectionOutcome::Quarantined   ? "quarantined"
-                          : outcome == DetectionOutcome::LeftInPlace ? "notified"
-                                                                     : "quarantine_failed"},
-               {"quarantine_id", entry_id.empty() ? Json(nullptr) : Json(entry_id)},
-               {"error", failure.empty() ? Json(nullptr) : Json(failure)}});
+      const bool failed = acted.outcome == DetectionOutcome::QuarantineFailed ||
+                          acted.outcome == DetectionOutcome::MovedAway;
+      policy_.record(Json{
+          {"started_by", "guard"},
+          {"kind", "detection"},
+          {"path", escape_path(path)},
+          {"threat", threat},
+          {"action", detection_history_action(acted.outcome)},
+          {"quarantine_id", acted.entry_id.empty() ? Json(nullptr) : Json(acted.entry_id)},
+          {"error",
+           failed ? Json(acted.outcome == DetectionOutcome::MovedAway ? std::string(kMovedAwayText)
+                                                                      : acted.detail)
+                  : Json(nullptr)}});
+    }
+    notifier_.post(notice, [this, path, entry_id = acted.entry_id](std::uint32_t id) {
+      std::lock_guard lock(actions_lock_);
+      actions_[id] = {path, entry_id};
+    });
+  }
+
+  // Runs on the notifier's thread; every bus call there is bounded in time.
+  Expected<std::uint32_t> show(const platform::Notification& notice) {
+    auto shown = platform::show_notification(notice);
+    // Actions are listened for once a notice went out: the bus answers then.
+    if (shown && !listening_) {
+      listening_ = static_cast<bool>(platform::listen_for_notification_actions(
+          [this](std::uint32_t id, const std::string& key) { on_action(id, key); }));
+    }
+    return shown;
+  }
+
+  void undelivered(const platform::Notification& notice, const std::string& reason) {
+    const std::string text =
+        "notice not delivered (" + reason + "): " + notice.summary + " — " + notice.body;
+    console::error("⚠ " + text);
+    if (policy_.record) {
+      policy_.record(Json{{"started_by", "guard"}, {"kind", "notice"}, {"error", text}});
     }
   }
 
@@ -224,11 +253,14 @@ class Guard {
   GuardSettings settings_;
   Language language_;
   ResidentScanner scanner_;
+  bool listening_ = false;  // touched on the notifier's thread only
   std::mutex remembered_lock_;
   std::unordered_map<std::string, platform::FileVersion> remembered_;
   std::mutex output_lock_;
   std::mutex actions_lock_;
   std::map<std::uint32_t, std::pair<std::string, std::string>> actions_;
+  // Last: it goes first, while what its thread calls still exists.
+  Notifier notifier_;
 };
 
 std::string joined(const std::string& folder, const std::string& name) {
@@ -263,65 +295,86 @@ int run_guard(const GuardOptions& options, const GuardPolicy& policy) {
   Guard guard(options, policy, settings);
   if (auto started = guard.start_engine(); !started) return stop_on(started.error());
 
-  std::vector<std::string> folders = guard_folders(settings);
-  for (const auto& folder : folders) {
-    if (auto added = watch.add(folder); !added) {
-      console::error("⚠ " + escape_path(folder) + ": " + added.error());
+  WatchedFolders folders(watch);
+  const std::vector<std::string> first_armed = folders.choose(guard_folders(settings));
+  for (const auto& folder : folders.state()) {
+    if (!folder.watching) {
+      console::error("⚠ " + escape_path(folder.chosen) + ": not there; waiting for it to exist");
     }
   }
-  const std::string signatures = guard.database_folder();
-  (void)watch.add(signatures);
+  publish_guard_status(folders.state());
+  const auto signatures = watch.add(guard.database_folder());
   const auto settings_folder = guard_settings_folder();
-  if (settings_folder) (void)watch.add(*settings_folder);
-  (void)platform::listen_for_notification_actions(
-      [&guard](std::uint32_t id, const std::string& key) { guard.on_action(id, key); });
+  const auto settings_watched =
+      settings_folder ? watch.add(*settings_folder) : Expected<std::string>::failure("");
+  const auto is = [](const Expected<std::string>& watched, const std::string& folder) {
+    return watched && *watched == folder;
+  };
 
   GuardQueue queue(kMostWaitingFiles);
   const unsigned workers = std::clamp(std::thread::hardware_concurrency(), 1u, kMostWorkers);
   std::vector<std::thread> pool;
   for (unsigned i = 0; i < workers; ++i) pool.emplace_back([&] { guard.work(queue); });
-  console::info("✓ Guard watching " + std::to_string(folders.size()) + " folder(s)");
+  console::info("✓ Guard watching " + std::to_string(first_armed.size()) + " folder(s)");
   if (options.verbose) {
     Json watched = Json::array();
-    for (const auto& folder : folders) watched.push_back(escape_path(folder));
-    const std::string line = Json{{"watching", watched}}.dump() + "\n";
-    std::fwrite(line.data(), 1, line.size(), stdout);
+    Json waiting = Json::array();
+    for (const auto& folder : folders.state()) {
+      if (folder.watching) {
+        watched.push_back(escape_path(*folder.watching));
+      } else {
+        waiting.push_back(escape_path(folder.chosen));
+      }
+    }
+    Json line{{"watching", watched}};
+    if (!waiting.empty()) line["waiting"] = waiting;
+    const std::string text = line.dump() + "\n";
+    std::fwrite(text.data(), 1, text.size(), stdout);
     std::fflush(stdout);
   }
 
   bool reload_due = false;
   while (stop == 0) {
-    const auto events = watch.wait(reload_due ? kSignaturesSettleMs : -1);
+    const int timeout = reload_due              ? kSignaturesSettleMs
+                        : folders.any_waiting() ? kMissingFolderRetryMs
+                                                : -1;
+    const auto events = watch.wait(timeout);
     if (stop != 0) break;
     if (events.empty() && reload_due) {
       reload_due = false;
       guard.reload_engine();
-      continue;
     }
     bool settings_changed = false;
+    bool watched_changed = false;
     for (const auto& event : events) {
-      if (event.folder == signatures) {
+      if (is(signatures, event.folder)) {
         if (event.kind != platform::WatchEventKind::FileFinished ||
             is_signature_file_name(event.name)) {
           reload_due = true;
         }
         continue;
       }
-      if (settings_folder && event.folder == *settings_folder) {
+      if (is(settings_watched, event.folder)) {
         settings_changed = settings_changed || event.name == "guard.json";
         continue;
       }
+      if (!folders.is_watched(event.folder)) continue;
       switch (event.kind) {
         case platform::WatchEventKind::FileFinished:
+        case platform::WatchEventKind::NameAdded:
           if (!is_partial_download(event.name)) {
-            queue.add_file(event.folder, joined(event.folder, event.name));
+            queue.add_file(event.folder, joined(event.folder, event.name),
+                           event.kind == platform::WatchEventKind::NameAdded);
           }
           break;
         case platform::WatchEventKind::Overflow:
           queue.add_folder(event.folder);
           break;
         case platform::WatchEventKind::FolderGone:
-          console::error("⚠ " + escape_path(event.folder) + " is gone; no longer watched");
+          console::error("⚠ " + escape_path(event.folder) +
+                         " is gone; waiting for it to exist again");
+          folders.lost(event.folder);
+          watched_changed = true;
           break;
       }
     }
@@ -329,17 +382,18 @@ int run_guard(const GuardOptions& options, const GuardPolicy& policy) {
       const GuardSettings fresh = load_guard_settings();
       if (!fresh.enabled) break;
       guard.set_action(fresh.action);
-      const auto chosen = guard_folders(fresh);
-      for (const auto& folder : folders) {
-        if (std::find(chosen.begin(), chosen.end(), folder) == chosen.end()) watch.remove(folder);
-      }
-      for (const auto& folder : chosen) {
-        if (std::find(folders.begin(), folders.end(), folder) == folders.end()) {
-          (void)watch.add(folder);
-        }
-      }
-      folders = chosen;
+      for (const auto& armed : folders.choose(guard_folders(fresh))) queue.add_folder(armed);
+      watched_changed = true;
     }
+    // Files may have arrived while a folder was away: each one watched anew is looked through.
+    if (folders.any_waiting()) {
+      for (const auto& armed : folders.retry()) {
+        console::info("✓ Watching " + escape_path(armed) + " again");
+        queue.add_folder(armed);
+        watched_changed = true;
+      }
+    }
+    if (watched_changed) publish_guard_status(folders.state());
   }
   queue.close();
   for (auto& worker : pool) worker.join();
