@@ -52,6 +52,15 @@ constexpr Text kEnglish[] = {
      "Units written but the timer is not enabled ({}). To enable it: {}"},
     {"error.too_large", "File too large (> {} MB)"},
     {"error.unreadable", "Cannot open the folder {}"},
+    {"keep.damaged_refused",
+     "The keep list {} is damaged: repair it, or start an empty list with: brivantor keep reset"},
+    {"keep.reset_damaged",
+     "The damaged keep list was saved aside as {}; the keep list is now empty."},
+    {"keep.reset_previous", "The keep list was saved aside as {}; the keep list is now empty."},
+    {"keep.reset_empty", "The keep list is now empty."},
+    {"scan.keep_list_damaged", "the keep list is damaged: nothing was scanned"},
+    {"guard.keep_list_damaged",
+     "scanning nothing: the keep list is damaged (repair it, or run: brivantor keep reset)"},
 };
 
 constexpr Text kFrench[] = {
@@ -98,6 +107,20 @@ constexpr Text kFrench[] = {
      "Unités écrites mais minuterie non activée ({}). Pour l'activer: {}"},
     {"error.too_large", "Fichier trop volumineux (> {} MB)"},
     {"error.unreadable", "Impossible d'ouvrir le dossier {}"},
+    {"keep.damaged_refused",
+     "La liste « Toujours conserver » {} est endommagée : réparez-la, ou repartez d'une liste vide "
+     "avec : brivantor keep reset"},
+    {"keep.reset_damaged",
+     "La liste « Toujours conserver » endommagée a été mise de côté sous {} ; la liste est "
+     "maintenant vide."},
+    {"keep.reset_previous",
+     "La liste « Toujours conserver » a été mise de côté sous {} ; la liste est maintenant vide."},
+    {"keep.reset_empty", "La liste « Toujours conserver » est maintenant vide."},
+    {"scan.keep_list_damaged",
+     "la liste « Toujours conserver » est endommagée : rien n'a été analysé"},
+    {"guard.keep_list_damaged",
+     "n'analyse rien : la liste « Toujours conserver » est endommagée (réparez-la, ou lancez : "
+     "brivantor keep reset)"},
 };
 
 std::span<const Text> table_of(Language language) {

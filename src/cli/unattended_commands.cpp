@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 
+#include "cli/messages.h"
 #include "cli/output.h"
 #include "cli/people_output.h"
 #include "cli/surface_call.h"
@@ -27,6 +28,8 @@ int show_guard_status(const CommandSurface& surface, const PeopleOutput& out) {
     for (const Json& folder : field(status, "folders")) {
       if (folder.is_string()) lines.push_back("watching: " + printable(folder.get<std::string>()));
     }
+    if (field(status, "keep_list_damaged") == true)
+      lines.push_back(message("guard.keep_list_damaged"));
     print_lines(lines);
   });
   if (code != 0) return code;

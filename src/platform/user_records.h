@@ -42,6 +42,9 @@ UserFile read_user_file(const std::string& path, std::uint64_t largest);
 // someone else, or a short write.
 Status append_user_file(const std::string& path, std::string_view bytes, std::uint64_t rotate_past);
 
+// Gives the file at `from` the name `to` (in the same folder), never replacing what is there.
+Status move_user_file(const std::string& from, const std::string& to);
+
 // Removes the file when it is there and is no folder; success when there was nothing.
 Status remove_user_file(const std::string& path);
 

@@ -30,6 +30,7 @@ Json settings_json(const GuardSettings& settings) {
   const auto holder = lock ? platform::instance_lock_holder(*lock) : std::nullopt;
   answer["running"] = holder.has_value();
   answer["pid"] = holder ? Json(*holder) : Json(nullptr);
+  answer["keep_list_damaged"] = keep_list_damaged();
   return answer;
 }
 

@@ -175,6 +175,14 @@ Status append_user_file(const std::string& path, std::string_view bytes,
   return {};
 }
 
+Status move_user_file(const std::string& from, const std::string& to) {
+  if (from.find('\0') != std::string::npos || to.find('\0') != std::string::npos)
+    return Status::failure("invalid path");
+  if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) != 0)
+    return Status::failure(system_words());
+  return {};
+}
+
 Status remove_user_file(const std::string& path) {
   if (path.find('\0') != std::string::npos) return Status::failure("invalid path");
   if (::unlink(path.c_str()) == 0 || errno == ENOENT) return {};

@@ -135,6 +135,15 @@ Status append_user_file(const std::string& path, std::string_view bytes,
   return {};
 }
 
+Status move_user_file(const std::string& from, const std::string& to) {
+  const auto wide_from = wide_of(from);
+  const auto wide_to = wide_of(to);
+  if (!wide_from || !wide_to || wide_from->empty() || wide_to->empty())
+    return Status::failure("invalid path");
+  if (!MoveFileExW(wide_from->c_str(), wide_to->c_str(), 0)) return Status::failure(system_words());
+  return {};
+}
+
 Status remove_user_file(const std::string& path) {
   const auto wide = wide_of(path);
   if (!wide || wide->empty()) return Status::failure("invalid path");
