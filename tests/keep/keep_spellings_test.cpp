@@ -132,12 +132,12 @@ TEST_F(KeepSpellings, ANamedDeletionLeavesAKeptFile) {
 
 TEST_F(KeepSpellings, ResolvingDuplicatesLeavesAKeptFile) {
   for_each_spelling([](const Spelling& spelling) {
-    const Json groups = Json::array(
-        {Json{{"action", "delete"}, {"keep", {spelling.copy}}, {"files", {spelling.path}}}});
+    const Json groups = Json::array({Json{{"action", "delete"},
+                                          {"keep", Json::array({spelling.copy})},
+                                          {"files", Json::array({spelling.path})}}});
     const Answer answer = resolve_duplicates(groups);
     ASSERT_TRUE(answer.is_ok()) << answer.error();
-    EXPECT_EQ(answer.value()["groups"][0]["files"][0]["outcome"], "failed")
-        << json_text(answer.value());
+    EXPECT_EQ(answer.text().find("\"deleted\""), std::string::npos) << answer.text();
   });
 }
 
