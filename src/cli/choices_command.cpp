@@ -3,11 +3,13 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "cli/messages.h"
 #include "cli/output.h"
 #include "cli/surface_call.h"
 #include "cli/text_table.h"
 #include "commands/history/history_export.h"
 #include "commands/history/history_reader.h"
+#include "commands/keep/keep_list.h"
 
 namespace brivantor::cli {
 namespace {
@@ -34,6 +36,15 @@ void show_keep_list(const Json& listing) {
   for (const std::string& entry : entries_of(listing)) write_line(stdout, printable(entry));
 }
 
+// Saving over a damaged list would lose what it held: the person repairs or resets it first.
+bool refused_while_damaged(const Json& listing) {
+  if (field(listing, "damaged") != true) return false;
+  const std::string file = keep_list_file().value_or("keep.json");
+  write_line(stderr,
+             "brivantor: " + message("keep.damaged_refused", {printable(escape_path(file))}));
+  return true;
+}
+
 int save_entries(const CommandSurface& surface, const std::vector<std::string>& entries,
                  const PeopleOutput& out) {
   return print_answer(call_and_wait(surface, "set_keep_list_cmd", Json{{"entries", entries}}), out,
@@ -56,6 +67,7 @@ int run_keep_list(const CommandSurface& surface, const PeopleOutput& out) {
 int run_keep_add(const CommandSurface& surface, const std::string& path, const PeopleOutput& out) {
   const Answer listing = call_and_wait(surface, "get_keep_list_cmd");
   if (!listing.is_ok()) return print_answer(listing, out, show_keep_list);
+  if (refused_while_damaged(listing.value())) return 1;
   std::vector<std::string> entries = entries_of(listing.value());
   entries.push_back(typed_path_text(path));
   return save_entries(surface, entries, out);
@@ -65,6 +77,7 @@ int run_keep_remove(const CommandSurface& surface, const std::string& path,
                     const PeopleOutput& out) {
   const Answer listing = call_and_wait(surface, "get_keep_list_cmd");
   if (!listing.is_ok()) return print_answer(listing, out, show_keep_list);
+  if (refused_while_damaged(listing.value())) return 1;
   std::vector<std::string> entries = entries_of(listing.value());
   // As written in the list, or as the typed path reads once made absolute.
   const std::string typed = typed_path_text(path);
@@ -75,6 +88,19 @@ int run_keep_remove(const CommandSurface& surface, const std::string& path,
     return 1;
   }
   return save_entries(surface, entries, out);
+}
+
+int run_keep_reset(const CommandSurface& surface, const PeopleOutput& out) {
+  return print_answer(call_and_wait(surface, "reset_keep_list_cmd"), out, [](const Json& reset) {
+    const Json& aside = field(reset, "saved_aside");
+    if (!aside.is_string()) {
+      write_line(stdout, message("keep.reset_empty"));
+      return;
+    }
+    write_line(stdout, message(field(reset, "was_damaged") == true ? "keep.reset_damaged"
+                                                                   : "keep.reset_previous",
+                               {text_of(aside)}));
+  });
 }
 
 int run_allow_file(const CommandSurface& surface, const std::string& path,

@@ -17,6 +17,8 @@ int run_keep_list(const CommandSurface& surface, const PeopleOutput& out);
 int run_keep_add(const CommandSurface& surface, const std::string& path, const PeopleOutput& out);
 int run_keep_remove(const CommandSurface& surface, const std::string& path,
                     const PeopleOutput& out);
+// Sets the stored list aside (a damaged one included) and starts an empty one.
+int run_keep_reset(const CommandSurface& surface, const PeopleOutput& out);
 
 int run_allow_file(const CommandSurface& surface, const std::string& path, const PeopleOutput& out);
 int run_allow_list(const CommandSurface& surface, const PeopleOutput& out);

@@ -73,6 +73,15 @@ constexpr Text kEnglish[] = {
     {"scan.left_in_place", "{}: {} left in place, not quarantined"},
     {"quarantine.moved_away",
      "moved before it could be quarantined; what is under its name now was left alone"},
+    {"keep.damaged_refused",
+     "The keep list {} is damaged: repair it, or start an empty list with: brivantor keep reset"},
+    {"keep.reset_damaged",
+     "The damaged keep list was saved aside as {}; the keep list is now empty."},
+    {"keep.reset_previous", "The keep list was saved aside as {}; the keep list is now empty."},
+    {"keep.reset_empty", "The keep list is now empty."},
+    {"scan.keep_list_damaged", "the keep list is damaged: nothing was scanned"},
+    {"guard.keep_list_damaged",
+     "scanning nothing: the keep list is damaged (repair it, or run: brivantor keep reset)"},
 };
 
 constexpr Text kFrench[] = {
@@ -145,6 +154,20 @@ constexpr Text kFrench[] = {
     {"quarantine.moved_away",
      "déplacé avant d'avoir pu être mis en quarantaine ; ce qui porte son nom maintenant n'a pas "
      "été touché"},
+    {"keep.damaged_refused",
+     "La liste « Toujours conserver » {} est endommagée : réparez-la, ou repartez d'une liste vide "
+     "avec : brivantor keep reset"},
+    {"keep.reset_damaged",
+     "La liste « Toujours conserver » endommagée a été mise de côté sous {} ; la liste est "
+     "maintenant vide."},
+    {"keep.reset_previous",
+     "La liste « Toujours conserver » a été mise de côté sous {} ; la liste est maintenant vide."},
+    {"keep.reset_empty", "La liste « Toujours conserver » est maintenant vide."},
+    {"scan.keep_list_damaged",
+     "la liste « Toujours conserver » est endommagée : rien n'a été analysé"},
+    {"guard.keep_list_damaged",
+     "n'analyse rien : la liste « Toujours conserver » est endommagée (réparez-la, ou lancez : "
+     "brivantor keep reset)"},
 };
 
 std::span<const Text> table_of(Language language) {

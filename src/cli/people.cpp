@@ -63,6 +63,10 @@ void add_choice_commands(CLI::App& app, const CommandSurface& surface, bool& jso
   keep_add->add_flag("--json", json, "Print the command's JSON answer");
   keep_add->callback(
       [&] { chosen = [&] { return run_keep_add(surface, path, output_for(json)); }; });
+  auto* keep_reset = keep->add_subcommand(
+      "reset", "Set the stored list aside (a damaged one too) and start an empty list");
+  keep_reset->add_flag("--json", json, "Print the command's JSON answer");
+  keep_reset->callback([&] { chosen = [&] { return run_keep_reset(surface, output_for(json)); }; });
   auto* keep_remove = keep->add_subcommand("remove", "Stop keeping a path");
   keep_remove->add_option("PATH", path, "The path as listed")->required();
   keep_remove->add_flag("--json", json, "Print the command's JSON answer");

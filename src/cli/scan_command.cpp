@@ -216,6 +216,13 @@ int run_scan(const CommandSurface& surface, const std::vector<std::string>& path
     print_error_answer(loaded, out);
     return 2;
   }
+  // Everything is kept while the list is damaged: a scan would open nothing and find nothing, and
+  // saying "0 infected" would tell the person their files were looked at.
+  const Answer kept = call_and_wait(surface, "get_keep_list_cmd");
+  if (kept.is_ok() && field(kept.value(), "damaged") == true) {
+    write_line(stderr, "brivantor: " + message("scan.keep_list_damaged"));
+    return 2;
+  }
   platform::catch_first_interrupt(interrupted);
 
   Scan scan(surface, out);

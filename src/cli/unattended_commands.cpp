@@ -36,13 +36,15 @@ std::vector<std::string> guard_status_lines(const Json& status) {
         lines.push_back(message("guard.waiting", {printable(chosen.get<std::string>())}));
       }
     }
-    return lines;
-  }
-  for (const Json& folder : field(status, "folders")) {
-    if (folder.is_string()) {
-      lines.push_back(message("guard.chosen", {printable(folder.get<std::string>())}));
+  } else {
+    for (const Json& folder : field(status, "folders")) {
+      if (folder.is_string()) {
+        lines.push_back(message("guard.chosen", {printable(folder.get<std::string>())}));
+      }
     }
   }
+  if (field(status, "keep_list_damaged") == true)
+    lines.push_back(message("guard.keep_list_damaged"));
   return lines;
 }
 

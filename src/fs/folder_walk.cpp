@@ -3,6 +3,7 @@
 #include <optional>
 #include <vector>
 
+#include "fs/kept_places.h"
 #include "platform/path_separator.h"
 #include "platform/start_folder.h"
 
@@ -16,7 +17,8 @@ class Walk {
 
   bool start(const std::string& root) {
     const std::string start = platform::resolved_start_folder(root);
-    if (kept(root) || kept(start)) {
+    if (options_.keep &&
+        (keeps_named_place(*options_.keep, root) || keeps_named_place(*options_.keep, start))) {
       skip(start, SkipReason::Kept, 0);
       return true;
     }
@@ -32,6 +34,9 @@ class Walk {
  private:
   // False once the visitor stopped the walk. Entries lie at `depth`, the folder itself one above.
   bool folder(const platform::Folder& folder, const std::string& folder_path, int depth) {
+    // Read once per folder, and only when some kept place is known by its identity.
+    const std::optional<platform::FileIdentity> identity =
+        knows_places() ? folder.identity() : std::nullopt;
     const auto unreadable = [&](const std::string& name, const std::string& error) {
       skip(join_path(folder_path, name), SkipReason::Unreadable, depth, error);
     };
@@ -41,7 +46,7 @@ class Walk {
       listed = folder.list(
           options_.detail,
           [&](const platform::FolderEntry& entry) {
-            going = this->entry(folder, folder_path, entry, depth);
+            going = this->entry(folder, identity, folder_path, entry, depth);
             return going;
           },
           unreadable);
@@ -55,7 +60,7 @@ class Walk {
           },
           unreadable);
       for (const platform::FolderEntry& entry : entries) {
-        going = this->entry(folder, folder_path, entry, depth);
+        going = this->entry(folder, identity, folder_path, entry, depth);
         if (!going) break;
       }
     }
@@ -64,38 +69,60 @@ class Walk {
     return going;
   }
 
-  bool entry(const platform::Folder& folder, const std::string& folder_path,
-             const platform::FolderEntry& entry, int depth) {
+  bool entry(const platform::Folder& folder,
+             const std::optional<platform::FileIdentity>& folder_identity,
+             const std::string& folder_path, const platform::FolderEntry& entry, int depth) {
     const std::string path = join_path(folder_path, entry.name);
     const bool is_folder = entry.kind == platform::EntryKind::Folder;
     if (is_folder && WalkPolicy::kernel_folder(entry.name, [&] { return path; })) {
       skip(path, SkipReason::KernelFolder, depth);
       return true;
     }
-    if (kept(path)) {
+    if (kept(path) || kept_entry(folder_identity, entry)) {
       skip(path, SkipReason::Kept, depth);
       return true;
+    }
+    const bool enters = is_folder && policy_.enters_below(depth);
+    // A kept folder reached by another way (a bind mount) is known by its own identity: opened
+    // before its visit, so that it is left out as a whole.
+    std::optional<Expected<platform::Folder>> child;
+    if (enters && knows_places()) {
+      child.emplace(folder.open_child(entry.name));
+      const auto identity = *child ? (*child)->identity() : std::nullopt;
+      if (identity && options_.keep->keeps_place(*identity)) {
+        skip(path, SkipReason::Kept, depth);
+        return true;
+      }
     }
     const WalkEntry item{path, entry, depth, folder};
     const WalkControl control = visit_(item);
     if (control == WalkControl::Stop) return false;
     if (const auto unfollowed = WalkPolicy::unfollowed(entry.kind)) skip(path, *unfollowed, depth);
-    if (!is_folder || control == WalkControl::Skip || !policy_.enters_below(depth)) return true;
-    auto child = folder.open_child(entry.name);
+    if (!enters || control == WalkControl::Skip) return true;
+    if (!child) child.emplace(folder.open_child(entry.name));
     bool going = true;
     listed_ = false;
-    if (!child) {
-      skip(path, SkipReason::Unreadable, depth, child.error());
-    } else if (policy_.same_file_system() && policy_.leaves_file_system(child->mount())) {
+    if (!*child) {
+      skip(path, SkipReason::Unreadable, depth, child->error());
+    } else if (policy_.same_file_system() && policy_.leaves_file_system((*child)->mount())) {
       skip(path, SkipReason::OtherFileSystem, depth);
     } else {
-      going = this->folder(*child, path, depth + 1);
+      going = this->folder(**child, path, depth + 1);
     }
     if (options_.leave_folder) options_.leave_folder(item, listed_);
     return going;
   }
 
   bool kept(const std::string& path) const { return options_.keep && options_.keep->keeps(path); }
+  bool knows_places() const { return options_.keep && options_.keep->knows_places(); }
+  // By the identities the walk has at hand: the folder listed, and a file's own when read.
+  bool kept_entry(const std::optional<platform::FileIdentity>& folder,
+                  const platform::FolderEntry& entry) const {
+    if (!knows_places()) return false;
+    if (folder && options_.keep->keeps_entry(*folder, entry.name)) return true;
+    return entry.kind == platform::EntryKind::File && entry.identity != platform::FileIdentity{} &&
+           options_.keep->keeps_place(entry.identity);
+  }
 
   void skip(const std::string& path, SkipReason reason, int depth, std::string_view error = {}) {
     if (options_.skipped) options_.skipped(Skipped{path, reason, depth, error});

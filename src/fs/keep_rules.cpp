@@ -59,7 +59,12 @@ bool matches_prefix(const std::vector<std::string>& pattern,
 
 }  // namespace
 
-KeepRules::KeepRules(const std::vector<std::string>& patterns) {
+KeepRules::KeepRules(const std::vector<std::string>& patterns,
+                     const std::vector<KeptPlace>& places) {
+  for (const KeptPlace& kept : places) {
+    if (kept.place) places_.insert(*kept.place);
+    if (kept.folder && !kept.name.empty()) entries_[*kept.folder].push_back(kept.name);
+  }
   for (const std::string& pattern : patterns) {
     if (!absolute(pattern)) continue;
     std::vector<std::string> names;
@@ -74,6 +79,19 @@ bool KeepRules::keeps(std::string_view path) const {
   const std::vector<std::string_view> names = names_of(path);
   for (const auto& pattern : patterns_) {
     if (matches_prefix(pattern, names)) return true;
+  }
+  return false;
+}
+
+bool KeepRules::keeps_place(const platform::FileIdentity& identity) const {
+  return places_.contains(identity);
+}
+
+bool KeepRules::keeps_entry(const platform::FileIdentity& folder, std::string_view name) const {
+  const auto found = entries_.find(folder);
+  if (found == entries_.end()) return false;
+  for (const std::string& kept : found->second) {
+    if (kept == name) return true;
   }
   return false;
 }

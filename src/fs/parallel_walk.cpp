@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "fs/folder_walk.h"
+#include "fs/kept_places.h"
 #include "fs/walk_tasks.h"
 #include "platform/start_folder.h"
 
@@ -53,7 +54,9 @@ class ParallelWalk::Run {
   Status start() {
     const std::string& root_path = walk_.root_;
     if (options_.max_depth < 1) return {};
-    if (kept(root_path) || kept(platform::resolved_start_folder(root_path))) {
+    if (options_.keep &&
+        (keeps_named_place(*options_.keep, root_path) ||
+         keeps_named_place(*options_.keep, platform::resolved_start_folder(root_path)))) {
       report(root_path, SkipReason::Kept, 0, {});
       return {};
     }
@@ -70,6 +73,7 @@ class ParallelWalk::Run {
     policy_.set_root_mount(facts->mount);
     tasks_.run_and_wait([&] {
       ParallelFolder* folder = make(nullptr, root_path, 0).release();
+      folder->identity = facts->identity;
       visitor().opened(*folder, *facts);
       list(std::make_shared<const platform::SpaceFolder>(std::move(*root)), folder);
     });
@@ -85,6 +89,12 @@ class ParallelWalk::Run {
   }
 
   bool kept(const std::string& path) const { return options_.keep && options_.keep->keeps(path); }
+  bool kept_by_identity(const platform::FileIdentity& folder,
+                        const platform::SpaceEntry& entry) const {
+    if (options_.keep->keeps_entry(folder, entry.name)) return true;
+    return entry.kind == platform::EntryKind::File &&
+           options_.keep->keeps_place({entry.device, entry.inode});
+  }
 
   // Only the skip visitor needs the path, and building it walks up the folder's parents.
   void report(const std::string& path, SkipReason reason, int depth, std::string_view error) {
@@ -111,6 +121,7 @@ class ParallelWalk::Run {
   void list(const Handle& handle, ParallelFolder* folder) {
     ParallelVisitor& visitor = this->visitor();
     const bool keeps = options_.keep && !options_.keep->empty();
+    const bool knows_places = keeps && options_.keep->knows_places();
     // Built once per folder, and only when there are keep rules to judge its entries by.
     std::optional<std::string> folder_path;
     std::uint64_t entries = 0;
@@ -126,7 +137,8 @@ class ParallelWalk::Run {
           }
           if (keeps) {
             if (!folder_path) folder_path = folder->path();
-            if (kept(join_path(*folder_path, std::string(entry.name)))) {
+            if (kept(join_path(*folder_path, std::string(entry.name))) ||
+                (knows_places && kept_by_identity(folder->identity, entry))) {
               skip(*folder, entry.name, SkipReason::Kept, {});
               return !visitor.cancelled();
             }
@@ -161,7 +173,9 @@ class ParallelWalk::Run {
       finish_part(parent);
       return;
     }
-    if (options_.keep && !options_.keep->empty() && kept(join_path(parent->path(), name))) {
+    if (options_.keep && !options_.keep->empty() &&
+        (kept(join_path(parent->path(), name)) ||
+         options_.keep->keeps_entry(parent->identity, name))) {
       skip(*parent, name, SkipReason::Kept, {});
       finish_part(parent);
       return;
@@ -184,12 +198,19 @@ class ParallelWalk::Run {
       finish_part(folder);
       return;
     }
+    // A kept folder reached by another way (a bind mount) is known by its own identity.
+    if (options_.keep && options_.keep->keeps_place(facts->identity)) {
+      skip(*parent, folder->name, SkipReason::Kept, {});
+      finish_part(folder);
+      return;
+    }
     // A folder mounted below the start shows as an empty folder: another disk's space is not ours.
     if (policy_.leaves_file_system(facts->mount)) {
       skip(*parent, folder->name, SkipReason::OtherFileSystem, {});
       finish_part(folder);
       return;
     }
+    folder->identity = facts->identity;
     visitor().opened(*folder, *facts);
     list(std::make_shared<const platform::SpaceFolder>(std::move(*opened)), folder);
   }

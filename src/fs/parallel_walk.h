@@ -28,8 +28,9 @@ struct ParallelFolder {
   virtual ~ParallelFolder() = default;
 
   ParallelFolder* parent = nullptr;
-  std::string name;  // the start folder holds its path as given
-  int depth = 0;     // the start folder is 0, its subfolders 1
+  std::string name;                 // the start folder holds its path as given
+  int depth = 0;                    // the start folder is 0, its subfolders 1
+  platform::FileIdentity identity;  // the folder itself, once opened
 
   std::string path() const;
 

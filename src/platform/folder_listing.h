@@ -83,6 +83,8 @@ class Folder {
   bool remove_empty_child(const std::string& name) const;
 
   std::optional<MountIdentity> mount() const;
+  // The folder itself, as a kept place is known by it whatever path reached it.
+  std::optional<FileIdentity> identity() const;
 
   // Whether anyone may add entries while only their owners may remove them (the sticky bit of
   // shared temp folders).

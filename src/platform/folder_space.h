@@ -30,6 +30,7 @@ struct SpaceEntry {
 // du counts beside the files below it.
 struct SpaceFolderFacts {
   MountIdentity mount;
+  FileIdentity identity;        // the folder itself
   std::uint64_t size = 0;       // apparent
   std::uint64_t allocated = 0;  // as du counts it
 };

@@ -37,8 +37,13 @@ UserFile read_user_file(const std::string& path, std::uint64_t largest);
 // Appends `bytes` with one write, creating the file (and its folders) for the user alone. When
 // the file already holds `rotate_past` bytes or more it is first renamed to `path` + ".1",
 // replacing an older one. A last line left without its end (a writer killed halfway) is ended
-// first. Fails on a link, a file owned by someone else, or a short write.
+// first. Writers in other processes wait for one another on `path` + ".lock", so that writers
+// crossing the bound together rotate once and lose nothing. Fails on a link, a file owned by
+// someone else, or a short write.
 Status append_user_file(const std::string& path, std::string_view bytes, std::uint64_t rotate_past);
+
+// Gives the file at `from` the name `to` (in the same folder), never replacing what is there.
+Status move_user_file(const std::string& from, const std::string& to);
 
 // Removes the file when it is there and is no folder; success when there was nothing.
 Status remove_user_file(const std::string& path);

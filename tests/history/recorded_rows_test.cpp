@@ -116,7 +116,7 @@ TEST(RecordedRows, EveryRowWithAHistoryKindWritesItsRecord) {
        [&] {
          return Json{{"paths", Json::array({doomed, missing})}};
        },
-       "delete files=1 bytes=5 roots= | delete done H/files/doomed.txt | delete done H/missing"},
+       "delete files=1 bytes=5 roots= | delete done H/files/doomed.txt | delete failed H/missing"},
       {"move_to_trash_cmd",
        [&] {
          return Json{{"paths", Json::array({trashed})}};

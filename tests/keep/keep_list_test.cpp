@@ -63,6 +63,47 @@ TEST_F(KeepList, ADamagedFileKeepsTheLastGoodListNeverAnEmptyOne) {
   EXPECT_TRUE(keep_rules_of(lost).keeps("/home/anyone/file"));
 }
 
+TEST_F(KeepList, AMissingListIsStoodInForByItsLastSavedCopyAndSaysSo) {
+  ASSERT_TRUE(save_keep_list({"/srv/keep"}).ok());
+  fs::remove(keep_file());
+  const Answer listed = get_keep_list();
+  ASSERT_TRUE(listed.is_ok());
+  EXPECT_EQ(listed.value()["entries"], Json::array({"/srv/keep"}));
+  ASSERT_TRUE(listed.value()["warning"].is_string());
+  EXPECT_NE(listed.value()["warning"].get<std::string>().find("missing"), std::string::npos);
+  EXPECT_EQ(listed.value()["damaged"], false);
+  EXPECT_TRUE(is_kept("/srv/keep/a"));
+
+  // Neither file: no list was ever saved, and nothing is said.
+  fs::remove(config.path() / "brivantor/keep.last-good.json");
+  EXPECT_TRUE(get_keep_list().value()["warning"].is_null());
+}
+
+TEST_F(KeepList, ADamagedListRefusesChangesUntilResetWhichSetsItAside) {
+  write_keep_file("{\"keep\": [\"/srv/kee");
+  const Answer listed = get_keep_list();
+  ASSERT_TRUE(listed.is_ok());
+  EXPECT_EQ(listed.value()["damaged"], true);
+  EXPECT_TRUE(keep_list_damaged());
+
+  const Answer added = set_keep_list({"/srv/other"});
+  ASSERT_FALSE(added.is_ok());
+  EXPECT_NE(added.error().find("endommagée"), std::string::npos) << added.error();
+  EXPECT_EQ(testing::read_text(keep_file()), "{\"keep\": [\"/srv/kee");
+
+  const Answer reset = reset_keep_list_answer();
+  ASSERT_TRUE(reset.is_ok()) << reset.error();
+  EXPECT_EQ(reset.value()["was_damaged"], true);
+  EXPECT_EQ(reset.value()["entries"], Json::array());
+  EXPECT_EQ(reset.value()["damaged"], false);
+  const std::string aside = reset.value()["saved_aside"].get<std::string>();
+  EXPECT_TRUE(fs::path(aside).filename().string().starts_with("keep.damaged-"));
+  EXPECT_EQ(fs::path(aside).parent_path(), keep_file().parent_path());
+  EXPECT_EQ(testing::read_text(aside), "{\"keep\": [\"/srv/kee");
+  EXPECT_FALSE(keep_list_damaged());
+  EXPECT_TRUE(set_keep_list({"/srv/other"}).is_ok());
+}
+
 TEST_F(KeepList, AFileOthersMayWriteOrALinkIsNotObeyed) {
   write_keep_file("{\"keep\":[\"/\"]}",
                   fs::perms::owner_read | fs::perms::owner_write | fs::perms::others_write);

@@ -101,18 +101,22 @@ DeletionTally delete_files(const std::vector<std::string>& paths) {
     if (keeps_named_path(*keep, path)) {
       console::error("Erreur lors de la suppression de " + utf8_lossy(path) + ": " +
                      std::string(kKeptPathError));
+      tally.failed.push_back({path, std::string(kKeptPathError)});
       continue;
     }
     const auto outcome = platform::delete_named_file(path, in_use);
     if (outcome.deleted) {
       ++tally.deleted;
       tally.freed += outcome.deleted->size;
-    } else if (outcome.metadata_failed) {
+      continue;
+    }
+    if (outcome.metadata_failed) {
       console::error("Erreur lors de la lecture des métadonnées de " + utf8_lossy(path) + ": " +
                      outcome.error);
     } else {
       console::error("Erreur lors de la suppression de " + utf8_lossy(path) + ": " + outcome.error);
     }
+    tally.failed.push_back({path, outcome.error});
   }
   return tally;
 }

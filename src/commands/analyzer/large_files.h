@@ -50,9 +50,17 @@ Answer find_large_files(std::uint32_t limit, EventSink* window, int max_depth = 
 // folder, the home walk's when absent.
 int large_file_depth(std::optional<std::uint32_t> depth);
 
+// A path the deletion left in place, and why.
+struct DeletionFailure {
+  std::string path;
+  std::string error;
+};
+
 struct DeletionTally {
   std::uint32_t deleted = 0;
   std::uint64_t freed = 0;
+  // In the order asked; every other path asked was deleted.
+  std::vector<DeletionFailure> failed;
 };
 
 DeletionTally delete_files(const std::vector<std::string>& paths);

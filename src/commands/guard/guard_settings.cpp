@@ -35,6 +35,7 @@ Json settings_json(const GuardSettings& settings) {
   // turned out to be a link, reads as it really is.
   const auto watched = holder ? read_guard_status(*holder) : std::nullopt;
   answer["watching"] = watched ? watched_json(*watched) : Json(nullptr);
+  answer["keep_list_damaged"] = keep_list_damaged();
   return answer;
 }
 

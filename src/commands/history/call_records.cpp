@@ -5,9 +5,7 @@
 #include <string_view>
 #include <utility>
 
-#include "commands/keep/keep_list.h"
 #include "core/event_names.h"
-#include "platform/named_file.h"
 
 namespace brivantor {
 namespace {
@@ -48,14 +46,20 @@ void add_signature_results(const Json& results, HistoryRecord& record) {
   }
 }
 
-// A path that is gone counts as done, whoever took it; a kept one was never touched.
-void add_named_outcomes(const std::vector<std::string>& paths, std::string_view action,
-                        HistoryRecord& record) {
+// Each path asked for in order, failed where the command's own list of failures (in the same
+// order) names it, done otherwise: never guessed from what is on the disk afterwards.
+void add_asked_outcomes(const std::vector<std::string>& paths,
+                        const std::vector<std::pair<std::string, std::string>>& failures,
+                        std::string_view action, HistoryRecord& record) {
+  std::size_t next = 0;
   for (const std::string& path : paths) {
-    const char* outcome = is_kept(path)                        ? "kept"
-                          : !platform::named_file_exists(path) ? "done"
-                                                               : "failed";
-    push_bounded(record.actions, {std::string(action), escape_path(path), outcome, ""});
+    const std::string shown = escape_path(path);
+    if (next < failures.size() && failures[next].first == shown) {
+      push_bounded(record.actions, {std::string(action), shown, "failed", failures[next].second});
+      ++next;
+    } else {
+      push_bounded(record.actions, {std::string(action), shown, "done", ""});
+    }
   }
 }
 
@@ -91,7 +95,10 @@ void record_clean(const Args& args, const CleanResult& clean, HistoryRecord& rec
 void record_deletion(const Args& args, const DeletionTally& tally, HistoryRecord& record) {
   record.files = tally.deleted;
   record.bytes = tally.freed;
-  add_named_outcomes(args.texts("paths"), "delete", record);
+  std::vector<std::pair<std::string, std::string>> failures;
+  for (const DeletionFailure& failure : tally.failed)
+    failures.emplace_back(escape_path(failure.path), failure.error);
+  add_asked_outcomes(args.texts("paths"), failures, "delete", record);
 }
 
 void record_malware_findings(const Args&, const std::vector<MalwareFile>& findings,
@@ -126,7 +133,10 @@ void record_signature_folder(const Args&, const SignatureFolderScan& scan, Histo
 void record_trash(const Args& args, const Answer& answer, HistoryRecord& record) {
   record.files = count(at(answer.value(), "trashed"));
   record.bytes = count(at(answer.value(), "size"));
-  add_named_outcomes(args.texts("paths"), "trash", record);
+  std::vector<std::pair<std::string, std::string>> failures;
+  for (const Json& failure : at(answer.value(), "failed"))
+    failures.emplace_back(text(at(failure, "path")), text(at(failure, "error")));
+  add_asked_outcomes(args.texts("paths"), failures, "trash", record);
 }
 
 // Each file a duplicate group acted on, with what happened to it (trashed, deleted, linked,

@@ -19,7 +19,7 @@ namespace brivantor {
 void record_cleaning_scan(const Args& args, const CleaningScan& scan, HistoryRecord& record);
 // The record's root is the category asked for, else the clean's own name.
 void record_clean(const Args& args, const CleanResult& clean, HistoryRecord& record);
-// Each path asked for, as deleted, kept or failed ("paths").
+// Each path asked for, as deleted or failed with the deletion's own words ("paths").
 void record_deletion(const Args& args, const DeletionTally& tally, HistoryRecord& record);
 void record_malware_findings(const Args& args, const std::vector<MalwareFile>& findings,
                              HistoryRecord& record);
@@ -40,7 +40,7 @@ inline bool worth_recording(const SignatureFolderScan& scan) { return scan.answe
 void record_signature_folder(const Args& args, const SignatureFolderScan& scan,
                              HistoryRecord& record);
 
-// Each path asked for, as trashed, kept or failed ("paths").
+// Each path asked for, as trashed or failed with the move's own words ("paths").
 void record_trash(const Args& args, const Answer& answer, HistoryRecord& record);
 void record_duplicate_outcomes(const Args& args, const Answer& answer, HistoryRecord& record);
 void record_quarantine_moves(const Args& args, const Answer& answer, HistoryRecord& record);

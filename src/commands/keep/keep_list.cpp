@@ -1,14 +1,15 @@
 #include "commands/keep/keep_list.h"
 
 #include <algorithm>
+#include <chrono>
 
 #include "core/console.h"
 #include "core/json.h"
 #include "core/json_reader.h"
+#include "fs/kept_places.h"
 #include "platform/cache_files.h"
 #include "platform/folders.h"
 #include "platform/path_separator.h"
-#include "platform/regular_file.h"
 #include "platform/user_records.h"
 
 namespace brivantor {
@@ -67,6 +68,37 @@ std::string walk_form(const std::string& entry, const std::optional<std::string>
   return bytes;
 }
 
+// keep.json gone while the copy saved beside it stays: the person had a list, and the copy holds
+// it. Both gone: no list was ever saved.
+KeepList missing_list(const std::string& file) {
+  KeepList list;
+  const auto good = last_good_file();
+  platform::UserFileState good_state{};
+  auto entries = good ? read_entries(*good, good_state) : std::nullopt;
+  if (entries) {
+    list.entries = std::move(*entries);
+    list.warning = "keep list " + file + " is missing; using the last list Brivantor saved";
+  } else if (good && good_state != platform::UserFileState::Missing &&
+             good_state != platform::UserFileState::NotOwned) {
+    list.keep_everything = true;
+    list.warning = "keep list " + file + " is missing and its last saved copy " + *good +
+                   " is damaged; nothing is cleaned or scanned until it is saved again";
+  } else {
+    return list;
+  }
+  console::error("⚠ " + *list.warning);
+  return list;
+}
+
+// Where a list set aside by a reset goes: beside it, named for the time, never over another.
+std::string aside_name(const std::string& folder, bool damaged) {
+  const auto now = std::chrono::system_clock::now().time_since_epoch();
+  std::string time = rfc3339_utc(std::chrono::floor<std::chrono::seconds>(now).count(), 0);
+  std::replace(time.begin(), time.end(), ':', '-');
+  return folder + platform::kPathSeparator + (damaged ? "keep.damaged-" : "keep.before-reset-") +
+         time + ".json";
+}
+
 }  // namespace
 
 std::optional<std::string> keep_list_file() {
@@ -84,7 +116,7 @@ KeepList read_keep_list() {
     list.entries = std::move(*entries);
     return list;
   }
-  if (state == platform::UserFileState::Missing) return list;
+  if (state == platform::UserFileState::Missing) return missing_list(*file);
   const bool not_owned = state == platform::UserFileState::NotOwned;
   const std::string problem =
       not_owned ? "keep list " + *file + " is not yours alone (owned or writable by someone else)"
@@ -102,6 +134,30 @@ KeepList read_keep_list() {
   }
   console::error("⚠ " + *list.warning);
   return list;
+}
+
+bool keep_list_damaged() { return read_keep_list().keep_everything; }
+
+Expected<KeepReset> reset_keep_list() {
+  const auto folder = platform::program_config_folder();
+  const auto file = keep_list_file();
+  if (!folder || !file) return Expected<KeepReset>::failure("Aucun dossier de configuration");
+  KeepReset reset;
+  reset.was_damaged = read_keep_list().keep_everything;
+  platform::UserFileState state{};
+  read_entries(*file, state);
+  if (state != platform::UserFileState::Missing) {
+    const std::string aside = aside_name(*folder, reset.was_damaged);
+    if (const Status moved = platform::move_user_file(*file, aside); !moved) {
+      return Expected<KeepReset>::failure(
+          "Impossible de mettre de côté la liste « Toujours conserver » " + *file + " : " +
+          moved.error());
+    }
+    reset.saved_aside = aside;
+  }
+  if (const Status saved = save_keep_list({}); !saved)
+    return Expected<KeepReset>::failure(saved.error_code(), saved.error(), saved.error_details());
+  return reset;
 }
 
 Expected<std::vector<std::string>> checked_keep_entries(const std::vector<std::string>& entries) {
@@ -147,7 +203,7 @@ KeepRules keep_rules_of(const KeepList& list) {
     std::string pattern = walk_form(entry, home);
     if (!pattern.empty()) patterns.push_back(std::move(pattern));
   }
-  return KeepRules(patterns);
+  return keep_rules_on_disk(patterns);
 }
 
 std::shared_ptr<const KeepRules> keep_rules() {
@@ -155,11 +211,7 @@ std::shared_ptr<const KeepRules> keep_rules() {
 }
 
 bool keeps_named_path(const KeepRules& rules, const std::string& path) {
-  if (rules.empty()) return false;
-  if (rules.keeps(path)) return true;
-  // A path through a link still names the kept place it leads to.
-  const auto resolved = platform::resolve_path(path);
-  return resolved && rules.keeps(*resolved);
+  return keeps_named_place(rules, path);
 }
 
 bool is_kept(const std::string& path) { return keeps_named_path(*keep_rules(), path); }

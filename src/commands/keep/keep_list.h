@@ -35,6 +35,19 @@ std::optional<std::string> keep_list_file();
 // the last list Brivantor saved is used instead, and `warning` says so.
 KeepList read_keep_list();
 
+// Whether the list is damaged with no earlier list to stand in: everything is kept, so nothing is
+// cleaned or scanned, and the list may not be changed until it is repaired or reset.
+bool keep_list_damaged();
+
+struct KeepReset {
+  bool was_damaged = false;
+  std::optional<std::string> saved_aside;  // where the list that was there went
+};
+
+// Sets the list that is there aside (keep.damaged-TIME.json when damaged, else
+// keep.before-reset-TIME.json) and starts an empty one.
+Expected<KeepReset> reset_keep_list();
+
 // The entries checked and tidied: absolute (or from "~"), no longer than kLongestKeptEntry, at
 // most kMostKeptEntries, without repeats. An error text names the first entry refused.
 Expected<std::vector<std::string>> checked_keep_entries(const std::vector<std::string>& entries);
@@ -46,8 +59,8 @@ Status save_keep_list(const std::vector<std::string>& entries);
 KeepRules keep_rules_of(const KeepList& list);
 std::shared_ptr<const KeepRules> keep_rules();
 
-// Whether the file or folder at `path` (the system's own bytes) is kept, as named or through the
-// links on its way.
+// Whether the file or folder at `path` (the system's own bytes) is kept, whatever way the path
+// reaches it (links, "." and "..", a bind mount of a kept folder).
 bool is_kept(const std::string& path);
 bool keeps_named_path(const KeepRules& rules, const std::string& path);
 

@@ -98,6 +98,13 @@ std::optional<MountIdentity> Folder::mount() const {
   return identity;
 }
 
+std::optional<FileIdentity> Folder::identity() const {
+  struct stat info {};
+  if (fstat(descriptor(handle_), &info) != 0) return std::nullopt;
+  return FileIdentity{static_cast<std::uint64_t>(info.st_dev),
+                      static_cast<std::uint64_t>(info.st_ino)};
+}
+
 bool Folder::shared_by_all() const {
   struct stat info {};
   return fstat(descriptor(handle_), &info) == 0 && (info.st_mode & S_ISVTX) != 0;

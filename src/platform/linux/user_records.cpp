@@ -1,6 +1,7 @@
 #include "platform/user_records.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -41,6 +42,48 @@ int open_for_append(const std::string& path, std::string& error) {
   if ((info.st_mode & 077) != 0) ::fchmod(handle, 0600);
   return handle;
 }
+
+// Held while a writer measures, rotates and appends, so that writers crossing the bound together
+// rotate once and the records of the others land in the new file, never in the renamed one.
+class AppendLock {
+ public:
+  explicit AppendLock(const std::string& path) {
+    handle_ = ::open((path + ".lock").c_str(),
+                     O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY, 0600);
+    if (handle_ < 0) {
+      error_ = system_words();
+      return;
+    }
+    struct stat info {};
+    if (::fstat(handle_, &info) != 0 || !S_ISREG(info.st_mode) || info.st_uid != ::geteuid()) {
+      error_ = "the lock file is not the user's own";
+      release();
+      return;
+    }
+    int locked = -1;
+    do {
+      locked = ::flock(handle_, LOCK_EX);
+    } while (locked != 0 && errno == EINTR);
+    if (locked != 0) {
+      error_ = system_words();
+      release();
+    }
+  }
+  ~AppendLock() { release(); }
+  AppendLock(const AppendLock&) = delete;
+  AppendLock& operator=(const AppendLock&) = delete;
+
+  bool held() const { return handle_ >= 0; }
+  const std::string& error() const { return error_; }
+
+ private:
+  void release() {
+    if (handle_ >= 0) ::close(handle_);
+    handle_ = -1;
+  }
+  int handle_ = -1;
+  std::string error_;
+};
 
 }  // namespace
 
@@ -95,6 +138,8 @@ Status append_user_file(const std::string& path, std::string_view bytes,
                         std::uint64_t rotate_past) {
   if (path.find('\0') != std::string::npos) return Status::failure("invalid path");
   if (!make_private_folders(parent_of(path))) return Status::failure(system_words());
+  const AppendLock lock(path);
+  if (!lock.held()) return Status::failure(lock.error());
   std::string error;
   int handle = open_for_append(path, error);
   if (handle < 0) return Status::failure(error);
@@ -127,6 +172,14 @@ Status append_user_file(const std::string& path, std::string_view bytes,
   const std::string words = written < 0 ? system_words() : "short write";
   ::close(handle);
   if (written != static_cast<ssize_t>(line.size())) return Status::failure(words);
+  return {};
+}
+
+Status move_user_file(const std::string& from, const std::string& to) {
+  if (from.find('\0') != std::string::npos || to.find('\0') != std::string::npos)
+    return Status::failure("invalid path");
+  if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) != 0)
+    return Status::failure(system_words());
   return {};
 }
 

@@ -143,6 +143,12 @@ std::optional<MountIdentity> Folder::mount() const {
   return MountIdentity{info.dwVolumeSerialNumber, 0};
 }
 
+std::optional<FileIdentity> Folder::identity() const {
+  const auto facts = windows_side::facts_of(handle_of(handle_));
+  if (!facts) return std::nullopt;
+  return FileIdentity{facts->volume, facts->index};
+}
+
 // Windows folders have no sticky bit: a folder where others may add files protects them with
 // its access list, so deleting what the user may delete is what the system allows anyway.
 bool Folder::shared_by_all() const { return false; }

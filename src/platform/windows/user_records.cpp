@@ -33,6 +33,20 @@ UniqueHandle open_for_append(const std::wstring& path) {
   return file;
 }
 
+// Held while a writer measures, rotates and appends (see the header); released when the handle
+// closes, whatever ends the process.
+UniqueHandle locked_beside(const std::wstring& path) {
+  UniqueHandle lock(CreateFileW((path + L".lock").c_str(), GENERIC_READ | GENERIC_WRITE,
+                                FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_ALWAYS,
+                                FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+  if (!lock.valid() || !own_regular_file(lock.get())) return UniqueHandle();
+  OVERLAPPED whole{};
+  if (!LockFileEx(lock.get(), LOCKFILE_EXCLUSIVE_LOCK, 0, MAXDWORD, MAXDWORD, &whole)) {
+    return UniqueHandle();
+  }
+  return lock;
+}
+
 std::optional<std::string> program_folder_in_local_data() {
   const auto data = local_data_folder();
   if (!data) return std::nullopt;
@@ -86,6 +100,8 @@ Status append_user_file(const std::string& path, std::string_view bytes,
   if (separator == std::wstring::npos || !make_private_folders(wide->substr(0, separator))) {
     return Status::failure(system_words());
   }
+  const UniqueHandle lock = locked_beside(*wide);
+  if (!lock.valid()) return Status::failure("the lock file could not be held");
   UniqueHandle file = open_for_append(*wide);
   if (!file.valid()) return Status::failure("not the user's own file");
   LARGE_INTEGER size{};
@@ -116,6 +132,15 @@ Status append_user_file(const std::string& path, std::string_view bytes,
       written != line.size()) {
     return Status::failure(system_words());
   }
+  return {};
+}
+
+Status move_user_file(const std::string& from, const std::string& to) {
+  const auto wide_from = wide_of(from);
+  const auto wide_to = wide_of(to);
+  if (!wide_from || !wide_to || wide_from->empty() || wide_to->empty())
+    return Status::failure("invalid path");
+  if (!MoveFileExW(wide_from->c_str(), wide_to->c_str(), 0)) return Status::failure(system_words());
   return {};
 }
 
