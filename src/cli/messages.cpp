@@ -52,6 +52,8 @@ constexpr Text kEnglish[] = {
      "Units written but the timer is not enabled ({}). To enable it: {}"},
     {"error.too_large", "File too large (> {} MB)"},
     {"error.unreadable", "Cannot open the folder {}"},
+    {"error.own_file", "One of Brivantor's own files, left in place"},
+    {"error.kept_changed", "The copy kept changed or went away: its group was left alone"},
 };
 
 constexpr Text kFrench[] = {
@@ -98,6 +100,9 @@ constexpr Text kFrench[] = {
      "Unités écrites mais minuterie non activée ({}). Pour l'activer: {}"},
     {"error.too_large", "Fichier trop volumineux (> {} MB)"},
     {"error.unreadable", "Impossible d'ouvrir le dossier {}"},
+    {"error.own_file", "Fichier de Brivantor lui-même, laissé en place"},
+    {"error.kept_changed",
+     "La copie conservée a changé ou disparu : son groupe a été laissé tel quel"},
 };
 
 std::span<const Text> table_of(Language language) {

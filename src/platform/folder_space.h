@@ -32,6 +32,7 @@ struct SpaceFolderFacts {
   MountIdentity mount;
   std::uint64_t size = 0;       // apparent
   std::uint64_t allocated = 0;  // as du counts it
+  FileIdentity identity;        // of the folder itself
 };
 
 class SpaceFolder {

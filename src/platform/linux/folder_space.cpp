@@ -3,6 +3,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -57,13 +58,17 @@ std::optional<std::uint64_t> SpaceFolder::device() const {
 std::optional<SpaceFolderFacts> SpaceFolder::facts() const {
   // One call for the mount and the folder's own size, as the walk opens each folder.
   struct statx info {};
-  if (statx(handle_, "", AT_EMPTY_PATH, STATX_MNT_ID | STATX_SIZE | STATX_BLOCKS, &info) != 0)
+  if (statx(handle_, "", AT_EMPTY_PATH, STATX_MNT_ID | STATX_SIZE | STATX_BLOCKS | STATX_INO,
+            &info) != 0)
     return std::nullopt;
   SpaceFolderFacts facts;
   facts.mount.device = (static_cast<std::uint64_t>(info.stx_dev_major) << 32) | info.stx_dev_minor;
   if ((info.stx_mask & STATX_MNT_ID) != 0) facts.mount.mount = info.stx_mnt_id;
   facts.size = info.stx_size;
   facts.allocated = info.stx_blocks * kBlockBytes;
+  // In the form stat gives, so that it compares with every other identity.
+  facts.identity = {static_cast<std::uint64_t>(makedev(info.stx_dev_major, info.stx_dev_minor)),
+                    info.stx_ino};
   return facts;
 }
 

@@ -51,9 +51,10 @@ std::optional<std::uint64_t> SpaceFolder::device() const {
 
 std::optional<SpaceFolderFacts> SpaceFolder::facts() const {
   // A volume is one mount here; a folder's own listing takes no space of its own to count.
-  const auto volume = device();
-  if (!volume) return std::nullopt;
-  return SpaceFolderFacts{MountIdentity{*volume, 0}, 0, 0};
+  const auto facts = windows_side::facts_of(handle_of(handle_));
+  if (!facts) return std::nullopt;
+  return SpaceFolderFacts{MountIdentity{facts->volume, 0}, 0, 0,
+                          FileIdentity{facts->volume, facts->index}};
 }
 
 Status SpaceFolder::list(const std::function<bool(const SpaceEntry&)>& visit,

@@ -326,6 +326,8 @@ export default {
     done: '✓ {count} files done, {size} freed',
     changed: '{count} files changed since the search were left alone',
     failed: '{count} files not done',
+    keptChanged: '{count} files left alone: the copy kept changed or went away',
+    ownFiles: "{count} files left alone: they are Brivantor's own",
     refused: 'Request refused: {reason}',
     showMore: 'Show more groups',
   },

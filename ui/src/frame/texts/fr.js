@@ -331,6 +331,8 @@ export default {
     done: '✓ {count} fichiers traités, {size} libérés',
     changed: '{count} fichiers modifiés depuis la recherche laissés en place',
     failed: '{count} fichiers non traités',
+    keptChanged: '{count} fichiers laissés en place : la copie conservée a changé ou disparu',
+    ownFiles: '{count} fichiers laissés en place : ce sont ceux de Brivantor',
     refused: 'Demande refusée : {reason}',
     showMore: 'Afficher plus de groupes',
   },
