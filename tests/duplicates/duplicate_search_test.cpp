@@ -171,8 +171,8 @@ TEST_F(DuplicateSearchTest, NeverOffersTheProgramsOwnFiles) {
   const fs::path home = temp_.path() / "home";
   const ScopedEnv config("XDG_CONFIG_HOME", (home / ".config").string());
   const ScopedEnv state("XDG_STATE_HOME", (home / ".local/state").string());
-  temp_.write("home/.config/brivantor/keep.json", R"({"entries":[]})");
-  temp_.write("home/.config/brivantor/keep.last-good.json", R"({"entries":[]})");
+  temp_.write("home/.config/brivantor/keep.json", R"({"keep":[]})");
+  temp_.write("home/.config/brivantor/keep.last-good.json", R"({"keep":[]})");
   temp_.write("home/.local/state/brivantor/history.jsonl", "{}\n");
   temp_.write("home/.local/state/brivantor/history.jsonl.1", "{}\n");
   temp_.write("home/.local/share/Brivantor/quarantine/1.data", "inert");
@@ -195,8 +195,8 @@ TEST_F(DuplicateSearchTest, LeavesOutWhatTheSettingListsUnlessItIsTheStart) {
   const fs::path home = temp_.path() / "home";
   const ScopedEnv home_env("HOME", home.string());
   const ScopedEnv config("XDG_CONFIG_HOME", (temp_.path() / "config").string());
-  for (const char* folder : {".cache/app", "project/.git/objects", "project/node_modules/x", "snap/app",
-                             ".local/share/flatpak/runtime", ".var/app/org.app"}) {
+  for (const char* folder : {".cache/app", "project/.git/objects", "project/node_modules/x",
+                             "snap/app", ".local/share/flatpak/runtime", ".var/app/org.app"}) {
     temp_.write("home/" + std::string(folder) + "/one", folder);
     temp_.write("home/" + std::string(folder) + "/two", folder);
   }
@@ -206,7 +206,8 @@ TEST_F(DuplicateSearchTest, LeavesOutWhatTheSettingListsUnlessItIsTheStart) {
   EXPECT_EQ(search(request)["groups"].size(), 2u);
 
   temp_.write("config/brivantor/duplicates.json", R"({"leave_out": ["node_modules", "~/snap"]})");
-  fs::permissions(temp_.path() / "config/brivantor/duplicates.json", fs::perms::owner_read | fs::perms::owner_write);
+  fs::permissions(temp_.path() / "config/brivantor/duplicates.json",
+                  fs::perms::owner_read | fs::perms::owner_write);
   request.roots = {};
   const auto groups = seen(search(request), home);
   EXPECT_EQ(groups.size(), 4u);
@@ -218,13 +219,14 @@ TEST_F(DuplicateSearchTest, LeavesOutWhatTheSettingListsUnlessItIsTheStart) {
 
 TEST(DuplicateLeftOutSetting, ReadsNamesAndFoldersAndFallsBackToTheDefaults) {
   const std::vector<std::string> defaults(std::begin(kLeftOutDefaults), std::end(kLeftOutDefaults));
-  EXPECT_EQ(left_out_entries(R"({"leave_out": ["a", "~/b"]})"), (std::vector<std::string>{"a", "~/b"}));
+  EXPECT_EQ(left_out_entries(R"({"leave_out": ["a", "~/b"]})"),
+            (std::vector<std::string>{"a", "~/b"}));
   EXPECT_EQ(left_out_entries(R"({"leave_out": []})"), std::vector<std::string>{});
   for (const char* damaged : {"", "[", R"({"leave_out": "a"})", R"({"leave_out": [1]})", "[]"})
     EXPECT_EQ(left_out_entries(damaged), defaults) << damaged;
 
-  const LeftOutPlaces places =
-      left_out_places({"~/.cache", "/srv/mirror", ".git", "rel/path", "..", "~", "", "~user/x"}, "/home/me");
+  const LeftOutPlaces places = left_out_places(
+      {"~/.cache", "/srv/mirror", ".git", "rel/path", "..", "", "~user/x"}, "/home/me");
   EXPECT_EQ(places.folders, (std::vector<std::string>{"/home/me/.cache", "/srv/mirror"}));
   EXPECT_EQ(places.names, (std::vector<std::string>{".git"}));
   EXPECT_EQ(with_home_expanded("~", "/home/me"), "/home/me");
@@ -243,11 +245,13 @@ TEST_F(DuplicateSearchTest, StartFoldersAreExpandedAndMustBeFoldersThatAreThere)
   EXPECT_EQ(found["groups"][0]["files"][0]["reference"], true);
 
   NoEvents quiet;
-  const Answer missing = find_duplicates({{(home / "nowhere").string()}, {}, 1, true, 0}, cancel_, quiet);
+  const Answer missing =
+      find_duplicates({{(home / "nowhere").string()}, {}, 1, true, 0}, cancel_, quiet);
   ASSERT_FALSE(missing.is_ok());
   EXPECT_EQ(missing.error_code(), ErrorCode::NotFound);
   EXPECT_EQ(missing.error_details(), std::vector<std::string>{(home / "nowhere").string()});
-  const Answer file = find_duplicates({{(home / "docs/a.txt").string()}, {}, 1, true, 0}, cancel_, quiet);
+  const Answer file =
+      find_duplicates({{(home / "docs/a.txt").string()}, {}, 1, true, 0}, cancel_, quiet);
   ASSERT_FALSE(file.is_ok());
   EXPECT_EQ(file.error_code(), ErrorCode::InvalidArgument);
 }

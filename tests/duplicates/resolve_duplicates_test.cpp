@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
-#include <filesystem>
 #include <chrono>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <sstream>
@@ -157,7 +157,8 @@ TEST_F(ResolveTest, TheCopyThatStaysChangingBeforeTheActionLeavesItsGroupAlone) 
         }
       };
       const Json answer =
-          resolve_duplicates(Json::array({group({b, c_file}, {kept}, action)}), race).release_value();
+          resolve_duplicates(Json::array({group({b, c_file}, {kept}, action)}), race)
+              .release_value();
       ASSERT_EQ(answer["status"], "completed") << answer.dump();
       for (const Json& file : answer["groups"][0]["files"]) {
         EXPECT_EQ(file["outcome"], "failed") << answer.dump();

@@ -1,5 +1,3 @@
-#include "commands/own_files/own_files.h"
-
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -7,6 +5,7 @@
 
 #include "commands/analyzer/large_files.h"
 #include "commands/duplicates/duplicates.h"
+#include "commands/own_files/own_files.h"
 #include "support/temp_folder.h"
 
 namespace brivantor {
@@ -26,7 +25,8 @@ TEST(OwnPlaceRule, JudgesAPathByTheIdentitiesOfItsFolders) {
     bool own;
   };
   const Case cases[] = {
-      {"in an own folder", {{"", {1, 2}}, {"home", {1, 3}}, {"brivantor", own}, {"x", {1, 60}}},
+      {"in an own folder",
+       {{"", {1, 2}}, {"home", {1, 3}}, {"brivantor", own}, {"x", {1, 60}}},
        true},
       {"elsewhere", {{"", {1, 2}}, {"home", {1, 3}}, {"brivantor", {1, 51}}}, false},
       {"a Trash right below the root", {{"", {1, 2}}, {".Trash-1000", {1, 9}}}, true},
@@ -49,8 +49,8 @@ class OwnFilesTest : public ::testing::Test {
         data_("XDG_DATA_HOME", (temp_.path() / "home/.local/share").string()),
         state_("XDG_STATE_HOME", (temp_.path() / "home/.local/state").string()),
         cache_("XDG_CACHE_HOME", (temp_.path() / "home/.cache").string()) {
-    keep_file_ = temp_.write("home/.config/brivantor/keep.json", R"({"entries":[]})");
-    last_good_ = temp_.write("home/.config/brivantor/keep.last-good.json", R"({"entries":[]})");
+    keep_file_ = temp_.write("home/.config/brivantor/keep.json", R"({"keep":[]})");
+    last_good_ = temp_.write("home/.config/brivantor/keep.last-good.json", R"({"keep":[]})");
     history_ = temp_.write("home/.local/state/brivantor/history.jsonl", "{}\n");
     quarantined_ = temp_.write("home/.local/share/Brivantor/quarantine/0a1b.data", "inert");
     trash_info_ = temp_.write("home/.local/share/Trash/info/old.txt.trashinfo", "[Trash Info]\n");
@@ -60,7 +60,12 @@ class OwnFilesTest : public ::testing::Test {
   }
 
   std::vector<fs::path> own_files() const {
-    return {keep_file_, last_good_, history_, quarantined_, trash_info_, trashed_,
+    return {keep_file_,
+            last_good_,
+            history_,
+            quarantined_,
+            trash_info_,
+            trashed_,
             temp_.path() / "home/settings link/keep.json"};
   }
 
@@ -95,7 +100,7 @@ TEST_F(OwnFilesTest, TheTrashRefusesTheProgramsOwnFiles) {
   }
   EXPECT_EQ(read_text(quarantined_), "inert");
   EXPECT_EQ(read_text(trash_info_), "[Trash Info]\n");
-  EXPECT_EQ(read_text(keep_file_), R"({"entries":[]})");
+  EXPECT_EQ(read_text(keep_file_), R"({"keep":[]})");
   EXPECT_EQ(std::distance(fs::directory_iterator(temp_.path() / "home/.local/share/Trash/info"),
                           fs::directory_iterator()),
             1);

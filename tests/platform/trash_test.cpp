@@ -51,7 +51,8 @@ TEST(TrashNames, CountLikeFileManagersThenDrawLongerAndLongerNumbers) {
     int attempt;
     std::size_t digits;
   };
-  for (const Case c : {Case{10, 2}, Case{13, 2}, Case{14, 3}, Case{platform::linux_side::kTrashNameTries - 1, 18}}) {
+  for (const Case c : {Case{10, 2}, Case{13, 2}, Case{14, 3},
+                       Case{platform::linux_side::kTrashNameTries - 1, 18}}) {
     for (const std::uint64_t random : {std::uint64_t{0}, std::uint64_t{123456789}, UINT64_MAX}) {
       const std::string name = trash_name("a.txt", c.attempt, random);
       ASSERT_EQ(name.substr(0, 6), "a.txt.");

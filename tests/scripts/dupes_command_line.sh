@@ -71,8 +71,8 @@ run "$BRIVANTOR" dupes "~/tree"
 # The program's own files are never offered, nor trashed: the keep list and its last good copy
 # are alike, the Trash's info files belong to it.
 mkdir -p "$XDG_CONFIG_HOME/brivantor"
-printf '{"entries":[]}' >"$XDG_CONFIG_HOME/brivantor/keep.json"
-printf '{"entries":[]}' >"$XDG_CONFIG_HOME/brivantor/keep.last-good.json"
+printf '{"keep":[]}' >"$XDG_CONFIG_HOME/brivantor/keep.json"
+printf '{"keep":[]}' >"$XDG_CONFIG_HOME/brivantor/keep.last-good.json"
 run "$BRIVANTOR" dupes "$root"
 ! grep -q "keep" <<<"$out" || fail "the keep list was offered: $out"
 info="$XDG_DATA_HOME/Trash/info/big copy.bin.trashinfo"

@@ -51,8 +51,9 @@ class DuplicateVisitor final : public ParallelVisitor {
   void opened(ParallelFolder& folder, const platform::SpaceFolderFacts& facts) override {
     auto& files = static_cast<FolderFiles&>(folder);
     const auto* parent = static_cast<const FolderFiles*>(folder.parent);
-    files.left_out = (parent != nullptr && (parent->left_out || left_out_below_root(folder, facts))) ||
-                     (shared_.settings.own && shared_.settings.own->is_own_folder(facts.identity));
+    files.left_out =
+        (parent != nullptr && (parent->left_out || left_out_below_root(folder, facts))) ||
+        (shared_.settings.own && shared_.settings.own->is_own_folder(facts.identity));
     if (files.left_out) return;
     files.index = static_cast<std::uint32_t>(found_.folders.size());
     found_.folders.push_back(found_.texts.keep(folder.path()));

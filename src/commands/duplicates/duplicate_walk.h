@@ -11,11 +11,10 @@
 #include <deque>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
-
-#include <optional>
 
 #include "commands/own_files/own_files.h"
 #include "core/text_arena.h"

@@ -117,8 +117,7 @@ Expected<std::vector<std::string>> start_folders(const std::vector<std::string>&
                              {escape_path(path)});
     }
     if (facts->kind != platform::EntryKind::Folder) {
-      return Result::failure(ErrorCode::InvalidArgument,
-                             "Pas un dossier : " + escape_path(path));
+      return Result::failure(ErrorCode::InvalidArgument, "Pas un dossier : " + escape_path(path));
     }
     folders.push_back(resolved(expanded));
   }
@@ -138,10 +137,11 @@ std::vector<platform::FileIdentity> folder_identities(const std::vector<std::str
 
 Answer find_duplicates(const DuplicatesRequest& request, CancelSource& cancel, EventSink& window) {
   const auto home = platform::home_folder();
-  if (!home) return Answer::fail(ErrorCode::HomeUnknown, "Impossible de trouver le répertoire home");
+  if (!home)
+    return Answer::fail(ErrorCode::HomeUnknown, "Impossible de trouver le répertoire home");
   DuplicateWalkSettings settings;
-  auto roots = start_folders(request.roots.empty() ? std::vector<std::string>{*home} : request.roots,
-                             *home);
+  auto roots =
+      start_folders(request.roots.empty() ? std::vector<std::string>{*home} : request.roots, *home);
   if (!roots) return Answer::fail(roots);
   settings.roots = std::move(*roots);
   std::vector<std::string> reference_folders;
@@ -220,13 +220,13 @@ Answer move_to_trash(const std::vector<std::string>& paths) {
                           {"error_code", error_code_name(code)}});
   };
   for (const std::string& path : paths) {
-    if (is_kept(path)) {
-      refuse(path, kKeptPathError, ErrorCode::Kept);
-      continue;
-    }
     // Trashing the Trash's own files or the quarantine's would part an entry from its record.
     if (own.holds(path)) {
       refuse(path, kOwnPathError, ErrorCode::OwnFile);
+      continue;
+    }
+    if (is_kept(path)) {
+      refuse(path, kKeptPathError, ErrorCode::Kept);
       continue;
     }
     const auto moved = platform::move_to_trash(path, in_use);

@@ -21,7 +21,8 @@ bool is_temporary_link_name(std::string_view candidate, const std::string& name)
   const std::string prefix = prefix_for(name);
   if (!candidate.starts_with(prefix)) return false;
   const std::string_view digits = candidate.substr(prefix.size());
-  return digits.size() == kTemporaryRandomDigits && std::all_of(digits.begin(), digits.end(), lower_hex);
+  return digits.size() == kTemporaryRandomDigits &&
+         std::all_of(digits.begin(), digits.end(), lower_hex);
 }
 
 }  // namespace brivantor

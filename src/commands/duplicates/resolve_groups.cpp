@@ -82,8 +82,7 @@ FileOutcome kept_changed(const std::string& path) {
 }
 
 bool same_version(const FileFacts& a, const FileFacts& b) {
-  return a.identity == b.identity && a.size == b.size &&
-         a.modified_seconds == b.modified_seconds &&
+  return a.identity == b.identity && a.size == b.size && a.modified_seconds == b.modified_seconds &&
          a.modified_nanoseconds == b.modified_nanoseconds;
 }
 
@@ -124,8 +123,7 @@ void remove_left_links(const Opened& file, const Opened& kept, TemporaryNames& t
                            ? file.parent.entry_facts(*at)
                            : std::nullopt;
     if (facts && facts->kind == platform::EntryKind::File &&
-        facts->identity == kept.facts.identity && unchanged(kept) &&
-        file.parent.remove(*at)) {
+        facts->identity == kept.facts.identity && unchanged(kept) && file.parent.remove(*at)) {
       at = names.erase(at);
     } else {
       ++at;
@@ -146,8 +144,7 @@ FileOutcome replace_by_link(const std::string& path, Opened& file, const Opened&
   const auto random = platform::random_bytes(kTemporaryRandomDigits / 2);
   if (!random) return failed(path, random.error());
   const std::string temporary = temporary_link_name(
-      file.name,
-      hex_text(reinterpret_cast<const unsigned char*>(random->data()), random->size()));
+      file.name, hex_text(reinterpret_cast<const unsigned char*>(random->data()), random->size()));
   if (!unchanged(kept)) return kept_changed(path);
   if (auto linked = file.parent.link(kept.parent, kept.name, temporary); !linked) {
     return failed(path, linked.error());
@@ -274,10 +271,10 @@ std::vector<GroupOutcome> resolve_groups(const std::vector<ResolveGroup>& groups
     const bool kept_is_own = !group.keep.empty() && own.holds(group.keep.front());
     bool kept_went = false;
     for (const std::string& path : group.files) {
-      if (is_kept(path)) {
-        outcome.files.push_back(failed(path, std::string(kKeptPathError), ErrorCode::Kept));
-      } else if (kept_is_own || own.holds(path)) {
+      if (kept_is_own || own.holds(path)) {
         outcome.files.push_back(failed(path, std::string(kOwnPathError), ErrorCode::OwnFile));
+      } else if (is_kept(path)) {
+        outcome.files.push_back(failed(path, std::string(kKeptPathError), ErrorCode::Kept));
       } else if (!kept) {
         outcome.files.push_back(failed(path, kept.error()));
       } else if (kept_went) {

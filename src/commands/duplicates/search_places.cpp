@@ -12,7 +12,9 @@ constexpr const char* kSettingsName = "duplicates.json";
 constexpr std::size_t kLargestSettings = std::size_t{256} * 1024;
 constexpr std::size_t kSettingsDepth = 4;
 
-std::vector<std::string> defaults() { return {std::begin(kLeftOutDefaults), std::end(kLeftOutDefaults)}; }
+std::vector<std::string> defaults() {
+  return {std::begin(kLeftOutDefaults), std::end(kLeftOutDefaults)};
+}
 
 bool is_absolute(const std::string& path) {
   if (!path.empty() && platform::is_path_separator(path.front())) return true;
@@ -64,8 +66,8 @@ std::vector<std::string> left_out_entries(std::string_view settings_text) {
 std::vector<std::string> stored_left_out_entries() {
   const auto folder = platform::program_config_folder();
   if (!folder) return defaults();
-  const auto file = platform::read_settings_file(
-      *folder + platform::kPathSeparator + kSettingsName, kLargestSettings);
+  const auto file = platform::read_settings_file(*folder + platform::kPathSeparator + kSettingsName,
+                                                 kLargestSettings);
   if (file.state != platform::SettingsFileState::Read) return defaults();
   return left_out_entries(file.content);
 }

@@ -15,8 +15,8 @@
 namespace brivantor {
 
 inline constexpr std::string_view kLeftOutDefaults[] = {
-    "~/.cache", "~/.local/share/Trash", ".git", "node_modules", "~/snap", "~/.local/share/flatpak",
-    "~/.var/app",
+    "~/.cache", "~/.local/share/Trash",   ".git",       "node_modules",
+    "~/snap",   "~/.local/share/flatpak", "~/.var/app",
 };
 inline constexpr std::size_t kMostLeftOut = 1000;
 

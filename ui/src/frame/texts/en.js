@@ -344,6 +344,8 @@ export default {
     trashing: 'Moving to the Trash...',
     trashed: '✓ {count} files moved to the Trash - {size} GB',
     trashFailed: '✗ {count} files not moved: {text}',
+    reasonOwnFile: "one of Brivantor's own files",
+    reasonKept: 'on the "Always keep" list',
     deleting: 'Deleting...',
     deleted: '✓ {count} files deleted - {size} GB freed',
     deleteFailed: '✗ Error: {text}',

@@ -349,6 +349,8 @@ export default {
     trashing: 'Mise à la corbeille...',
     trashed: '✓ {count} fichiers mis à la corbeille - {size} GB',
     trashFailed: '✗ {count} fichiers non déplacés : {text}',
+    reasonOwnFile: 'fichier de Brivantor lui-même',
+    reasonKept: 'sur la liste « Toujours conserver »',
     deleting: 'Suppression...',
     deleted: '✓ {count} fichiers supprimés - {size} GB libérés',
     deleteFailed: '✗ Erreur: {text}',
