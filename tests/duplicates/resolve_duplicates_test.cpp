@@ -162,7 +162,7 @@ TEST_F(ResolveTest, TheCopyThatStaysChangingBeforeTheActionLeavesItsGroupAlone) 
       ASSERT_EQ(answer["status"], "completed") << answer.dump();
       for (const Json& file : answer["groups"][0]["files"]) {
         EXPECT_EQ(file["outcome"], "failed") << answer.dump();
-        EXPECT_EQ(file["error_code"], "kept_changed") << answer.dump();
+        EXPECT_EQ(file.value("error_code", ""), "kept_changed") << answer.dump();
       }
       EXPECT_EQ(answer["freed"], 0u);
       EXPECT_EQ(read_text(b), "same content");
@@ -203,13 +203,12 @@ TEST_F(ResolveTest, NeverActsOnOrLinksToTheProgramsOwnFiles) {
   const ScopedEnv config("XDG_CONFIG_HOME", (temp_.path() / "config").string());
   const fs::path keep_file = temp_.write("config/brivantor/keep.json", "same content");
   const fs::path last_good = temp_.write("config/brivantor/keep.last-good.json", "same content");
-  const Json answer = resolve_duplicates(Json::array({group({keep_file}, {last_good}, "trash"),
-                                                      group({b_}, {keep_file}, "hardlink")}))
-                          .release_value();
-  ASSERT_EQ(answer["status"], "completed") << answer.dump();
-  for (const Json& acted : answer["groups"]) {
-    EXPECT_EQ(acted["files"][0]["outcome"], "failed");
-    EXPECT_EQ(acted["files"][0]["error_code"], "own_file");
+  for (const Json& request : {Json::array({group({keep_file}, {last_good}, "trash")}),
+                              Json::array({group({b_}, {keep_file}, "hardlink")})}) {
+    const Json answer = resolve_duplicates(request).release_value();
+    ASSERT_EQ(answer["status"], "completed") << answer.dump();
+    EXPECT_EQ(answer["groups"][0]["files"][0]["outcome"], "failed");
+    EXPECT_EQ(answer["groups"][0]["files"][0].value("error_code", ""), "own_file");
   }
   EXPECT_EQ(read_text(keep_file), "same content");
   EXPECT_NE(inode_of(b_), inode_of(keep_file));

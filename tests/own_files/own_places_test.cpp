@@ -95,8 +95,8 @@ TEST_F(OwnFilesTest, TheTrashRefusesTheProgramsOwnFiles) {
   EXPECT_EQ(answer["trashed"], 0u) << answer.dump();
   ASSERT_EQ(answer["failed"].size(), paths.size());
   for (const Json& row : answer["failed"]) {
-    EXPECT_EQ(row["error_code"], "own_file") << row.dump();
-    EXPECT_EQ(row["error"], std::string(kOwnPathError));
+    EXPECT_EQ(row.value("error_code", ""), "own_file") << row.dump();
+    EXPECT_EQ(row.value("error", ""), std::string(kOwnPathError));
   }
   EXPECT_EQ(read_text(quarantined_), "inert");
   EXPECT_EQ(read_text(trash_info_), "[Trash Info]\n");
