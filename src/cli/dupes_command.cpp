@@ -90,6 +90,11 @@ int run_dupes(const CommandSurface& surface, const std::vector<std::string>& pat
   }
   if (shown) draw("\r\033[K");
   const Answer answer = pending.get();
+  // A folder that is not there or cannot be read is a mistake in the call, as a bad option is.
+  if (!answer.is_ok()) {
+    print_error_answer(answer, out);
+    return 2;
+  }
   const bool stopped =
       answer.is_ok() && field(answer.value(), "status") == std::string(kCancelledCode);
   const int code = print_answer(answer, out, [](const Json& result) {

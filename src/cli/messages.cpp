@@ -82,6 +82,8 @@ constexpr Text kEnglish[] = {
     {"scan.keep_list_damaged", "the keep list is damaged: nothing was scanned"},
     {"guard.keep_list_damaged",
      "scanning nothing: the keep list is damaged (repair it, or run: brivantor keep reset)"},
+    {"error.own_file", "One of Brivantor's own files, left in place"},
+    {"error.kept_changed", "The copy kept changed or went away: its group was left alone"},
 };
 
 constexpr Text kFrench[] = {
@@ -168,6 +170,9 @@ constexpr Text kFrench[] = {
     {"guard.keep_list_damaged",
      "n'analyse rien : la liste « Toujours conserver » est endommagée (réparez-la, ou lancez : "
      "brivantor keep reset)"},
+    {"error.own_file", "Fichier de Brivantor lui-même, laissé en place"},
+    {"error.kept_changed",
+     "La copie conservée a changé ou disparu : son groupe a été laissé tel quel"},
 };
 
 std::span<const Text> table_of(Language language) {

@@ -30,6 +30,8 @@ enum class ErrorCode {
   TimerNotEnabled,     // units written, the manager refused to start the timer
   TooLarge,            // a file above the engine's size limit, passed over on purpose
   Unreadable,          // a file that could not be opened or read
+  OwnFile,             // one of the program's own files, never acted on
+  KeptChanged,         // the copy that stays changed or went while its duplicates were acted on
 };
 
 namespace error_code_detail {
@@ -54,6 +56,8 @@ inline constexpr std::pair<ErrorCode, std::string_view> kNames[] = {
     {ErrorCode::TimerNotEnabled, "timer_not_enabled"},
     {ErrorCode::TooLarge, "too_large"},
     {ErrorCode::Unreadable, "unreadable"},
+    {ErrorCode::OwnFile, "own_file"},
+    {ErrorCode::KeptChanged, "kept_changed"},
 };
 
 }  // namespace error_code_detail

@@ -31,6 +31,8 @@ struct FileFacts {
   bool owned_by_user = false;
   std::uint32_t owner = 0;  // user and group ids (0 where the system has none)
   std::uint32_t group = 0;
+  // Names the file has; 0 once its last name is gone while it is still held open.
+  std::uint64_t links = 1;
 };
 
 // The id of the user the program acts as (0, the administrator, where the system has none).

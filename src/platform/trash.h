@@ -5,6 +5,7 @@
 // for the others); a file is only ever renamed into a Trash on its own file system, never copied.
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -19,11 +20,16 @@ struct TrashedFile {
   std::uint64_t size = 0;
 };
 
+// Asked right before the file is renamed into the Trash; a failure leaves it where it is and is
+// the answer.
+using BeforeTrashing = std::function<Status()>;
+
 // Moves the regular file at `path` to the Trash. Links, folders, special files and files held
 // open are refused, as a permanent deletion refuses them; with `expected`, so is any file but
 // that one. On failure the system's words, and the file is where it was.
 Expected<TrashedFile> move_to_trash(const std::string& path, const OpenFiles& in_use,
-                                    std::optional<FileIdentity> expected = std::nullopt);
+                                    std::optional<FileIdentity> expected = std::nullopt,
+                                    const BeforeTrashing& before = {});
 
 // The folders whose content is already in a Trash, so that walks can leave them out: the home
 // Trash (absent when there is none).

@@ -7,6 +7,7 @@
 #include <mutex>
 
 #include "commands/duplicates/duplicates.h"
+#include "commands/duplicates/search_places.h"
 #include "commands/keep/keep_list.h"
 #include "support/temp_folder.h"
 
@@ -162,6 +163,97 @@ TEST_F(DuplicateSearchTest, WhatThePersonKeepsIsNeitherGroupedNorTrashed) {
   EXPECT_EQ(trashed["trashed"], 0);
   EXPECT_EQ(trashed["failed"][0]["error"], std::string(kKeptPathError));
   EXPECT_TRUE(fs::exists(home / "work/e.log"));
+}
+
+// The keep list and its last good copy are alike, and so are the history and its rotated copy:
+// none of the program's files is ever offered, even to a search that starts among them.
+TEST_F(DuplicateSearchTest, NeverOffersTheProgramsOwnFiles) {
+  const fs::path home = temp_.path() / "home";
+  const ScopedEnv config("XDG_CONFIG_HOME", (home / ".config").string());
+  const ScopedEnv state("XDG_STATE_HOME", (home / ".local/state").string());
+  temp_.write("home/.config/brivantor/keep.json", R"({"keep":[]})");
+  temp_.write("home/.config/brivantor/keep.last-good.json", R"({"keep":[]})");
+  temp_.write("home/.local/state/brivantor/history.jsonl", "{}\n");
+  temp_.write("home/.local/state/brivantor/history.jsonl.1", "{}\n");
+  temp_.write("home/.local/share/Brivantor/quarantine/1.data", "inert");
+  temp_.write("home/.local/share/Brivantor/quarantine/2.data", "inert");
+  temp_.write("home/a.txt", "mine");
+  temp_.write("home/b.txt", "mine");
+
+  DuplicatesRequest request;
+  request.roots = {home.string()};
+  const auto groups = seen(search(request), home);
+  ASSERT_EQ(groups.size(), 1u);
+  EXPECT_EQ(groups[0].paths, (std::vector<std::string>{"a.txt", "b.txt"}));
+  request.roots = {(home / ".config/brivantor").string(), (home / ".local").string()};
+  EXPECT_EQ(search(request)["groups"].size(), 0u);
+}
+
+// Caches, version control, packages and sandboxed applications' trees are left out below the
+// start, as a setting lists them; a folder named as the start is searched all the same.
+TEST_F(DuplicateSearchTest, LeavesOutWhatTheSettingListsUnlessItIsTheStart) {
+  const fs::path home = temp_.path() / "home";
+  const ScopedEnv home_env("HOME", home.string());
+  const ScopedEnv config("XDG_CONFIG_HOME", (temp_.path() / "config").string());
+  for (const char* folder : {".cache/app", "project/.git/objects", "project/node_modules/x",
+                             "snap/app", ".local/share/flatpak/runtime", ".var/app/org.app"}) {
+    temp_.write("home/" + std::string(folder) + "/one", folder);
+    temp_.write("home/" + std::string(folder) + "/two", folder);
+  }
+  DuplicatesRequest request;
+  EXPECT_EQ(search(request)["groups"].size(), 0u) << search(request).dump(1);
+  request.roots = {"~/.cache", (home / "project/.git").string()};
+  EXPECT_EQ(search(request)["groups"].size(), 2u);
+
+  temp_.write("config/brivantor/duplicates.json", R"({"leave_out": ["node_modules", "~/snap"]})");
+  fs::permissions(temp_.path() / "config/brivantor/duplicates.json",
+                  fs::perms::owner_read | fs::perms::owner_write);
+  request.roots = {};
+  const auto groups = seen(search(request), home);
+  EXPECT_EQ(groups.size(), 4u);
+  for (const SeenGroup& group : groups) {
+    EXPECT_EQ(group.paths[0].find("snap"), std::string::npos);
+    EXPECT_EQ(group.paths[0].find("node_modules"), std::string::npos);
+  }
+}
+
+TEST(DuplicateLeftOutSetting, ReadsNamesAndFoldersAndFallsBackToTheDefaults) {
+  const std::vector<std::string> defaults(std::begin(kLeftOutDefaults), std::end(kLeftOutDefaults));
+  EXPECT_EQ(left_out_entries(R"({"leave_out": ["a", "~/b"]})"),
+            (std::vector<std::string>{"a", "~/b"}));
+  EXPECT_EQ(left_out_entries(R"({"leave_out": []})"), std::vector<std::string>{});
+  for (const char* damaged : {"", "[", R"({"leave_out": "a"})", R"({"leave_out": [1]})", "[]"})
+    EXPECT_EQ(left_out_entries(damaged), defaults) << damaged;
+
+  const LeftOutPlaces places = left_out_places(
+      {"~/.cache", "/srv/mirror", ".git", "rel/path", "..", "", "~user/x"}, "/home/me");
+  EXPECT_EQ(places.folders, (std::vector<std::string>{"/home/me/.cache", "/srv/mirror"}));
+  EXPECT_EQ(places.names, (std::vector<std::string>{".git"}));
+  EXPECT_EQ(with_home_expanded("~", "/home/me"), "/home/me");
+  EXPECT_EQ(with_home_expanded("~/a", "/home/me"), "/home/me/a");
+  EXPECT_EQ(with_home_expanded("~a", "/home/me"), "~a");
+  EXPECT_EQ(with_home_expanded("/a/~", "/home/me"), "/a/~");
+}
+
+TEST_F(DuplicateSearchTest, StartFoldersAreExpandedAndMustBeFoldersThatAreThere) {
+  const fs::path home = temp_.path() / "home";
+  const ScopedEnv home_env("HOME", home.string());
+  temp_.write("home/docs/a.txt", "twice");
+  temp_.write("home/docs/b.txt", "twice");
+  const Json found = search({{"~/docs"}, {"~/docs"}, 1, true, 0});
+  ASSERT_EQ(found["groups"].size(), 1u) << found.dump(1);
+  EXPECT_EQ(found["groups"][0]["files"][0]["reference"], true);
+
+  NoEvents quiet;
+  const Answer missing =
+      find_duplicates({{(home / "nowhere").string()}, {}, 1, true, 0}, cancel_, quiet);
+  ASSERT_FALSE(missing.is_ok());
+  EXPECT_EQ(missing.error_code(), ErrorCode::NotFound);
+  EXPECT_EQ(missing.error_details(), std::vector<std::string>{(home / "nowhere").string()});
+  const Answer file =
+      find_duplicates({{(home / "docs/a.txt").string()}, {}, 1, true, 0}, cancel_, quiet);
+  ASSERT_FALSE(file.is_ok());
+  EXPECT_EQ(file.error_code(), ErrorCode::InvalidArgument);
 }
 
 TEST_F(DuplicateSearchTest, AStoppedSearchAnswersCancelledWithoutGroups) {

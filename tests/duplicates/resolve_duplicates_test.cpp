@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 
 #include "commands/duplicates/duplicates.h"
@@ -101,12 +103,13 @@ TEST_F(ResolveTest, ReplacesAFileByALinkToTheCopyThatStays) {
 
 TEST_F(ResolveTest, ACrashBetweenLinkAndRenameLosesNothing) {
   std::string left_behind;
-  const Json answer = resolve_duplicates(Json::array({group({b_}, {a_}, "hardlink")}),
-                                         [&](const std::string& temporary) {
-                                           left_behind = temporary;
-                                           return false;  // the process dies here
-                                         })
-                          .release_value();
+  ResolveHooks crash;
+  crash.after_link = [&](const std::string& temporary) {
+    left_behind = temporary;
+    return false;  // the process dies here
+  };
+  const Json answer =
+      resolve_duplicates(Json::array({group({b_}, {a_}, "hardlink")}), crash).release_value();
   EXPECT_EQ(answer["groups"][0]["files"][0]["outcome"], "failed");
   // Both names keep their content; the link waits beside the file under its temporary name.
   EXPECT_EQ(read_text(a_), "same content");
@@ -114,6 +117,101 @@ TEST_F(ResolveTest, ACrashBetweenLinkAndRenameLosesNothing) {
   EXPECT_NE(inode_of(b_), inode_of(a_));
   ASSERT_FALSE(left_behind.empty());
   EXPECT_EQ(inode_of(temp_.path() / left_behind), inode_of(a_));
+}
+
+// What another process may do to the copy that stays while its duplicates are compared: each
+// leaves the whole group alone, whatever the action, and says why with its code.
+TEST_F(ResolveTest, TheCopyThatStaysChangingBeforeTheActionLeavesItsGroupAlone) {
+  struct Case {
+    const char* what;
+    std::function<void(const fs::path& kept)> change;
+  };
+  const Case cases[] = {
+      {"removed", [](const fs::path& kept) { fs::remove(kept); }},
+      {"moved away", [](const fs::path& kept) { fs::rename(kept, kept.string() + ".away"); }},
+      {"replaced by an equal file",
+       [](const fs::path& kept) {
+         const fs::path other = kept.string() + ".new";
+         std::ofstream(other) << "same content";
+         fs::rename(other, kept);
+       }},
+      {"written to",
+       [](const fs::path& kept) {
+         std::ofstream(kept, std::ios::trunc) << "SAME CONTENT";  // same size
+         const auto later = fs::last_write_time(kept) + std::chrono::seconds(5);
+         fs::last_write_time(kept, later);
+       }},
+  };
+  for (const char* action : {"trash", "delete", "hardlink"}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(action) + ", kept copy " + c.what);
+      const TempFolder folder;
+      const fs::path kept = folder.write("kept.bin", "same content");
+      const fs::path b = folder.write("b.bin", "same content");
+      const fs::path c_file = folder.write("c.bin", "same content");
+      ResolveHooks race;
+      race.compared = [&](const std::string&) {
+        if (fs::exists(kept) && !fs::exists(kept.string() + ".changed")) {
+          std::ofstream(kept.string() + ".changed") << "";
+          c.change(kept);
+        }
+      };
+      const Json answer =
+          resolve_duplicates(Json::array({group({b, c_file}, {kept}, action)}), race)
+              .release_value();
+      ASSERT_EQ(answer["status"], "completed") << answer.dump();
+      for (const Json& file : answer["groups"][0]["files"]) {
+        EXPECT_EQ(file["outcome"], "failed") << answer.dump();
+        EXPECT_EQ(file.value("error_code", ""), "kept_changed") << answer.dump();
+      }
+      EXPECT_EQ(answer["freed"], 0u);
+      EXPECT_EQ(read_text(b), "same content");
+      EXPECT_EQ(read_text(c_file), "same content");
+      EXPECT_NE(inode_of(b), inode_of(c_file));
+      EXPECT_FALSE(fs::exists(temp_.path() / "data/Trash/files/b.bin"));
+    }
+  }
+}
+
+// A link left under its temporary name by a run that was stopped goes at the next run; nothing
+// that merely looks like one does.
+TEST_F(ResolveTest, ALinkLeftByAStoppedRunIsRemovedAndNothingElse) {
+  const fs::path left = temp_.path() / ".b.bin.brivantor-link-0123456789ab";
+  fs::create_hard_link(a_, left);
+  const fs::path upper = temp_.path() / ".b.bin.brivantor-link-0123456789AB";
+  fs::create_hard_link(a_, upper);
+  const fs::path longer = temp_.path() / ".b.bin.brivantor-link-0123456789abc";
+  fs::create_hard_link(a_, longer);
+  const fs::path other_file = temp_.path() / ".c.bin.brivantor-link-0123456789ab";
+  fs::create_hard_link(a_, other_file);
+  const fs::path not_the_copy = temp_.path() / ".b.bin.brivantor-link-aaaaaaaaaaaa";
+  std::ofstream(not_the_copy) << "same content";
+  const fs::path elsewhere = temp_.folder("sub") / ".b.bin.brivantor-link-0123456789ab";
+  fs::create_hard_link(a_, elsewhere);
+
+  const Json answer =
+      resolve_duplicates(Json::array({group({b_}, {a_}, "hardlink")})).release_value();
+  EXPECT_EQ(answer["groups"][0]["files"][0]["outcome"], "linked") << answer.dump();
+  EXPECT_FALSE(fs::exists(left));
+  for (const fs::path& stays : {upper, longer, other_file, not_the_copy, elsewhere})
+    EXPECT_TRUE(fs::exists(stays)) << stays;
+  EXPECT_EQ(read_text(a_), "same content");
+  EXPECT_EQ(inode_of(b_), inode_of(a_));
+}
+
+TEST_F(ResolveTest, NeverActsOnOrLinksToTheProgramsOwnFiles) {
+  const ScopedEnv config("XDG_CONFIG_HOME", (temp_.path() / "config").string());
+  const fs::path keep_file = temp_.write("config/brivantor/keep.json", "same content");
+  const fs::path last_good = temp_.write("config/brivantor/keep.last-good.json", "same content");
+  for (const Json& request : {Json::array({group({keep_file}, {last_good}, "trash")}),
+                              Json::array({group({b_}, {keep_file}, "hardlink")})}) {
+    const Json answer = resolve_duplicates(request).release_value();
+    ASSERT_EQ(answer["status"], "completed") << answer.dump();
+    EXPECT_EQ(answer["groups"][0]["files"][0]["outcome"], "failed");
+    EXPECT_EQ(answer["groups"][0]["files"][0].value("error_code", ""), "own_file");
+  }
+  EXPECT_EQ(read_text(keep_file), "same content");
+  EXPECT_NE(inode_of(b_), inode_of(keep_file));
 }
 
 TEST_F(ResolveTest, LinksOnlyCopiesWithTheSameOwnerAndRights) {

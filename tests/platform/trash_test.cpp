@@ -41,6 +41,46 @@ TEST(TrashInfo, EncodesEveryByteButTheSafeOnesAndWritesLocalTime) {
             "[Trash Info]\nPath=/a%20b\nDeletionDate=2023-11-14T22:13:20\n");
 }
 
+TEST(TrashNames, CountLikeFileManagersThenDrawLongerAndLongerNumbers) {
+  using platform::linux_side::trash_name;
+  EXPECT_EQ(trash_name("a.txt", 0, 7), "a.txt");
+  EXPECT_EQ(trash_name("a.txt", 1, 7), "a.txt.2");
+  EXPECT_EQ(trash_name("a.txt", 9, 7), "a.txt.10");
+  EXPECT_EQ(trash_name(std::string(300, 'n'), 0, 7), std::string(200, 'n'));
+  struct Case {
+    int attempt;
+    std::size_t digits;
+  };
+  for (const Case c : {Case{10, 2}, Case{13, 2}, Case{14, 3},
+                       Case{platform::linux_side::kTrashNameTries - 1, 18}}) {
+    for (const std::uint64_t random : {std::uint64_t{0}, std::uint64_t{123456789}, UINT64_MAX}) {
+      const std::string name = trash_name("a.txt", c.attempt, random);
+      ASSERT_EQ(name.substr(0, 6), "a.txt.");
+      const std::string number = name.substr(6);
+      EXPECT_EQ(number.size(), c.digits) << name;
+      EXPECT_NE(number.front(), '0') << name;
+      EXPECT_EQ(number.find_first_not_of("0123456789"), std::string::npos) << name;
+    }
+  }
+}
+
+// A name already trashed a thousand times over still finds a free one, with its info beside it.
+TEST(Trash, TakesAThousandAndFirstFileOfOneName) {
+  TempFolder temp;
+  const ScopedEnv data("XDG_DATA_HOME", (temp.path() / "data").string());
+  temp.write("data/Trash/info/report.txt.trashinfo", "[Trash Info]\n");
+  for (int n = 2; n <= 1000; ++n)
+    temp.write("data/Trash/info/report.txt." + std::to_string(n) + ".trashinfo", "[Trash Info]\n");
+  const fs::path file = temp.write("report.txt", "the 1001st");
+
+  const auto trashed = platform::move_to_trash(file.string(), platform::OpenFiles{});
+  ASSERT_TRUE(trashed) << trashed.error();
+  EXPECT_FALSE(fs::exists(file));
+  EXPECT_EQ(read_text(trashed->trashed_path), "the 1001st");
+  const std::string name = fs::path(trashed->trashed_path).filename().string();
+  EXPECT_TRUE(fs::exists(temp.path() / "data/Trash/info" / (name + ".trashinfo"))) << name;
+}
+
 TEST(Trash, MovesAFileIntoTheHomeTrashWithItsInfo) {
   TempFolder temp;
   const ScopedEnv data("XDG_DATA_HOME", (temp.path() / "data").string());

@@ -6,6 +6,7 @@
 
 #include "commands/analyzer/analyzer.h"
 #include "commands/keep/keep_list.h"
+#include "commands/own_files/own_files.h"
 #include "core/console.h"
 #include "core/event_names.h"
 #include "fs/walk_builder.h"
@@ -97,11 +98,14 @@ DeletionTally delete_files(const std::vector<std::string>& paths) {
   if (paths.empty()) return tally;
   const auto in_use = platform::open_files();
   const auto keep = keep_rules();
+  const OwnPlaces own = OwnPlaces::gather();
   for (const std::string& path : paths) {
-    if (keeps_named_path(*keep, path)) {
+    const bool own_file = own.holds(path);
+    if (own_file || keeps_named_path(*keep, path)) {
+      const std::string_view why = own_file ? kOwnPathError : kKeptPathError;
       console::error("Erreur lors de la suppression de " + utf8_lossy(path) + ": " +
-                     std::string(kKeptPathError));
-      tally.failed.push_back({path, std::string(kKeptPathError)});
+                     std::string(why));
+      tally.failed.push_back({path, std::string(why)});
       continue;
     }
     const auto outcome = platform::delete_named_file(path, in_use);

@@ -416,6 +416,8 @@ DuplicateSearch find_duplicate_groups(const DuplicateWalkSettings& settings,
                                 }};
   WalkedFiles walked = walk_for_duplicates(settings, walk_hooks);
   search.unreadable = walked.unreadable;
+  search.failed_root = walked.failed_root;
+  if (search.failed_root) return search;
   if (walked.cancelled || cancelled(hooks)) {
     search.cancelled = true;
     return search;

@@ -7,8 +7,10 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "commands/duplicates/duplicate_walk.h"
@@ -31,6 +33,8 @@ struct DuplicateSearch {
   std::vector<DuplicateGroup> groups;  // largest waste first
   std::uint64_t unreadable = 0;
   bool cancelled = false;
+  // A root that could not be opened or listed, and the system's words.
+  std::optional<std::pair<std::string, std::string>> failed_root;
 };
 
 struct DuplicateSearchHooks {

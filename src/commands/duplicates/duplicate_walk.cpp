@@ -48,17 +48,15 @@ class DuplicateVisitor final : public ParallelVisitor {
 
   std::unique_ptr<ParallelFolder> make_folder() override { return std::make_unique<FolderFiles>(); }
 
-  void opened(ParallelFolder& folder, const platform::SpaceFolderFacts&) override {
+  void opened(ParallelFolder& folder, const platform::SpaceFolderFacts& facts) override {
     auto& files = static_cast<FolderFiles&>(folder);
     const auto* parent = static_cast<const FolderFiles*>(folder.parent);
-    const std::string path = folder.path();
-    const auto& trash = shared_.settings.trash_folders;
-    files.left_out = (parent != nullptr && parent->left_out) ||
-                     (parent != nullptr && platform::is_trash_folder_name(folder.name)) ||
-                     std::find(trash.begin(), trash.end(), path) != trash.end();
+    files.left_out =
+        (parent != nullptr && (parent->left_out || left_out_below_root(folder, facts))) ||
+        (shared_.settings.own && shared_.settings.own->is_own_folder(facts.identity));
     if (files.left_out) return;
     files.index = static_cast<std::uint32_t>(found_.folders.size());
-    found_.folders.push_back(found_.texts.keep(path));
+    found_.folders.push_back(found_.texts.keep(folder.path()));
   }
 
   void entry(ParallelFolder& folder, const platform::SpaceEntry& entry) override {
@@ -93,6 +91,15 @@ class DuplicateVisitor final : public ParallelVisitor {
   WorkerFiles& found() { return found_; }
 
  private:
+  bool left_out_below_root(const ParallelFolder& folder,
+                           const platform::SpaceFolderFacts& facts) const {
+    const auto& names = shared_.settings.left_out_names;
+    const auto& folders = shared_.settings.left_out_folders;
+    return platform::is_trash_folder_name(folder.name) ||
+           std::find(names.begin(), names.end(), folder.name) != names.end() ||
+           std::find(folders.begin(), folders.end(), facts.identity) != folders.end();
+  }
+
   WalkShared& shared_;
   WorkerFiles found_;
 };
@@ -141,6 +148,7 @@ WalkedFiles walk_for_duplicates(const DuplicateWalkSettings& settings,
   WalkShared shared{settings, hooks, {}};
   DuplicateVisitors visitors(found, shared);
   for (const std::string& root : settings.roots) {
+    if (settings.own && settings.own->holds(root)) continue;
     // The walk leaves kept folders out whole and never hands over a kept file.
     const Status walked = WalkBuilder(root)
                               .max_depth(kEveryLevel)
@@ -148,9 +156,12 @@ WalkedFiles walk_for_duplicates(const DuplicateWalkSettings& settings,
                               .keep(settings.keep)
                               .build_parallel(settings.workers)
                               .run(visitors);
-    if (!walked) ++found.unreadable;
     if (hooks.cancelled && hooks.cancelled()) {
       found.cancelled = true;
+      break;
+    }
+    if (!walked) {
+      found.failed_root = {root, walked.error()};
       break;
     }
   }

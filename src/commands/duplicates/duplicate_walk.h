@@ -1,20 +1,25 @@
 #pragma once
 
 // The files a duplicate search compares: every regular file of at least a given size under the
-// roots, found by the one parallel walk (links never followed, kernel folders never entered),
-// with the Trash left out, since what is there is already on its way out.
+// roots, found by the one parallel walk (links never followed, kernel folders never entered).
+// The program's own folders are left out wherever they are met; below a root, so are the folders
+// the search leaves out by default and any folder named as a Trash, since what is there is
+// already on its way out.
 
 #include <atomic>
 #include <cstdint>
 #include <deque>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "commands/own_files/own_files.h"
 #include "core/text_arena.h"
 #include "fs/keep_rules.h"
+#include "platform/file_identity.h"
 
 namespace brivantor {
 
@@ -38,6 +43,8 @@ struct WalkedFiles {
   std::deque<WalkedFile> files;
   std::uint64_t unreadable = 0;
   bool cancelled = false;
+  // A root that could not be opened or listed, and the system's words: the search has failed.
+  std::optional<std::pair<std::string, std::string>> failed_root;
 
   std::string path_of(const WalkedFile& file) const;
 };
@@ -46,8 +53,12 @@ struct DuplicateWalkSettings {
   std::vector<std::string> roots;
   std::uint64_t min_size = 1;
   bool same_file_system = true;
-  std::vector<std::string> trash_folders;  // left out, with any folder named as a Trash
-  std::size_t workers = 0;                 // 0: one per logical processor
+  // Left out below a root, never a root itself: folders by identity, and folders by name.
+  std::vector<platform::FileIdentity> left_out_folders;
+  std::vector<std::string> left_out_names;
+  // Left out everywhere, roots included.
+  std::shared_ptr<const OwnPlaces> own;
+  std::size_t workers = 0;  // 0: one per logical processor
   // What the person keeps: kept folders are left out whole and kept files are never read.
   std::shared_ptr<const KeepRules> keep;
 };
@@ -62,7 +73,8 @@ struct DuplicateWalkHooks {
   std::function<void(const WalkProgress&)> progress;  // after each folder
 };
 
-// Walks every root in turn. A root that cannot be opened counts as unreadable.
+// Walks every root in turn, up to the first that cannot be opened or listed. A root that lies in
+// one of the program's own folders is passed over.
 WalkedFiles walk_for_duplicates(const DuplicateWalkSettings& settings,
                                 const DuplicateWalkHooks& hooks);
 

@@ -4,11 +4,14 @@
 #include <exception>
 #include <memory>
 
+#include "commands/duplicates/search_places.h"
 #include "commands/keep/keep_list.h"
+#include "commands/own_files/own_files.h"
 #include "core/console.h"
 #include "core/event_names.h"
 #include "core/json_out.h"
 #include "core/progress_pacer.h"
+#include "platform/folder_listing.h"
 #include "platform/folders.h"
 #include "platform/path_separator.h"
 #include "platform/regular_file.h"
@@ -22,12 +25,6 @@ constexpr auto kProgressInterval = std::chrono::milliseconds(100);
 // The folder a root leads to, so that Trash folders and reference folders compare as text.
 std::string resolved(const std::string& path) {
   return platform::resolve_path(path).value_or(path);
-}
-
-std::vector<std::string> resolved_all(const std::vector<std::string>& paths) {
-  std::vector<std::string> all;
-  for (const std::string& path : paths) all.push_back(resolved(path));
-  return all;
 }
 
 void write_search(const DuplicateSearch& search, const std::vector<std::string>& references,
@@ -63,6 +60,7 @@ Json to_json(const GroupOutcome& group) {
   for (const FileOutcome& file : group.files) {
     Json entry{{"path", escape_path(file.path)}, {"outcome", file.outcome}};
     if (!file.error.empty()) entry["error"] = file.error;
+    if (!file.code.empty()) entry["error_code"] = file.code;
     files.push_back(std::move(entry));
     freed += file.freed;
   }
@@ -102,20 +100,60 @@ bool lies_in(const std::string& path, const std::vector<std::string>& folders) {
   return false;
 }
 
-Answer find_duplicates(const DuplicatesRequest& request, CancelSource& cancel, EventSink& window) {
-  DuplicateWalkSettings settings;
-  settings.roots = resolved_all(request.roots);
-  if (settings.roots.empty()) {
-    const auto home = platform::home_folder();
-    if (!home)
-      return Answer::fail(ErrorCode::HomeUnknown, "Impossible de trouver le répertoire home");
-    settings.roots.push_back(resolved(*home));
+namespace {
+
+// The folders a person named, "~" expanded, each checked to be a folder that is there, and
+// resolved so that reference folders compare as text; or the failure that names the first that
+// is not.
+Expected<std::vector<std::string>> start_folders(const std::vector<std::string>& named,
+                                                 const std::string& home) {
+  using Result = Expected<std::vector<std::string>>;
+  std::vector<std::string> folders;
+  for (const std::string& path : named) {
+    const std::string expanded = with_home_expanded(path, home);
+    const auto facts = platform::target_metadata(expanded);
+    if (!facts) {
+      return Result::failure(ErrorCode::NotFound, "Introuvable : " + escape_path(path),
+                             {escape_path(path)});
+    }
+    if (facts->kind != platform::EntryKind::Folder) {
+      return Result::failure(ErrorCode::InvalidArgument, "Pas un dossier : " + escape_path(path));
+    }
+    folders.push_back(resolved(expanded));
   }
+  return folders;
+}
+
+std::vector<platform::FileIdentity> folder_identities(const std::vector<std::string>& folders) {
+  std::vector<platform::FileIdentity> identities;
+  for (const std::string& folder : folders) {
+    const auto facts = platform::target_metadata(folder);
+    if (facts && facts->kind == platform::EntryKind::Folder) identities.push_back(facts->identity);
+  }
+  return identities;
+}
+
+}  // namespace
+
+Answer find_duplicates(const DuplicatesRequest& request, CancelSource& cancel, EventSink& window) {
+  const auto home = platform::home_folder();
+  if (!home)
+    return Answer::fail(ErrorCode::HomeUnknown, "Impossible de trouver le répertoire home");
+  DuplicateWalkSettings settings;
+  auto roots =
+      start_folders(request.roots.empty() ? std::vector<std::string>{*home} : request.roots, *home);
+  if (!roots) return Answer::fail(roots);
+  settings.roots = std::move(*roots);
+  std::vector<std::string> reference_folders;
+  for (const std::string& path : request.references)
+    reference_folders.push_back(resolved(with_home_expanded(path, *home)));
   settings.min_size = std::max<std::uint64_t>(1, request.min_size);
   settings.same_file_system = request.same_file_system;
   settings.workers = request.workers;
-  if (const auto trash = platform::home_trash_folder())
-    settings.trash_folders.push_back(resolved(*trash));
+  LeftOutPlaces left_out = left_out_places(stored_left_out_entries(), *home);
+  settings.left_out_folders = folder_identities(left_out.folders);
+  settings.left_out_names = std::move(left_out.names);
+  settings.own = std::make_shared<const OwnPlaces>(OwnPlaces::gather());
   settings.keep = keep_rules();
 
   const CancelToken stop = cancel.token();
@@ -136,7 +174,13 @@ Answer find_duplicates(const DuplicatesRequest& request, CancelSource& cancel, E
     return Answer::fail(ErrorCode::Failed,
                         std::string("Recherche de doublons interrompue : ") + error.what());
   }
-  auto references = std::make_shared<std::vector<std::string>>(resolved_all(request.references));
+  if (search->failed_root) {
+    const auto& [root, error] = *search->failed_root;
+    return Answer::fail(ErrorCode::Unreadable,
+                        "Impossible d'ouvrir le dossier " + escape_path(root) + ": " + error,
+                        {escape_path(root)});
+  }
+  auto references = std::make_shared<std::vector<std::string>>(std::move(reference_folders));
   return Answer::ok_text(
       [search, references](const TextSink& sink) { write_search(*search, *references, sink); });
 }
@@ -146,13 +190,14 @@ Answer cancel_duplicates(CancelSource& cancel) {
   return Answer::ok(true);
 }
 
-Answer resolve_duplicates(const Json& groups, const AfterLink& after_link) {
+Answer resolve_duplicates(const Json& groups, const ResolveHooks& hooks) {
   const auto request = read_resolve_request(groups);
   if (!request) return Answer::fail(request);
   if (const Status allowed = check_request(*request); !allowed) {
     return Answer::ok(Json{{"status", "refused"}, {"reason", allowed.error()}});
   }
-  const auto outcomes = resolve_groups(*request, platform::open_files(), after_link);
+  const auto outcomes =
+      resolve_groups(*request, platform::open_files(), OwnPlaces::gather(), hooks);
   Json answered = Json::array();
   std::uint64_t freed = 0;
   for (const GroupOutcome& outcome : outcomes) {
@@ -165,12 +210,23 @@ Answer resolve_duplicates(const Json& groups, const AfterLink& after_link) {
 
 Answer move_to_trash(const std::vector<std::string>& paths) {
   const auto in_use = platform::open_files();
+  const OwnPlaces own = OwnPlaces::gather();
   std::uint64_t trashed = 0;
   std::uint64_t size = 0;
   Json failed = Json::array();
+  const auto refuse = [&](const std::string& path, std::string_view error, ErrorCode code) {
+    failed.push_back(Json{{"path", escape_path(path)},
+                          {"error", std::string(error)},
+                          {"error_code", error_code_name(code)}});
+  };
   for (const std::string& path : paths) {
+    // Trashing the Trash's own files or the quarantine's would part an entry from its record.
+    if (own.holds(path)) {
+      refuse(path, kOwnPathError, ErrorCode::OwnFile);
+      continue;
+    }
     if (is_kept(path)) {
-      failed.push_back(Json{{"path", escape_path(path)}, {"error", std::string(kKeptPathError)}});
+      refuse(path, kKeptPathError, ErrorCode::Kept);
       continue;
     }
     const auto moved = platform::move_to_trash(path, in_use);
@@ -180,7 +236,7 @@ Answer move_to_trash(const std::vector<std::string>& paths) {
     } else {
       console::error("Erreur lors de la mise à la corbeille de " + utf8_lossy(path) + ": " +
                      moved.error());
-      failed.push_back(Json{{"path", escape_path(path)}, {"error", moved.error()}});
+      refuse(path, moved.error(), ErrorCode::Failed);
     }
   }
   return Answer::ok(Json{{"trashed", trashed}, {"size", size}, {"failed", std::move(failed)}});

@@ -34,11 +34,13 @@ CancelSource& process_duplicates_cancel();
 Answer find_duplicates(const DuplicatesRequest& request, CancelSource& cancel, EventSink& window);
 Answer cancel_duplicates(CancelSource& cancel);
 
-// Answers {status: "completed", groups: [{action, files: [{path, outcome, error}], freed}],
-// freed} or {status: "refused", reason}.
-Answer resolve_duplicates(const Json& groups, const AfterLink& after_link = {});
+// Answers {status: "completed", groups: [{action, files: [{path, outcome, error, error_code}],
+// freed}], freed} or {status: "refused", reason}; `error` and `error_code` only on failures, the
+// code where a front end words the failure itself ("kept", "own_file", "kept_changed").
+Answer resolve_duplicates(const Json& groups, const ResolveHooks& hooks = {});
 
-// Answers {trashed, size, failed: [{path, error}]}.
+// Answers {trashed, size, failed: [{path, error, error_code}]}; kept paths and the program's own
+// files are refused, each with its code.
 Answer move_to_trash(const std::vector<std::string>& paths);
 
 // Whether `path` lies in one of `folders` (or is one), by whole names.

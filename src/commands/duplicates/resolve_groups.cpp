@@ -1,8 +1,10 @@
 #include "commands/duplicates/resolve_groups.h"
 
+#include <deque>
 #include <set>
 #include <utility>
 
+#include "commands/duplicates/link_names.h"
 #include "commands/keep/keep_list.h"
 #include "core/hex_text.h"
 #include "core/json.h"
@@ -18,7 +20,7 @@ using platform::OpenFile;
 using platform::OpenFolder;
 
 constexpr std::size_t kCompareBlock = std::size_t{1} << 18;
-constexpr std::size_t kMaxTemporaryStem = 180;
+constexpr std::string_view kKeptChanged = "kept copy changed";
 
 // A regular file opened by its path, one folder at a time, never through a link.
 struct Opened {
@@ -70,18 +72,67 @@ std::optional<bool> same_bytes(OpenFile& a, OpenFile& b, std::uint64_t size) {
   }
 }
 
-FileOutcome failed(const std::string& path, std::string error) {
-  return {path, "failed", std::move(error), 0};
+FileOutcome failed(const std::string& path, std::string error, ErrorCode code = ErrorCode::Failed) {
+  return {path, "failed", std::move(error), 0,
+          code == ErrorCode::Failed ? std::string() : std::string(error_code_name(code))};
 }
 
-// The file is still the one that was compared, at the same name.
-bool still_there(const Opened& file) {
-  const auto now = file.parent.entry_facts(file.name);
-  return now && now->identity == file.facts.identity;
+FileOutcome kept_changed(const std::string& path) {
+  return failed(path, std::string(kKeptChanged), ErrorCode::KeptChanged);
+}
+
+bool same_version(const FileFacts& a, const FileFacts& b) {
+  return a.identity == b.identity && a.size == b.size && a.modified_seconds == b.modified_seconds &&
+         a.modified_nanoseconds == b.modified_nanoseconds;
+}
+
+// The file is still the one that was examined: its name leads to it, unchanged, and it is still
+// named (a file whose last name went is gone, even while held open).
+bool unchanged(const Opened& file) {
+  const auto named = file.parent.entry_facts(file.name);
+  if (!named || !same_version(*named, file.facts)) return false;
+  const auto held = file.file.facts();
+  return held && same_version(*held, file.facts) && held->links >= 1;
+}
+
+// Names in the form of a link's temporary name, per folder, listed once per request.
+class TemporaryNames {
+ public:
+  std::vector<std::string>& in(const OpenFolder& folder) {
+    const auto facts = folder.facts();
+    const FileIdentity id = facts ? facts->identity : FileIdentity{};
+    for (auto& [listed_id, names] : listed_)
+      if (facts && listed_id == id) return names;
+    std::vector<std::string> names;
+    for (std::string& name : folder.names())
+      if (name.find(kTemporaryLinkMark) != std::string::npos) names.push_back(std::move(name));
+    listed_.emplace_back(id, std::move(names));
+    return listed_.back().second;
+  }
+
+ private:
+  std::deque<std::pair<FileIdentity, std::vector<std::string>>> listed_;
+};
+
+// Removes the links a stopped run left beside `file` under a temporary name: only names of that
+// exact form whose file is the copy that stays, while that copy keeps its own name.
+void remove_left_links(const Opened& file, const Opened& kept, TemporaryNames& temporaries) {
+  auto& names = temporaries.in(file.parent);
+  for (auto at = names.begin(); at != names.end();) {
+    const auto facts = is_temporary_link_name(*at, file.name) && *at != kept.name
+                           ? file.parent.entry_facts(*at)
+                           : std::nullopt;
+    if (facts && facts->kind == platform::EntryKind::File &&
+        facts->identity == kept.facts.identity && unchanged(kept) && file.parent.remove(*at)) {
+      at = names.erase(at);
+    } else {
+      ++at;
+    }
+  }
 }
 
 FileOutcome replace_by_link(const std::string& path, Opened& file, const Opened& kept,
-                            const AfterLink& after_link) {
+                            const ResolveHooks& hooks) {
   if (file.facts.identity.device != kept.facts.identity.device) {
     return failed(path, "the copy that stays is on another file system");
   }
@@ -90,23 +141,27 @@ FileOutcome replace_by_link(const std::string& path, Opened& file, const Opened&
       file.facts.mode != kept.facts.mode) {
     return failed(path, "the copies have different owners or permissions");
   }
-  const auto random = platform::random_bytes(6);
+  const auto random = platform::random_bytes(kTemporaryRandomDigits / 2);
   if (!random) return failed(path, random.error());
-  const std::string temporary =
-      "." + file.name.substr(0, kMaxTemporaryStem) + ".brivantor-link-" +
-      hex_text(reinterpret_cast<const unsigned char*>(random->data()), random->size());
+  const std::string temporary = temporary_link_name(
+      file.name, hex_text(reinterpret_cast<const unsigned char*>(random->data()), random->size()));
+  if (!unchanged(kept)) return kept_changed(path);
   if (auto linked = file.parent.link(kept.parent, kept.name, temporary); !linked) {
     return failed(path, linked.error());
   }
   const auto made = file.parent.entry_facts(temporary);
   if (!made || made->identity != kept.facts.identity) {
     file.parent.remove(temporary);
-    return failed(path, "the copy that stays was replaced");
+    return kept_changed(path);
   }
-  if (after_link && !after_link(temporary)) return failed(path, "interrupted");
-  if (!still_there(file)) {
+  if (hooks.after_link && !hooks.after_link(temporary)) return failed(path, "interrupted");
+  if (!unchanged(file)) {
     file.parent.remove(temporary);
     return failed(path, "the file was replaced");
+  }
+  if (!unchanged(kept)) {
+    file.parent.remove(temporary);
+    return kept_changed(path);
   }
   const auto moved = file.parent.move(temporary, file.parent, file.name, true);
   if (moved.result != platform::MoveResult::Moved) {
@@ -114,45 +169,67 @@ FileOutcome replace_by_link(const std::string& path, Opened& file, const Opened&
     return failed(path, moved.error);
   }
   file.parent.sync();
-  return {path, "linked", {}, file.facts.size};
+  return {path, "linked", {}, file.facts.size, {}};
 }
 
 FileOutcome act(const std::string& path, ResolveAction action, Opened& file, const Opened& kept,
-                const platform::OpenFiles& in_use, const AfterLink& after_link) {
+                const platform::OpenFiles& in_use, const ResolveHooks& hooks) {
   switch (action) {
     case ResolveAction::Trash: {
-      const auto trashed = platform::move_to_trash(path, in_use, file.facts.identity);
+      bool kept_went = false;
+      const auto trashed =
+          platform::move_to_trash(path, in_use, file.facts.identity, [&]() -> Status {
+            if (!unchanged(file)) return Status::failure("the file was replaced");
+            if (unchanged(kept)) return {};
+            kept_went = true;
+            return Status::failure(std::string(kKeptChanged));
+          });
+      if (kept_went) return kept_changed(path);
       if (!trashed) return failed(path, trashed.error());
-      return {path, "trashed", {}, trashed->size};
+      return {path, "trashed", {}, trashed->size, {}};
     }
     case ResolveAction::Delete: {
       if (in_use.contains(file.facts.identity)) {
         return failed(path, "the file is in use by another process");
       }
-      if (!still_there(file)) return failed(path, "the file was replaced");
+      if (!unchanged(file)) return failed(path, "the file was replaced");
+      if (!unchanged(kept)) return kept_changed(path);
       if (auto removed = file.parent.remove(file.name); !removed) {
         return failed(path, removed.error());
       }
-      return {path, "deleted", {}, file.facts.size};
+      return {path, "deleted", {}, file.facts.size, {}};
     }
     case ResolveAction::Hardlink:
-      return replace_by_link(path, file, kept, after_link);
+      return replace_by_link(path, file, kept, hooks);
   }
   return failed(path, "unknown action");
 }
 
-FileOutcome resolve_file(const std::string& path, const ResolveGroup& group, const Opened& kept,
-                         const platform::OpenFiles& in_use, const AfterLink& after_link) {
+struct GroupWork {
+  const ResolveGroup& group;
+  const Opened& kept;
+  const platform::OpenFiles& in_use;
+  const ResolveHooks& hooks;
+  TemporaryNames& temporaries;
+};
+
+FileOutcome resolve_file(const std::string& path, const GroupWork& work) {
+  const Opened& kept = work.kept;
   auto file = open_regular(path);
   if (!file) return failed(path, file.error());
-  if (file->facts.identity == kept.facts.identity) return {path, "same_file", {}, 0};
-  if (file->facts.size != kept.facts.size) return {path, "changed", {}, 0};
+  if (file->facts.identity == kept.facts.identity) return {path, "same_file", {}, 0, {}};
+  if (!unchanged(kept)) return kept_changed(path);
+  remove_left_links(*file, kept, work.temporaries);
+  if (file->facts.size != kept.facts.size) return {path, "changed", {}, 0, {}};
   auto kept_again = kept.parent.open_file(kept.name);
-  if (!kept_again) return failed(path, kept_again.error());
+  if (!kept_again) return kept_changed(path);
+  const auto again = kept_again->facts();
+  if (!again || !same_version(*again, kept.facts)) return kept_changed(path);
   const auto same = same_bytes(file->file, *kept_again, kept.facts.size);
   if (!same) return failed(path, "the file could not be read");
-  if (!*same) return {path, "changed", {}, 0};
-  return act(path, group.action, *file, kept, in_use, after_link);
+  if (!*same) return {path, "changed", {}, 0, {}};
+  if (work.hooks.compared) work.hooks.compared(path);
+  return act(path, work.group.action, *file, kept, work.in_use, work.hooks);
 }
 
 }  // namespace
@@ -183,20 +260,29 @@ Status check_request(const std::vector<ResolveGroup>& groups) {
 }
 
 std::vector<GroupOutcome> resolve_groups(const std::vector<ResolveGroup>& groups,
-                                         const platform::OpenFiles& in_use,
-                                         const AfterLink& after_link) {
+                                         const platform::OpenFiles& in_use, const OwnPlaces& own,
+                                         const ResolveHooks& hooks) {
   std::vector<GroupOutcome> outcomes;
+  TemporaryNames temporaries;
   for (const ResolveGroup& group : groups) {
     GroupOutcome outcome{group.action, {}};
     auto kept = group.keep.empty() ? Expected<Opened>::failure("no copy is kept")
                                    : open_regular(group.keep.front());
+    const bool kept_is_own = !group.keep.empty() && own.holds(group.keep.front());
+    bool kept_went = false;
     for (const std::string& path : group.files) {
-      if (is_kept(path)) {
-        outcome.files.push_back(failed(path, std::string(kKeptPathError)));
-        continue;
+      if (kept_is_own || own.holds(path)) {
+        outcome.files.push_back(failed(path, std::string(kOwnPathError), ErrorCode::OwnFile));
+      } else if (is_kept(path)) {
+        outcome.files.push_back(failed(path, std::string(kKeptPathError), ErrorCode::Kept));
+      } else if (!kept) {
+        outcome.files.push_back(failed(path, kept.error()));
+      } else if (kept_went) {
+        outcome.files.push_back(kept_changed(path));
+      } else {
+        outcome.files.push_back(resolve_file(path, {group, *kept, in_use, hooks, temporaries}));
+        kept_went = outcome.files.back().code == error_code_name(ErrorCode::KeptChanged);
       }
-      outcome.files.push_back(kept ? resolve_file(path, group, *kept, in_use, after_link)
-                                   : failed(path, kept.error()));
     }
     outcomes.push_back(std::move(outcome));
   }

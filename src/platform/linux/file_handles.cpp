@@ -43,6 +43,7 @@ FileFacts facts_of(const struct stat& info) {
   facts.owned_by_user = info.st_uid == geteuid();
   facts.owner = info.st_uid;
   facts.group = info.st_gid;
+  facts.links = static_cast<std::uint64_t>(info.st_nlink);
   return facts;
 }
 

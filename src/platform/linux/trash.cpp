@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstring>
 #include <string_view>
 
 #include "platform/file_handles.h"
@@ -12,10 +13,6 @@
 
 namespace brivantor::platform {
 namespace {
-
-constexpr int kMaxNameTries = 1000;
-// Room for ".trashinfo" and a numeric suffix within the usual 255-byte name limit.
-constexpr std::size_t kMaxTrashNameBytes = 200;
 
 struct TrashFolders {
   OpenFolder files;
@@ -55,9 +52,11 @@ Expected<TrashFolders> trash_for(const std::string& path, std::uint64_t device) 
   return open_trash(top, ".Trash-" + std::to_string(acting_user()), top);
 }
 
-std::string trash_name(const std::string& name, int attempt) {
-  std::string base = name.substr(0, kMaxTrashNameBytes);
-  return attempt == 0 ? base : base + "." + std::to_string(attempt + 1);
+std::uint64_t random_number() {
+  const auto bytes = random_bytes(sizeof(std::uint64_t));
+  std::uint64_t number = 0;
+  if (bytes) std::memcpy(&number, bytes->data(), sizeof number);
+  return number;
 }
 
 std::string recorded_path(const std::string& path, const std::string& top) {
@@ -88,7 +87,8 @@ std::int64_t now_seconds() {
 }  // namespace
 
 Expected<TrashedFile> move_to_trash(const std::string& given, const OpenFiles& in_use,
-                                    std::optional<FileIdentity> expected) {
+                                    std::optional<FileIdentity> expected,
+                                    const BeforeTrashing& before) {
   using Result = Expected<TrashedFile>;
   if (given.find('\0') != std::string::npos || given.empty() || given.front() != '/') {
     return Result::failure("path not absolute");
@@ -108,8 +108,8 @@ Expected<TrashedFile> move_to_trash(const std::string& given, const OpenFiles& i
 
   const std::string info_text =
       linux_side::trash_info_text(recorded_path(path, trash->top), now_seconds());
-  for (int attempt = 0; attempt < kMaxNameTries; ++attempt) {
-    const std::string target = trash_name(name, attempt);
+  for (int attempt = 0; attempt < linux_side::kTrashNameTries; ++attempt) {
+    const std::string target = linux_side::trash_name(name, attempt, random_number());
     // The info file is written first: it claims the name, so two programs trashing at once never
     // take the same one.
     auto info = trash->info.create_file(target + ".trashinfo");
@@ -117,6 +117,12 @@ Expected<TrashedFile> move_to_trash(const std::string& given, const OpenFiles& i
     if (auto written = info->write_all(info_text); !written || !info->sync()) {
       trash->info.remove(target + ".trashinfo");
       return Result::failure(written ? "could not write the Trash information" : written.error());
+    }
+    if (before) {
+      if (const Status ready = before(); !ready) {
+        trash->info.remove(target + ".trashinfo");
+        return Result::failure(ready.error());
+      }
     }
     const auto moved = parent->move(name, trash->files, target, false);
     if (moved.result == MoveResult::Moved) {

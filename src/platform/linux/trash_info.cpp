@@ -14,7 +14,22 @@ bool kept_as_is(unsigned char byte) {
          byte == '/';
 }
 
+// Room for ".trashinfo" and a numeric suffix within the usual 255-byte name limit.
+constexpr std::size_t kMaxTrashNameBytes = 200;
+constexpr int kCountedTries = 10;
+constexpr int kTriesPerLength = 4;
+
 }  // namespace
+
+std::string trash_name(const std::string& name, int attempt, std::uint64_t random) {
+  std::string base = name.substr(0, kMaxTrashNameBytes);
+  if (attempt == 0) return base;
+  if (attempt < kCountedTries) return base + "." + std::to_string(attempt + 1);
+  const int digits = 2 + (attempt - kCountedTries) / kTriesPerLength;
+  std::uint64_t lowest = 1;
+  for (int d = 1; d < digits && lowest <= UINT64_MAX / 10 / 10; ++d) lowest *= 10;
+  return base + "." + std::to_string(lowest + random % (lowest * 9));
+}
 
 std::string percent_encoded_path(std::string_view path) {
   static constexpr char kHex[] = "0123456789ABCDEF";

@@ -46,6 +46,7 @@ FileFacts facts_from(const windows_side::HandleFacts& handle_facts) {
       static_cast<std::uint32_t>((changed % 10'000'000 + 10'000'000) % 10'000'000 * 100);
   facts.identity = FileIdentity{handle_facts.volume, handle_facts.index};
   facts.owned_by_user = true;
+  facts.links = handle_facts.links;
   return facts;
 }
 

@@ -7,7 +7,7 @@
 namespace brivantor::platform {
 
 Expected<TrashedFile> move_to_trash(const std::string&, const OpenFiles&,
-                                    std::optional<FileIdentity>) {
+                                    std::optional<FileIdentity>, const BeforeTrashing&) {
   return Expected<TrashedFile>::failure("moving to the recycle bin is not supported in this build");
 }
 

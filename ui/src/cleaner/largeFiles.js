@@ -34,11 +34,20 @@ export function deletionMessage({ deleted, freed }) {
   return t('largeFiles.deleted', { count: formatNumber(deleted), size: ((Number(freed) || 0) / GB).toFixed(2) });
 }
 
+// Refusals the page words itself, by their code, in the person's language; the core's own words
+// for the rest.
+const WORDED_REASONS = { own_file: 'largeFiles.reasonOwnFile', kept: 'largeFiles.reasonKept' };
+
+function reasonOf(row) {
+  const key = Object.hasOwn(WORDED_REASONS, row?.error_code ?? '') ? WORDED_REASONS[row.error_code] : null;
+  return key ? t(key) : row?.error;
+}
+
 // Files that could not be moved are named by the first reason given.
 export function trashMessage({ trashed, size, failed }) {
   const moved = t('largeFiles.trashed', { count: formatNumber(trashed), size: ((Number(size) || 0) / GB).toFixed(2) });
   if (!Array.isArray(failed) || failed.length === 0) return moved;
-  return t('largeFiles.trashFailed', { count: formatNumber(failed.length), text: failed[0].error });
+  return t('largeFiles.trashFailed', { count: formatNumber(failed.length), text: reasonOf(failed[0]) });
 }
 
 export function deletionFailure(text) {

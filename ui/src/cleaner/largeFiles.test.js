@@ -1,7 +1,16 @@
 import { describe, expect, it } from 'vitest';
-import { allListedSelected, deletionMessage, headerToggled, togglePath } from './largeFiles.js';
+import { allListedSelected, deletionMessage, headerToggled, togglePath, trashMessage } from './largeFiles.js';
 
 const files = ['/h/a.iso', '/h/b.mkv', '/h/c.zip'].map((path) => ({ path, size_mb: 150 }));
+
+describe('trash message', () => {
+  it('words a refusal by its code and keeps the core words for the rest', () => {
+    const own = { path: '/h/.config/brivantor/keep.json', error: 'Fichier de Brivantor', error_code: 'own_file' };
+    const other = { path: '/h/x', error: 'Permission denied', error_code: 'failed' };
+    expect(trashMessage({ trashed: 0, size: 0, failed: [own, other] })).toContain('fichier de Brivantor lui-même');
+    expect(trashMessage({ trashed: 0, size: 0, failed: [other] })).toContain('Permission denied');
+  });
+});
 
 describe('deletion message', () => {
   it.each([

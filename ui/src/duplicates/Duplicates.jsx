@@ -45,6 +45,8 @@ function Outcome({ outcome }) {
   const figures = outcomeFigures(outcome);
   const parts = [t('duplicates.done', { count: formatNumber(figures.done), size: formatBytes(figures.freed) })];
   if (figures.changed > 0) parts.push(t('duplicates.changed', { count: formatNumber(figures.changed) }));
+  if (figures.keptChanged > 0) parts.push(t('duplicates.keptChanged', { count: formatNumber(figures.keptChanged) }));
+  if (figures.ownFiles > 0) parts.push(t('duplicates.ownFiles', { count: formatNumber(figures.ownFiles) }));
   if (figures.failed > 0) parts.push(t('duplicates.failed', { count: formatNumber(figures.failed) }));
   return (
     <p

@@ -77,13 +77,17 @@ export function selectionFigures(groups, choices) {
   return { count, size };
 }
 
+// Failures the screen words itself, by their code, apart from the other failures.
+const WORDED_FAILURES = { kept_changed: 'keptChanged', own_file: 'ownFiles' };
+
 // Counts of a resolve answer's outcomes, and the bytes freed.
 export function outcomeFigures(answer) {
-  const figures = { done: 0, changed: 0, failed: 0, freed: Number(answer?.freed) || 0 };
+  const figures = { done: 0, changed: 0, keptChanged: 0, ownFiles: 0, failed: 0, freed: Number(answer?.freed) || 0 };
   for (const group of answer?.groups ?? []) {
     for (const file of group.files ?? []) {
       if (['trashed', 'deleted', 'linked', 'same_file'].includes(file.outcome)) figures.done += 1;
       else if (file.outcome === 'changed') figures.changed += 1;
+      else if (Object.hasOwn(WORDED_FAILURES, file.error_code ?? '')) figures[WORDED_FAILURES[file.error_code]] += 1;
       else figures.failed += 1;
     }
   }

@@ -74,7 +74,19 @@ describe('duplicate choices', () => {
         },
       ],
     };
-    expect(outcomeFigures(answer)).toEqual({ done: 1, changed: 1, failed: 0, freed: 10 });
+    expect(outcomeFigures(answer)).toEqual({ done: 1, changed: 1, keptChanged: 0, ownFiles: 0, failed: 0, freed: 10 });
+    const refused = {
+      groups: [
+        {
+          files: [
+            { path: '/h/b/new', outcome: 'failed', error: 'kept copy changed', error_code: 'kept_changed' },
+            { path: '/h/c/mid', outcome: 'failed', error: 'x', error_code: 'own_file' },
+            { path: '/h/d', outcome: 'failed', error: 'Permission denied' },
+          ],
+        },
+      ],
+    };
+    expect(outcomeFigures(refused)).toEqual({ done: 0, changed: 0, keptChanged: 1, ownFiles: 1, failed: 1, freed: 0 });
     const left = withoutActed([GROUP], answer);
     expect(left[0].files.map((f) => f.path)).toEqual(['/h/a/old', '/h/c/mid']);
     expect(left[0].wasted).toBe(10);
