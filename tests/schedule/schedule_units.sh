@@ -77,7 +77,7 @@ grep -qx 'SuccessExitStatus=1' "$service" || fail "a scan that found something c
 [ ! -e "$target/eicar.com" ] || fail "the scheduled scan left the virus in place"
 "$BRIVANTOR" quarantine list --json | grep -q 'eicar.com' || fail "not quarantined"
 wait_for 5 'grep -q "Scheduled scan finished" "$root/notified"' || fail "no notification: $(cat "$root/notified" 2>/dev/null)"
-grep -q '"body":"Threats were found and moved to the quarantine."' "$root/notified" ||
+grep -q '"body":"1 file(s) moved to the quarantine."' "$root/notified" ||
   fail "notification: $(cat "$root/notified")"
 
 "$BRIVANTOR" schedule remove brivantor-scan-quick >/dev/null || fail "remove"
