@@ -33,6 +33,7 @@ constexpr Text kEnglish[] = {
     {"update.running", "Updating the signatures in {} ..."},
     {"update.updated", "Signatures updated."},
     {"update.unchanged", "Signatures not updated (the updater ended with code {})."},
+    {"clean.unknown", "unknown category or cleaner: {}"},
     {"error.not_found", "Not found: {}"},
     {"error.kept", "Path kept (on the \"Always keep\" list)"},
     {"error.home_unknown", "Cannot find the home folder"},
@@ -52,6 +53,7 @@ constexpr Text kEnglish[] = {
      "Units written but the timer is not enabled ({}). To enable it: {}"},
     {"error.too_large", "File too large (> {} MB)"},
     {"error.unreadable", "Cannot open the folder {}"},
+    {"error.cleaner_unknown", "Unknown cleaner: {} (see brivantor clean --list)"},
 };
 
 constexpr Text kFrench[] = {
@@ -78,6 +80,7 @@ constexpr Text kFrench[] = {
     {"update.running", "Mise à jour des signatures dans {} ..."},
     {"update.updated", "Signatures mises à jour."},
     {"update.unchanged", "Signatures non mises à jour (la mise à jour a fini avec le code {})."},
+    {"clean.unknown", "catégorie ou nettoyeur inconnu : {}"},
     // The core's own words, so that French output reads as it always has.
     {"error.not_found", "Introuvable : {}"},
     {"error.kept", "Chemin conservé (liste « Toujours conserver »)"},
@@ -98,6 +101,7 @@ constexpr Text kFrench[] = {
      "Unités écrites mais minuterie non activée ({}). Pour l'activer: {}"},
     {"error.too_large", "Fichier trop volumineux (> {} MB)"},
     {"error.unreadable", "Impossible d'ouvrir le dossier {}"},
+    {"error.cleaner_unknown", "Nettoyeur inconnu : {} (voir brivantor clean --list)"},
 };
 
 std::span<const Text> table_of(Language language) {

@@ -1,17 +1,30 @@
 #include "cli/unattended_commands.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "cli/output.h"
 #include "cli/people_output.h"
 #include "cli/surface_call.h"
 #include "cli/text_table.h"
+#include "commands/cleaner/cleaner.h"
 #include "commands/cleaner/cleaner_rules.h"
 #include "commands/guard/guard.h"
 #include "commands/guard/notices.h"
 
 namespace brivantor::cli {
 namespace {
+
+// The names a cleaning takes, read from the definitions only when a schedule names one.
+CLI::Validator known_cleaning_name() {
+  return CLI::Validator(
+      [](std::string& name) -> std::string {
+        static const std::vector<std::string> names = cleaning_names();
+        if (std::find(names.begin(), names.end(), name) != names.end()) return {};
+        return "unknown category or cleaner: " + printable(name);
+      },
+      "NAME");
+}
 
 int show_guard_status(const CommandSurface& surface, const PeopleOutput& out) {
   const Answer answer = call_and_wait(surface, "get_guard_settings_cmd");
@@ -131,10 +144,13 @@ void add_unattended_commands(CLI::App& app, const CommandSurface& surface, bool&
                                             period_of(daily, weekly, monthly), output_for(json));
     };
   });
-  auto* clean = schedule->add_subcommand("clean", "Schedule the cleaning of categories");
-  clean->add_option("CATEGORY", targets, cleaning::category_keys_text())
+  auto* clean = schedule->add_subcommand(
+      "clean", "Schedule the cleaning of categories or cleaners (see brivantor clean --list)");
+  clean
+      ->add_option("NAME", targets,
+                   cleaning::category_keys_text() + ", or a cleaner or row of clean --list")
       ->required()
-      ->check(CLI::IsMember(cleaning::category_keys()));
+      ->check(known_cleaning_name());
   periods(clean);
   clean->callback([&surface, &json, &chosen, output_for] {
     chosen = [&surface, &json, output_for] {

@@ -30,6 +30,7 @@ enum class ErrorCode {
   TimerNotEnabled,     // units written, the manager refused to start the timer
   TooLarge,            // a file above the engine's size limit, passed over on purpose
   Unreadable,          // a file that could not be opened or read
+  CleanerUnknown,      // no cleaner definition or row has that name
 };
 
 namespace error_code_detail {
@@ -54,6 +55,7 @@ inline constexpr std::pair<ErrorCode, std::string_view> kNames[] = {
     {ErrorCode::TimerNotEnabled, "timer_not_enabled"},
     {ErrorCode::TooLarge, "too_large"},
     {ErrorCode::Unreadable, "unreadable"},
+    {ErrorCode::CleanerUnknown, "cleaner_unknown"},
 };
 
 }  // namespace error_code_detail
