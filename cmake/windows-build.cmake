@@ -78,6 +78,8 @@ add_executable(brivantor src/main.cpp src/platform/windows/program_main.cpp
   ${WINDOWS_MANIFEST_RESOURCE})
 brivantor_layer_includes(brivantor core platform fs commands cli)
 target_link_libraries(brivantor PRIVATE brivantor_cli brivantor_startup)
+# The cleaner definitions beside brivantor.exe (data/cleaners/windows).
+include(cmake/cleaners.cmake)
 
 option(BUILD_TESTING "Build the Windows tests" ON)
 if(BUILD_TESTING)

@@ -1,6 +1,6 @@
 # Install rules and the Debian package (scripts/package runs `cpack -G DEB`). Installed, the
-# program finds its window module in lib/brivantor and its signatures in share/brivantor, the
-# same way as it finds them beside itself in the build folder.
+# program finds its window module in lib/brivantor and its signatures and cleaner definitions in
+# share/brivantor, the same way as it finds them beside itself in the build folder.
 
 include(GNUInstallDirs)
 
@@ -30,6 +30,9 @@ if(TARGET brivantor_window)
 endif()
 install(DIRECTORY $<TARGET_FILE_DIR:brivantor>/clamav/database
   DESTINATION ${CMAKE_INSTALL_DATADIR}/brivantor/clamav)
+# The cleaner definitions (cmake/cleaners.cmake), found by the installed program there.
+install(DIRECTORY $<TARGET_FILE_DIR:brivantor>/cleaners
+  DESTINATION ${CMAKE_INSTALL_DATADIR}/brivantor)
 install(FILES ${packaging_dir}/com.brivantor.app.desktop
   DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 install(FILES ${packaging_out}/com.brivantor.app.metainfo.xml

@@ -23,9 +23,13 @@ std::string usage() {
              "       brivantor commands             list the commands and their arguments\n"
              "       brivantor scan [--quarantine] [PATH...]  scan for malware (clamscan-like "
              "output)\n"
-             "       brivantor clean --preview|CATEGORY...  list or delete ") +
-         cleaning::category_keys_text() + "\n" +
+             "       brivantor clean --list|--preview|NAME...  the cleaners, or list or delete "
+             "what a\n"
+             "                                      category (") +
+         cleaning::category_keys_text() +
          std::string(
+             ") or cleaner (firefox,\n"
+             "                                      chromium.cache) takes\n"
              "       brivantor disk|large|top|startup      disk figures, largest files, memory, "
              "startup\n"
              "       brivantor map [PATH]           where a folder's space goes (du-like)\n"

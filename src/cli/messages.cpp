@@ -40,6 +40,7 @@ constexpr Text kEnglish[] = {
     {"update.up_to_date", "The signatures in {} were already the newest: nothing was downloaded."},
     {"update.unchanged", "Signatures not updated (the updater ended with code {})."},
     {"scan.link_not_followed", "symbolic link: not followed"},
+    {"clean.unknown", "unknown category or cleaner: {}"},
     {"error.not_found", "Not found: {}"},
     {"error.kept", "Path kept (on the \"Always keep\" list)"},
     {"error.home_unknown", "Cannot find the home folder"},
@@ -84,6 +85,7 @@ constexpr Text kEnglish[] = {
      "scanning nothing: the keep list is damaged (repair it, or run: brivantor keep reset)"},
     {"error.own_file", "One of Brivantor's own files, left in place"},
     {"error.kept_changed", "The copy kept changed or went away: its group was left alone"},
+    {"error.cleaner_unknown", "Unknown cleaner: {} (see brivantor clean --list)"},
 };
 
 constexpr Text kFrench[] = {
@@ -121,6 +123,7 @@ constexpr Text kFrench[] = {
      "Les signatures dans {} étaient déjà les plus récentes : rien n'a été téléchargé."},
     {"update.unchanged", "Signatures non mises à jour (la mise à jour a fini avec le code {})."},
     {"scan.link_not_followed", "lien symbolique : non suivi"},
+    {"clean.unknown", "catégorie ou nettoyeur inconnu : {}"},
     // The core's own words, so that French output reads as it always has.
     {"error.not_found", "Introuvable : {}"},
     {"error.kept", "Chemin conservé (liste « Toujours conserver »)"},
@@ -173,6 +176,7 @@ constexpr Text kFrench[] = {
     {"error.own_file", "Fichier de Brivantor lui-même, laissé en place"},
     {"error.kept_changed",
      "La copie conservée a changé ou disparu : son groupe a été laissé tel quel"},
+    {"error.cleaner_unknown", "Nettoyeur inconnu : {} (voir brivantor clean --list)"},
 };
 
 std::span<const Text> table_of(Language language) {

@@ -128,29 +128,39 @@ int run_people_command(int argc, char** argv, const CommandSurface& surface) {
   scan->callback(
       [&] { chosen = [&] { return run_scan(surface, paths, set_aside, output_for(json)); }; });
 
-  std::vector<std::string> categories;
+  std::vector<std::string> clean_names;
   bool preview = false;
+  bool list_cleaners = false;
   auto* clean = app.add_subcommand(
       "clean",
-      "Delete the files of the named categories, or list them with --preview. Nothing "
-      "is deleted without a category.");
+      "Delete what the named categories and cleaners take, list it with --preview, or list the "
+      "cleaners with --list. Nothing is deleted without a name.");
   const std::vector<std::string> category_keys = clean_category_keys(surface);
   std::string category_help;
   for (const std::string& key : category_keys)
     category_help += (category_help.empty() ? "" : ", ") + key;
-  clean->add_option("CATEGORY", categories, "One of: " + category_help)
-      ->check(CLI::IsMember(category_keys));
-  clean->add_flag("--preview", preview,
-                  "List what would be deleted (all categories when none is named)");
+  clean->add_option("NAME", clean_names,
+                    "A category (" + category_help +
+                        "), a cleaner (firefox) or one of its rows (chromium.cache); see --list");
+  auto* preview_flag = clean->add_flag(
+      "--preview", preview, "List what would be deleted (everything when no name is given)");
+  clean
+      ->add_flag("--list", list_cleaners,
+                 "List the cleaners: rows, whether found here, running, needing root")
+      ->excludes(preview_flag);
   clean->add_flag("--json", json, "Print the commands' JSON answers");
   clean->callback([&] {
-    if (!preview && categories.empty()) {
-      throw CLI::ValidationError("CATEGORY",
-                                 "name at least one category to clean (or use --preview)");
+    if (list_cleaners && !clean_names.empty()) {
+      throw CLI::ValidationError("NAME", "--list takes no name");
+    }
+    if (!preview && !list_cleaners && clean_names.empty()) {
+      throw CLI::ValidationError(
+          "NAME", "name at least one category or cleaner to clean (or use --preview or --list)");
     }
     chosen = [&] {
-      return preview ? run_clean_preview(surface, categories, output_for(json))
-                     : run_clean(surface, categories, output_for(json));
+      if (list_cleaners) return run_clean_list(surface, output_for(json));
+      return preview ? run_clean_preview(surface, clean_names, output_for(json))
+                     : run_clean(surface, clean_names, output_for(json));
     };
   });
 

@@ -1,5 +1,6 @@
 #include "cli/unattended_commands.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "cli/messages.h"
@@ -8,6 +9,7 @@
 #include "cli/surface_call.h"
 #include "cli/text_table.h"
 #include "cli/unattended_scan.h"
+#include "commands/cleaner/cleaner.h"
 #include "commands/cleaner/cleaner_rules.h"
 #include "commands/guard/guard.h"
 #include "commands/guard/notices.h"
@@ -46,6 +48,17 @@ std::vector<std::string> guard_status_lines(const Json& status) {
   if (field(status, "keep_list_damaged") == true)
     lines.push_back(message("guard.keep_list_damaged"));
   return lines;
+}
+
+// The names a cleaning takes, read from the definitions only when a schedule names one.
+CLI::Validator known_cleaning_name() {
+  return CLI::Validator(
+      [](std::string& name) -> std::string {
+        static const std::vector<std::string> names = cleaning_names();
+        if (std::find(names.begin(), names.end(), name) != names.end()) return {};
+        return "unknown category or cleaner: " + printable(name);
+      },
+      "NAME");
 }
 
 int show_guard_status(const CommandSurface& surface, const PeopleOutput& out) {
@@ -154,10 +167,13 @@ void add_unattended_commands(CLI::App& app, const CommandSurface& surface, bool&
                                             period_of(daily, weekly, monthly), output_for(json));
     };
   });
-  auto* clean = schedule->add_subcommand("clean", "Schedule the cleaning of categories");
-  clean->add_option("CATEGORY", targets, cleaning::category_keys_text())
+  auto* clean = schedule->add_subcommand(
+      "clean", "Schedule the cleaning of categories or cleaners (see brivantor clean --list)");
+  clean
+      ->add_option("NAME", targets,
+                   cleaning::category_keys_text() + ", or a cleaner or row of clean --list")
       ->required()
-      ->check(CLI::IsMember(cleaning::category_keys()));
+      ->check(known_cleaning_name());
   periods(clean);
   clean->callback([&surface, &json, &chosen, output_for] {
     chosen = [&surface, &json, output_for] {

@@ -114,6 +114,15 @@ std::vector<Command> command_table(std::string who) {
            {},
            [](const Args&, EventSink&) { return Answer::ok(cleaning_categories()); },
            true},
+          // The cleaner definitions (docs/cleaners.md): what each one takes, found and running.
+          {"list_cleaners_cmd",
+           {},
+           [](const Args&, EventSink&) { return Answer::ok(list_cleaners()); },
+           true},
+          recorded(
+              "clean_cleaners_cmd", {{"ids", ArgType::TextList}}, HistoryKind::Clean,
+              [](const Args& args, EventSink&) { return clean_cleaners(args.texts("ids")); },
+              record_cleaners),
           // Any category of the cleaning table by its key; front ends read the keys from here.
           cleaning_row("clean_category_cmd"),
           cleaning_row("clean_temp_files_cmd", "temp"),

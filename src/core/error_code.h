@@ -32,6 +32,7 @@ enum class ErrorCode {
   Unreadable,          // a file that could not be opened or read
   OwnFile,             // one of the program's own files, never acted on
   KeptChanged,         // the copy that stays changed or went while its duplicates were acted on
+  CleanerUnknown,      // no cleaner definition or row has that name
 };
 
 namespace error_code_detail {
@@ -58,6 +59,7 @@ inline constexpr std::pair<ErrorCode, std::string_view> kNames[] = {
     {ErrorCode::Unreadable, "unreadable"},
     {ErrorCode::OwnFile, "own_file"},
     {ErrorCode::KeptChanged, "kept_changed"},
+    {ErrorCode::CleanerUnknown, "cleaner_unknown"},
 };
 
 }  // namespace error_code_detail

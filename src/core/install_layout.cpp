@@ -31,4 +31,8 @@ std::vector<std::string> packaged_database_candidates(const std::string& program
                                "share/brivantor/clamav/database");
 }
 
+std::vector<std::string> packaged_cleaners_candidates(const std::string& program_folder) {
+  return beside_then_installed(program_folder, "cleaners", "share/brivantor/cleaners");
+}
+
 }  // namespace brivantor

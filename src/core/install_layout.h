@@ -15,4 +15,8 @@ std::vector<std::string> window_module_candidates(const std::string& program_fol
 // Candidate folders of the signatures shipped with the program, in the order they are tried.
 std::vector<std::string> packaged_database_candidates(const std::string& program_folder);
 
+// Candidate folders of the cleaner definitions shipped with the program (cleaners/ beside it,
+// share/brivantor/cleaners installed), in the order they are tried.
+std::vector<std::string> packaged_cleaners_candidates(const std::string& program_folder);
+
 }  // namespace brivantor

@@ -29,6 +29,7 @@ struct FolderEntry {
   bool read_only = false;
   FileIdentity identity;  // read with the metadata
   std::int64_t accessed_seconds = 0;
+  std::int64_t changed_seconds = 0;  // the metadata's own change; 0 where the system does not tell
   bool owned_by_user = false;  // owned by the user this process runs as
 };
 

@@ -8,6 +8,8 @@
 
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace brivantor::platform {
 
@@ -27,6 +29,13 @@ std::optional<UserFolder> temp_folder();          // TEMP, else $TMPDIR, else /t
 std::optional<UserFolder> roaming_data_folder();  // APPDATA, else the XDG config home
 std::optional<UserFolder> local_data_folder();    // LOCALAPPDATA, else the XDG cache home
 std::optional<std::string> state_folder();        // the XDG state home (where logs are kept)
+
+// The folders a cleaner definition's paths start from (docs/cleaners.md), by variable name
+// without "$", in a fixed order. Linux: HOME, XDG_CACHE_HOME, XDG_CONFIG_HOME, XDG_DATA_HOME and
+// XDG_STATE_HOME (their defaults when unset or not absolute), TMP ($TMPDIR when absolute, else
+// /tmp) and VAR_TMP (/var/tmp). Windows: HOME (the profile), LOCALAPPDATA, APPDATA and TEMP. A
+// folder that cannot be found is left out.
+std::vector<std::pair<std::string, std::string>> definition_folders();
 
 // The current user's profile folder.
 std::optional<std::string> home_folder();

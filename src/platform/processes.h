@@ -39,6 +39,8 @@ struct ChildRun {
   std::string program;            // full path of the program file
   std::vector<std::string> args;  // arguments after the program name
   std::string working_folder;     // empty: the current one
+  // "NAME=value" entries: the child's whole environment; unset: this process's own.
+  std::optional<std::vector<std::string>> environment = std::nullopt;
   // Called with each piece of output as it arrives, for a person watching (it is still gathered
   // in the outcome's output).
   std::function<void(std::string_view)> on_output = nullptr;

@@ -8,6 +8,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "core/expected.h"
 #include "platform/file_identity.h"
@@ -34,6 +35,11 @@ Expected<TrashedFile> move_to_trash(const std::string& path, const OpenFiles& in
 // The folders whose content is already in a Trash, so that walks can leave them out: the home
 // Trash (absent when there is none).
 std::optional<std::string> home_trash_folder();
+
+// This user's Trash folders at the top of the other mounted file systems: each mount point's
+// `.Trash-$uid` and `.Trash/$uid` that is a folder (not a link) this user owns. None on Windows,
+// whose recycle bin is the system's own.
+std::vector<std::string> volume_trash_folders();
 
 // Whether a folder of this name at the top of a file system is a Trash of some user.
 bool is_trash_folder_name(const std::string& name);

@@ -192,47 +192,31 @@ TEST(AppCacheAndBrowserCleaners, WriteTheirLinesAndKeepWhatTheSelectionSkips) {
   }
 }
 
-// Every folder of the browser tables is emptied, in the layout the variables choose, and each
-// cache of every Firefox profile with them; the folders themselves stay.
-TEST(BrowserCleaner, EmptiesEveryTableFolderOfEitherLayout) {
-  struct Layout {
-    bool named;
-    std::string local_below_home;
-    std::string_view firefox_profiles;
-    const std::string_view* caches;
-    std::size_t cache_count;
-  };
-  const Layout layouts[] = {
-      {true, "AppData/Local", cleaning::kNamedFirefoxProfiles, cleaning::kNamedBrowserCaches.data(),
-       cleaning::kNamedBrowserCaches.size()},
-      {false, ".cache", cleaning::kOwnFirefoxProfiles, cleaning::kOwnBrowserCaches.data(),
-       cleaning::kOwnBrowserCaches.size()},
-  };
-  for (const Layout& layout : layouts) {
-    CleaningFixture home;
-    const auto& h = *home;
-    const std::string local = (h.path() / layout.local_below_home).string();
-    std::vector<std::string> folders;
-    for (std::size_t i = 0; i < layout.cache_count; ++i)
-      folders.push_back(local + "/" + std::string(layout.caches[i]));
-    for (const auto cache : cleaning::kFirefoxProfileCaches) {
-      folders.push_back(local + "/" + std::string(layout.firefox_profiles) + "/p1/" +
-                        std::string(cache));
-    }
-    for (const std::string& folder : folders) {
-      h.write(fs::relative(folder, h.path()).string() + "/sub/entry", "12");
-    }
-    ScopedEnv vars[] = {{"LOCALAPPDATA", layout.named ? local : ""},
-                        {"XDG_CACHE_HOME", layout.named ? "" : local},
-                        {"HOME", h.str()}};
-    ConsoleCapture console;
-    const CleanResult result = clean_browser_cache();
-    EXPECT_EQ(result.files_deleted, folders.size()) << layout.local_below_home;
-    EXPECT_EQ(result.space_freed, 2 * folders.size());
-    for (const std::string& folder : folders) {
-      EXPECT_TRUE(fs::is_directory(folder)) << folder;
-      EXPECT_TRUE(fs::is_empty(folder)) << folder;
-    }
+// Every folder of the browser table is emptied in the Windows layout, and each cache of every
+// Firefox profile with it; the folders themselves stay. (This system's own layout takes its
+// browser caches from the definitions: cleaner_engine_test.cpp.)
+TEST(BrowserCleaner, EmptiesEveryTableFolderOfTheWindowsLayout) {
+  CleaningFixture home;
+  const auto& h = *home;
+  const std::string local = (h.path() / "AppData/Local").string();
+  std::vector<std::string> folders;
+  for (const auto cache : cleaning::kNamedBrowserCaches)
+    folders.push_back(local + "/" + std::string(cache));
+  for (const auto cache : cleaning::kFirefoxProfileCaches) {
+    folders.push_back(local + "/" + std::string(cleaning::kNamedFirefoxProfiles) + "/p1/" +
+                      std::string(cache));
+  }
+  for (const std::string& folder : folders) {
+    h.write(fs::relative(folder, h.path()).string() + "/sub/entry", "12");
+  }
+  ScopedEnv vars[] = {{"LOCALAPPDATA", local}, {"XDG_CACHE_HOME", ""}, {"HOME", h.str()}};
+  ConsoleCapture console;
+  const CleanResult result = clean_browser_cache();
+  EXPECT_EQ(result.files_deleted, folders.size());
+  EXPECT_EQ(result.space_freed, 2 * folders.size());
+  for (const std::string& folder : folders) {
+    EXPECT_TRUE(fs::is_directory(folder)) << folder;
+    EXPECT_TRUE(fs::is_empty(folder)) << folder;
   }
 }
 

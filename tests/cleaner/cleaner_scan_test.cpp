@@ -8,6 +8,7 @@
 
 #include "commands/cleaner/cleaner.h"
 #include "commands/cleaner/cleaner_walk.h"
+#include "support/cleaner_definitions.h"
 #include "support/cleaning_fixture.h"
 #include "support/console_capture.h"
 
@@ -39,6 +40,9 @@ TEST(CleaningScan, EmptyMachineGivesFourZeroCategoriesAndEightEvents) {
                       {"LOCALAPPDATA", ""},   {"HOME", home->str()},
                       {"XDG_CACHE_HOME", ""}, {"XDG_CONFIG_HOME", ""},
                       {"XDG_STATE_HOME", ""}, {"TMPDIR", (home->path() / "tmp-empty").string()}};
+  // No definition at all, and the protected list: nothing to take anywhere.
+  testing::ScopedCleaners cleaners({}, {{"protected.json", R"({"folders": [], "names": []})"}},
+                                   false);
   RecordedEvents window;
   ConsoleCapture console;
 
@@ -51,7 +55,7 @@ TEST(CleaningScan, EmptyMachineGivesFourZeroCategoriesAndEightEvents) {
       R"({"category":"browser","files_count":0,"space_to_free":0,"description":"Chrome, Firefox, Safari","icon":"🌐"},)"
       R"({"category":"logs","files_count":0,"space_to_free":0,"description":"Old system logs","icon":"📝"},)"
       R"({"category":"cache","files_count":0,"space_to_free":0,"description":"Application caches","icon":"💾"}],)"
-      R"("files":[]})");
+      R"("files":[],"unique_files":0,"unique_bytes":0,"cleaners":[],"notes":[]})");
   ASSERT_EQ(window.names.size(), 8u);
   const char* keys[] = {"temp", "browser", "logs", "cache"};
   for (std::size_t i = 0; i < 4; ++i) {
@@ -141,11 +145,15 @@ TEST(CleaningScan, SelectsPerCategoryAndCountsOverlapsOnceInEach) {
   for (const Json& file : result["files"]) sum += file["size"].get<std::uint64_t>();
   EXPECT_EQ(result["total_space"], sum);
   EXPECT_EQ(result["files"].size(), 17u);
-  // Records: key order, the link's own size, the listing time with its fraction.
+  // Each file once: the cache category's files of the other three categories count once.
+  EXPECT_EQ(result["unique_files"], 3 + 3 + 2 + 2);
+  // Records: key order, the link's own size, the listing time with its fraction; the Windows
+  // layout names each record's category as its cleaner.
   for (const Json& file : result["files"]) {
     std::vector<std::string> keys;
     for (const auto& item : file.items()) keys.push_back(item.key());
-    EXPECT_EQ(keys, (Paths{"path", "size", "category", "modified"}));
+    EXPECT_EQ(keys, (Paths{"path", "size", "category", "modified", "cleaner"}));
+    EXPECT_EQ(file["cleaner"], file["category"]);
     if (file["path"] == root + "/AppData/Local/Temp/x.dat") {
       EXPECT_EQ(file["modified"], "2024-03-01T09:15:42.123456700Z");
       EXPECT_EQ(file["size"], 5);
@@ -179,39 +187,49 @@ TEST(CleaningScan, LevelDbFilesAreNeverLogsNorTemporaryFiles) {
   }
 }
 
-TEST(CleaningScan, WithoutVariablesUsesThisSystemsFolders) {
+// Without the Windows layout's variables, the definitions say what each category takes, in this
+// system's folders; the generic cleaners take the rest of the cache and state homes' caches and
+// logs, never inside a folder a definition names.
+TEST(CleaningScan, WithoutVariablesTheDefinitionsTakeFromThisSystemsFolders) {
   CleaningFixture home;
   const auto& h = *home;
+  h.write(".config/chromium/Local State", R"({"profile": {"info_cache": {"Default": {}}}})");
+  h.write(".config/chromium/Default/Preferences", "{}");
   h.write(".cache/chromium/Default/Cache/Cache_Data/data_0", "12");
   h.write(".cache/chromium/Default/Code Cache/js/index", "1");
+  h.write(".mozilla/firefox/profiles.ini", "[Profile0]\nIsRelative=1\nPath=abc.default-release\n");
+  h.folder(".mozilla/firefox/abc.default-release");
   h.write(".cache/mozilla/firefox/abc.default-release/cache2/entries/X", "1");
-  h.write(".config/chromium/Default/Preferences", "{}");
+  h.write(".cache/mozilla/firefox/abc.default-release/settings.json", "1");
+  h.write(".cache/fontconfig/x.cache-7", "1");
   h.write(".local/state/app/run.log", "1");
-  // The system's temp folder gives up only files untouched, read or written, for over a day.
-  const std::string stale = h.write("scratch/build.tmp", "1").string();
-  const std::time_t three_days_ago = std::time(nullptr) - 3 * 24 * 60 * 60;
-  const utimbuf old_times{three_days_ago, three_days_ago};
-  ASSERT_EQ(utime(stale.c_str(), &old_times), 0);
-  h.write("scratch/fresh.tmp", "1");
   ScopedEnv vars[] = {{"TEMP", ""},           {"APPDATA", ""},
                       {"LOCALAPPDATA", ""},   {"HOME", h.str()},
                       {"XDG_CACHE_HOME", ""}, {"XDG_CONFIG_HOME", ""},
                       {"XDG_STATE_HOME", ""}, {"TMPDIR", (h.path() / "scratch").string()}};
+  // The temporary files are another test's: their definition reads /var/tmp.
+  testing::ScopedCleaners cleaners({"temporary_files.json"});
   RecordedEvents window;
   ConsoleCapture console;
 
   const Json result = scan_for_cleaning(window);
 
   const std::string root = h.str();
-  EXPECT_EQ(listed(result, "temp", root), std::vector<std::string>{"scratch/build.tmp"});
+  EXPECT_TRUE(listed(result, "temp", root).empty());
   EXPECT_EQ(
       listed(result, "browser", root),
       (std::vector<std::string>{".cache/chromium/Default/Cache/Cache_Data/data_0",
                                 ".cache/chromium/Default/Code Cache/js/index",
                                 ".cache/mozilla/firefox/abc.default-release/cache2/entries/X"}));
   EXPECT_EQ(listed(result, "logs", root), std::vector<std::string>{".local/state/app/run.log"});
-  // The cache home is all cache; the config home holds nothing cleanable here.
-  EXPECT_EQ(result["categories"][3]["files_count"], 3);
+  // The cache home is all cache, but for the folders the browsers' definitions name.
+  EXPECT_EQ(listed(result, "cache", root), std::vector<std::string>{".cache/fontconfig/x.cache-7"});
+  EXPECT_EQ(result["unique_files"], 5);
+  for (const Json& file : result["files"]) {
+    if (file["category"] == "browser") {
+      EXPECT_TRUE(file["cleaner"] == "chromium.cache" || file["cleaner"] == "firefox.cache");
+    }
+  }
 }
 
 TEST(CleaningScan, WrittenAnswerIsTheTreesTextForAwkwardNames) {
@@ -242,7 +260,8 @@ TEST(CleaningScan, WrittenAnswerIsTheTreesTextForAwkwardNames) {
                            "/AppData/Local/Temp/bad\xEF\xBF\xBD"
                            "ff\xEF\xBF\xBD"
                            "fe.tmp\",\"size\":2,"
-                           "\"category\":\"temp\",\"modified\":\"2024-03-01T09:15:42.005Z\"}"),
+                           "\"category\":\"temp\",\"modified\":\"2024-03-01T09:15:42.005Z\","
+                           "\"cleaner\":\"temp\"}"),
             std::string::npos);
   EXPECT_NE(tree_text.find("/ctl\\u0001\\u001f\x7f\\t\\n.tmp\""), std::string::npos);
   EXPECT_NE(tree_text.find("/q\\\"uote.tmp\""), std::string::npos);

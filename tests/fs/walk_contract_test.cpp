@@ -23,6 +23,7 @@
 #include "commands/analyzer/large_files.h"
 #include "commands/clamav_scanner/clamav_selection.h"
 #include "commands/cleaner/cleanable_records.h"
+#include "commands/cleaner/cleaner_engine.h"
 #include "commands/cleaner/cleaner_walk.h"
 #include "commands/disk_analysis/disk_analysis.h"
 #include "commands/disk_map/map_walk.h"
@@ -163,6 +164,32 @@ DuplicateWalkSettings duplicate_settings(const std::string& root) {
   return settings;
 }
 
+// The definitions' walk over the root, as one place that takes every file: the files it takes,
+// and how many folders it could not read.
+std::pair<Taken, std::uint64_t> definition_sweep(const WalkContract& t) {
+  auto parsed = cleaning::parse_definition(
+      R"({"id": "all", "label": {"fr": "Tout", "en": "All"}, "group": "system",
+          "category": "temp", "rows": [{"id": "files", "label": {"fr": "F", "en": "F"},
+          "places": [{"path": "$TMP", "take": "every_file"}]}]})",
+      cleaning::Origin::Shipped, cleaning::category_keys());
+  EXPECT_TRUE(parsed.value);
+  cleaning::Catalog catalog;
+  catalog.definitions.push_back(std::move(*parsed.value));
+  cleaning::Variables variables;
+  variables.folders["TMP"] = t.root.str();
+  const cleaning::Machine machine =
+      cleaning::read_machine(std::move(catalog), variables, std::set<std::string>{});
+  cleaning::Sweeper sweeper(machine, {}, false);
+  Taken taken;
+  const cleaning::Definition& definition = machine.catalog.definitions.front();
+  sweeper.sweep_row(definition, machine.resolved.front().rows.front(),
+                    [&](const cleaning::SweptFile& file) {
+                      taken.insert(t.relative(file.path));
+                      return true;
+                    });
+  return {taken, sweeper.unreadable()};
+}
+
 struct Walker {
   const char* name;
   bool stays_on_file_system;
@@ -224,6 +251,8 @@ TEST_F(WalkContract, EveryWalkerTakesTheSameRegularFiles) {
          }
          return taken;
        }},
+      {"cleaner definitions", true,
+       [](const WalkContract& t) { return definition_sweep(t).first; }},
       {"large-file search", false,
        [](const WalkContract& t) {
          const auto found = find_large_file_records(100, nullptr, kEveryLevel);
@@ -372,6 +401,7 @@ TEST_F(WalkContract, EveryWalkerSaysItCouldNotReadTheFolders) {
          cleaning::scan_directory(t.root.str(), cleaning::Selection::EveryFile, "temp", tally);
          return std::uint64_t{tally.unreadable};
        }},
+      {"cleaner definitions", [](const WalkContract& t) { return definition_sweep(t).second; }},
       {"large-file search",
        [](const WalkContract&) {
          const auto found = find_large_file_records(100, nullptr, kEveryLevel);

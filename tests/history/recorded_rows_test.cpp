@@ -11,6 +11,7 @@
 #include "commands/history/history_log.h"
 #include "commands/history/history_reader.h"
 #include "support/clamav_fixture.h"
+#include "support/cleaner_definitions.h"
 #include "support/cleaning_fixture.h"
 
 namespace brivantor {
@@ -63,6 +64,9 @@ TEST(RecordedRows, EveryRowWithAHistoryKindWritesItsRecord) {
   h.write("Temp/a.tmp", "123");
   h.write("Local/app/cache/b.cache", "4567");
   h.write("junk/old.tmp", "12");
+  // The fixture definitions, without the temporary files (they would read /var/tmp).
+  testing::ScopedCleaners cleaners({"temporary_files.json"});
+  h.write(".xsession-errors", "12345");
   const std::string eicar = h.write("scan/eicar.com", testing::eicar_text()).string();
   h.write("scan/plain.txt", "hello");
   const std::string doomed = h.write("files/doomed.txt", "12345").string();
@@ -156,6 +160,11 @@ TEST(RecordedRows, EveryRowWithAHistoryKindWritesItsRecord) {
          return Json{{"category", "temp"}};
        },
        "clean files=1 bytes=3 roots=temp;"},
+      {"clean_cleaners_cmd",
+       [] {
+         return Json{{"ids", Json::array({"desktop.session_errors"})}};
+       },
+       "clean files=1 bytes=5 roots=desktop.session_errors;"},
       {"clean_temp_files_cmd", [] { return Json::object(); },
        "clean files=0 bytes=0 roots=clean_temp_files;"},
       {"clean_browser_cache_cmd", [] { return Json::object(); },

@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # A real Chromium profile survives every cleaner: its LevelDB stores (site storage, sessions,
 # extension state) keep their "000003.log" write-ahead logs, a value written to localStorage is
-# read back afterwards, and the browser caches under the cache home are what goes.
+# read back afterwards, and the browser caches under the cache home are what goes. The Chromium
+# definition is the program's own (cleaners/linux/chromium.json beside it), else the fixture's,
+# given as the person's.
 set -euo pipefail
 : "${BRIVANTOR:?path to the program}"
 browser=${CHROMIUM:-/usr/bin/chromium}
@@ -23,6 +25,11 @@ unset TEMP APPDATA LOCALAPPDATA
 export HOME="$home" XDG_CONFIG_HOME="$home/.config" XDG_CACHE_HOME="$home/.cache" \
   XDG_STATE_HOME="$home/.local/state" XDG_DATA_HOME="$home/.local/share" TMPDIR="$home/scratch"
 mkdir -p "$home/site" "$TMPDIR"
+shipped="$(dirname "$BRIVANTOR")/cleaners/linux/chromium.json"
+if [ ! -f "$shipped" ]; then
+  mkdir -p "$XDG_CONFIG_HOME/brivantor/cleaners"
+  cp "$(dirname "$0")/../cleaner/definitions/linux/chromium.json" "$XDG_CONFIG_HOME/brivantor/cleaners/"
+fi
 profile="$XDG_CONFIG_HOME/chromium"
 caches="$XDG_CACHE_HOME/chromium/Default"
 
@@ -64,9 +71,18 @@ visit write.html | grep -q 'written=kept-42' || visit write.html | grep -q 'writ
 [ "$(find "$profile" -name 000003.log | wc -l)" -ge 9 ] || fail "expected the profile's LevelDB logs"
 digest "$profile" >"$home/profile.before"
 
+# While the browser runs its cleaner waits: the headless browser's processes take a moment to end.
+chromium_running() {
+  "$BRIVANTOR" call list_cleaners_cmd 2>/dev/null | python3 -c '
+import json, sys
+listing = json.load(sys.stdin)
+sys.exit(0 if any(c["id"] == "chromium" and c["running"] for c in listing["cleaners"]) else 1)'
+}
+for _ in $(seq 100); do chromium_running || break; sleep 0.3; done
+! chromium_running || fail "chromium still counts as running"
 scan=$("$BRIVANTOR" call scan_for_cleaning_cmd 2>/dev/null) || fail "scan exit $?"
 python3 - "$scan" "$caches" "$profile" <<'PY' || fail "scan answer"
-import json, os, sys
+import json, os, re, sys
 scan, caches, profile = json.loads(sys.argv[1]), sys.argv[2], sys.argv[3]
 expected = []
 for folder in ("Cache", "Code Cache"):
@@ -74,16 +90,25 @@ for folder in ("Cache", "Code Cache"):
         expected += [os.path.join(root, f) for f in files if os.path.isfile(os.path.join(root, f))]
 browser = [f["path"] for f in scan["files"] if f["category"] == "browser"]
 assert expected, "no cache files were made"
-assert sorted(browser) == sorted(expected), (browser, expected)
+assert set(expected) <= set(browser), (browser, expected)
+# Whatever else the definition takes lies in the cache home or in a cache folder of the profile.
+def cache_like(path):
+    below = os.path.relpath(path, profile).split("/")[:-1]
+    return any(re.search(r"cache", part.lower()) or part == "Crash Reports" for part in below)
+for path in browser:
+    assert path.startswith(caches + "/") or (path.startswith(profile + "/") and cache_like(path)), path
+assert all(f["cleaner"].startswith("chromium.") for f in scan["files"] if f["category"] == "browser")
 for f in scan["files"]:
     folder = os.path.dirname(f["path"])
     names = os.listdir(folder)
     assert not ("CURRENT" in names and any(n.startswith("MANIFEST-") for n in names)), f
 PY
 
-for cleaner in clean_temp_files_cmd clean_browser_cache_cmd clean_log_files_cmd clean_app_cache_cmd; do
+# The temporary files' cleaner works in /tmp and /var/tmp, outside this fixture: not run here.
+for cleaner in clean_browser_cache_cmd clean_log_files_cmd clean_app_cache_cmd; do
   "$BRIVANTOR" call "$cleaner" >/dev/null 2>&1 || fail "$cleaner exit $?"
 done
+"$BRIVANTOR" call clean_cleaners_cmd '{"ids":["chromium"]}' >/dev/null 2>&1 || fail "clean_cleaners_cmd exit $?"
 
 [ -z "$(find "$caches/Cache" "$caches/Code Cache" -type f)" ] || fail "browser caches left behind"
 digest "$profile" >"$home/profile.after"
@@ -92,11 +117,13 @@ import re, sys
 def read(name):
     return {line[66:].strip(): line[:64] for line in open(name)}
 before, after = read(sys.argv[1]), read(sys.argv[2])
-# A folder whose name holds "cache" with no letter after it is cleanable by the word rule:
-# Chromium sometimes leaves an unfinished store (LOCK and LOG only, no CURRENT yet) in
-# optimization_guide_hint_cache_store, and the app-cache cleaner rightly empties it.
+# Only the definition's cache folders change (GPUCache and the like) and its crash reports, never
+# the crash reporter's own settings; the generic cleaners never enter a profile.
 def in_cache_folder(path):
-    return any(re.search(r"cache(?![a-z])", part.lower()) for part in path.split("/")[:-1])
+    parts = path.split("/")[:-1]
+    if len(parts) > 2 and parts[1] == "Crash Reports":
+        return True
+    return any(re.search(r"cache(?![a-z])", part.lower()) for part in parts)
 changed = [p for p, d in before.items() if after.get(p) != d and not in_cache_folder(p)]
 assert not changed, changed
 assert all(after[p] == before[p] for p in after if p in before)

@@ -19,8 +19,11 @@ namespace brivantor::cleaning {
 
 class CleanableRecords {
  public:
+  // `cleaner` is the row that takes the file ("chromium.cache"; the category key where the
+  // categories keep their folder lists).
   void add(std::string_view path_text, std::uint64_t size, std::string_view category,
-           std::int64_t modified_seconds, std::uint32_t modified_nanoseconds);
+           std::string_view cleaner, std::int64_t modified_seconds,
+           std::uint32_t modified_nanoseconds);
   std::size_t size() const { return records_.size(); }
 
   // The CleanableFile records as a JSON array, in the order they were added.
@@ -28,10 +31,11 @@ class CleanableRecords {
   Json to_json() const;
 
  private:
-  // Records of one category follow each other, so a category is named once per run.
+  // Records of one row follow each other, so a category and a row are named once per run.
   struct CategoryRun {
     std::size_t first;
     std::string key;
+    std::string cleaner;
   };
 
   template <typename Visit>

@@ -74,15 +74,17 @@ bool folder_holds_database(const std::string& folder_path) {
 }
 
 Json cleanable_file_json(std::string path_text, std::uint64_t size, std::string_view category,
-                         std::int64_t modified_seconds, std::uint32_t modified_nanoseconds) {
+                         std::string_view cleaner, std::int64_t modified_seconds,
+                         std::uint32_t modified_nanoseconds) {
   // Built field by field into a reserved object: the scan makes one per file.
   Json record = Json::object();
   auto& fields = record.get_ref<Json::object_t&>();
-  fields.reserve(4);
+  fields.reserve(5);
   fields.emplace_back("path", std::move(path_text));
   fields.emplace_back("size", size);
   fields.emplace_back("category", category);
   fields.emplace_back("modified", rfc3339_utc(modified_seconds, modified_nanoseconds));
+  fields.emplace_back("cleaner", cleaner);
   return record;
 }
 
@@ -146,7 +148,11 @@ void scan_directory(const std::string& root, Selection selection, std::string_vi
     const platform::FolderEntry& entry = selected.item.entry;
     ++tally.files;
     tally.bytes += entry.size;
-    tally.records->add(selected.text, entry.size, category, entry.modified_seconds,
+    if (tally.identities != nullptr && tally.identities->insert(entry.identity)) {
+      ++tally.unique_files;
+      tally.unique_bytes += entry.size;
+    }
+    tally.records->add(selected.text, entry.size, category, category, entry.modified_seconds,
                        entry.modified_nanoseconds);
   });
 }

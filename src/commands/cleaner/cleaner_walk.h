@@ -11,6 +11,7 @@
 #include <string>
 #include <string_view>
 
+#include "commands/cleaner/cleaner_engine.h"
 #include "commands/cleaner/cleaner_rules.h"
 #include "core/json.h"
 #include "fs/folder_walk.h"
@@ -31,13 +32,18 @@ struct ScanTally {
   // Folders that could not be opened or listed and entries whose metadata could not be read: the
   // files in them were not looked at.
   std::uint32_t unreadable = 0;
+  // Every file listed, by identity, for the answer's figures of each file once.
+  IdentitySet* identities = nullptr;
+  std::uint32_t unique_files = 0;
+  std::uint64_t unique_bytes = 0;
 };
 
 // Whether the folder holds a database's CURRENT and MANIFEST-* files.
 bool folder_holds_database(const std::string& folder_path);
 
 Json cleanable_file_json(std::string path_text, std::uint64_t size, std::string_view category,
-                         std::int64_t modified_seconds, std::uint32_t modified_nanoseconds);
+                         std::string_view cleaner, std::int64_t modified_seconds,
+                         std::uint32_t modified_nanoseconds);
 
 // A file or link that the category's selection picks, as one of the two walks meets it.
 struct SelectedEntry {

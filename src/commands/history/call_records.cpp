@@ -92,6 +92,21 @@ void record_clean(const Args& args, const CleanResult& clean, HistoryRecord& rec
   record.roots = {category && !category->empty() ? *category : clean.operation};
 }
 
+void record_cleaners(const Args& args, const Answer& answer, HistoryRecord& record) {
+  const Json& result = answer.value();
+  record.files = count(at(result, "files_deleted"));
+  record.bytes = count(at(result, "space_freed"));
+  record.roots = args.texts("ids");
+  const Json& cleaners = at(result, "cleaners");
+  if (!cleaners.is_array()) return;
+  for (const Json& cleaner : cleaners) {
+    const std::string skipped = text(at(cleaner, "skipped"));
+    if (!skipped.empty()) {
+      push_bounded(record.actions, {"clean", text(at(cleaner, "id")), "skipped", skipped});
+    }
+  }
+}
+
 void record_deletion(const Args& args, const DeletionTally& tally, HistoryRecord& record) {
   record.files = tally.deleted;
   record.bytes = tally.freed;

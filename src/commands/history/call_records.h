@@ -19,6 +19,8 @@ namespace brivantor {
 void record_cleaning_scan(const Args& args, const CleaningScan& scan, HistoryRecord& record);
 // The record's root is the category asked for, else the clean's own name.
 void record_clean(const Args& args, const CleanResult& clean, HistoryRecord& record);
+// The roots are the names asked for ("ids"); a cleaner left as it was is an action "skipped".
+void record_cleaners(const Args& args, const Answer& answer, HistoryRecord& record);
 // Each path asked for, as deleted or failed with the deletion's own words ("paths").
 void record_deletion(const Args& args, const DeletionTally& tally, HistoryRecord& record);
 void record_malware_findings(const Args& args, const std::vector<MalwareFile>& findings,

@@ -91,6 +91,22 @@ std::optional<UserFolder> local_data_folder() {
 
 std::optional<std::string> state_folder() { return xdg_folder("XDG_STATE_HOME", "/.local/state"); }
 
+std::vector<std::pair<std::string, std::string>> definition_folders() {
+  std::vector<std::pair<std::string, std::string>> folders;
+  const auto add = [&folders](const char* name, const std::optional<std::string>& folder) {
+    if (folder) folders.emplace_back(name, *folder);
+  };
+  add("HOME", home_folder());
+  add("XDG_CACHE_HOME", xdg_folder("XDG_CACHE_HOME", "/.cache"));
+  add("XDG_CONFIG_HOME", xdg_folder("XDG_CONFIG_HOME", "/.config"));
+  add("XDG_DATA_HOME", xdg_folder("XDG_DATA_HOME", "/.local/share"));
+  add("XDG_STATE_HOME", xdg_folder("XDG_STATE_HOME", "/.local/state"));
+  const auto tmpdir = absolute_env("TMPDIR");
+  add("TMP", tmpdir ? tmpdir : std::optional<std::string>("/tmp"));
+  add("VAR_TMP", std::string("/var/tmp"));
+  return folders;
+}
+
 std::string system_drive() { return linux_side::system_root(); }
 
 std::optional<std::string> system_log_folder() { return "/var/log"; }

@@ -68,9 +68,16 @@ Expected<ChildOutcome> run_child(const ChildRun& run) {
   for (const auto& arg : run.args) argv.push_back(const_cast<char*>(arg.c_str()));
   argv.push_back(nullptr);
 
+  std::vector<char*> given_environment;
+  if (run.environment) {
+    for (const auto& entry : *run.environment)
+      given_environment.push_back(const_cast<char*>(entry.c_str()));
+    given_environment.push_back(nullptr);
+  }
+
   pid_t pid = 0;
-  const int spawned =
-      ::posix_spawn(&pid, run.program.c_str(), &actions, nullptr, argv.data(), environ);
+  const int spawned = ::posix_spawn(&pid, run.program.c_str(), &actions, nullptr, argv.data(),
+                                    run.environment ? given_environment.data() : environ);
   posix_spawn_file_actions_destroy(&actions);
   ::close(pipe_ends[1]);
   if (spawned != 0) {

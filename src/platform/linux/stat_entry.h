@@ -40,6 +40,7 @@ inline void fill_metadata(FolderEntry& entry, const struct stat& info) {
   entry.identity = {static_cast<std::uint64_t>(info.st_dev),
                     static_cast<std::uint64_t>(info.st_ino)};
   entry.accessed_seconds = info.st_atim.tv_sec;
+  entry.changed_seconds = info.st_ctim.tv_sec;
   entry.owned_by_user = info.st_uid == effective_user();
 }
 

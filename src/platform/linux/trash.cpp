@@ -8,7 +8,9 @@
 #include "platform/file_handles.h"
 #include "platform/folder_listing.h"
 #include "platform/linux/environment.h"
+#include "platform/linux/text_file.h"
 #include "platform/linux/trash_info.h"
+#include "platform/pseudo_filesystems.h"
 #include "platform/volume.h"
 
 namespace brivantor::platform {
@@ -142,6 +144,30 @@ std::optional<std::string> home_trash_folder() {
   const auto data_home = linux_side::xdg_folder("XDG_DATA_HOME", "/.local/share");
   if (!data_home) return std::nullopt;
   return *data_home + "/Trash";
+}
+
+std::vector<std::string> volume_trash_folders() {
+  std::vector<std::string> folders;
+  const auto text = linux_side::read_regular_file("/proc/self/mountinfo", 4 << 20);
+  if (!text) return folders;
+  const std::string user = std::to_string(acting_user());
+  const auto home = home_trash_folder();
+  for (const std::string& point : linux_side::mount_points_of(*text)) {
+    if (is_pseudo_filesystem_folder(point)) continue;
+    const std::string top = point == "/" ? "" : point;
+    for (const std::string& candidate : {top + "/.Trash-" + user, top + "/.Trash/" + user}) {
+      if (home && candidate == *home) continue;
+      const auto facts = entry_metadata(candidate);
+      if (!facts || facts->kind != EntryKind::Folder || !facts->owned_by_user) continue;
+      // .Trash itself must be a folder, not a link someone planted.
+      if (candidate.ends_with("/" + user)) {
+        const auto shared = entry_metadata(top + "/.Trash");
+        if (!shared || shared->kind != EntryKind::Folder) continue;
+      }
+      folders.push_back(candidate);
+    }
+  }
+  return folders;
 }
 
 bool is_trash_folder_name(const std::string& name) {

@@ -2,6 +2,7 @@
 
 #include <time.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 
@@ -61,6 +62,41 @@ std::string local_date_time(std::int64_t seconds) {
 std::string trash_info_text(std::string_view original_path, std::int64_t deleted_seconds) {
   return "[Trash Info]\nPath=" + percent_encoded_path(original_path) +
          "\nDeletionDate=" + local_date_time(deleted_seconds) + "\n";
+}
+
+std::vector<std::string> mount_points_of(std::string_view mountinfo) {
+  std::vector<std::string> points;
+  std::size_t start = 0;
+  while (start < mountinfo.size()) {
+    auto end = mountinfo.find('\n', start);
+    if (end == std::string_view::npos) end = mountinfo.size();
+    const std::string_view line = mountinfo.substr(start, end - start);
+    start = end + 1;
+    // ID PARENT MAJOR:MINOR ROOT MOUNT-POINT ...: the fifth field.
+    std::string_view field;
+    std::size_t field_start = 0;
+    for (int number = 0; number < 5 && field_start <= line.size(); ++number) {
+      auto space = line.find(' ', field_start);
+      if (space == std::string_view::npos) space = line.size();
+      field = number == 4 ? line.substr(field_start, space - field_start) : std::string_view{};
+      field_start = space + 1;
+    }
+    if (field.empty() || field.front() != '/') continue;
+    std::string point;
+    for (std::size_t at = 0; at < field.size(); ++at) {
+      if (field[at] == '\\' && at + 3 < field.size() && field[at + 1] >= '0' &&
+          field[at + 1] <= '3' && field[at + 2] >= '0' && field[at + 2] <= '7' &&
+          field[at + 3] >= '0' && field[at + 3] <= '7') {
+        point += static_cast<char>((field[at + 1] - '0') * 64 + (field[at + 2] - '0') * 8 +
+                                   (field[at + 3] - '0'));
+        at += 3;
+      } else {
+        point += field[at];
+      }
+    }
+    if (std::find(points.begin(), points.end(), point) == points.end()) points.push_back(point);
+  }
+  return points;
 }
 
 }  // namespace brivantor::platform::linux_side

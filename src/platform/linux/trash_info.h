@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace brivantor::platform::linux_side {
 
@@ -28,5 +29,9 @@ std::string trash_name(const std::string& name, int attempt, std::uint64_t rando
 
 // The local date-time of `seconds` as YYYY-MM-DDThh:mm:ss.
 std::string local_date_time(std::int64_t seconds);
+
+// The mount points a mountinfo text (/proc/self/mountinfo) lists, each once, octal escapes
+// ("\040" for a space) undone.
+std::vector<std::string> mount_points_of(std::string_view mountinfo);
 
 }  // namespace brivantor::platform::linux_side

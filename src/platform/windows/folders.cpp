@@ -59,6 +59,15 @@ std::optional<std::string> local_app_data_folder() {
   return known_folder(FOLDERID_LocalAppData);
 }
 
+std::vector<std::pair<std::string, std::string>> definition_folders() {
+  std::vector<std::pair<std::string, std::string>> folders;
+  if (auto home = home_folder()) folders.emplace_back("HOME", *home);
+  if (auto local = local_data_folder()) folders.emplace_back("LOCALAPPDATA", local->path);
+  if (auto roaming = roaming_data_folder()) folders.emplace_back("APPDATA", roaming->path);
+  if (auto temp = temp_folder()) folders.emplace_back("TEMP", temp->path);
+  return folders;
+}
+
 std::string system_drive() {
   const auto drive = environment_value("SystemDrive");
   if (drive && drive->size() == 2 && (*drive)[1] == ':') return *drive + "\\";

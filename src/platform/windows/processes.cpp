@@ -99,11 +99,24 @@ Expected<ChildOutcome> run_child(const ChildRun& run) {
   startup.StartupInfo.hStdError = child_output.get();
   startup.lpAttributeList = handles.get();
 
+  // A given environment is one block of NUL-ended "NAME=value" entries, ended by one more NUL.
+  std::wstring environment_block;
+  if (run.environment) {
+    for (const auto& entry : *run.environment) {
+      const auto wide_entry = wide_of(entry);
+      if (!wide_entry) return Outcome::failure(system_message(ERROR_INVALID_PARAMETER));
+      environment_block += *wide_entry;
+      environment_block += L'\0';
+    }
+    environment_block += L'\0';
+  }
+
   PROCESS_INFORMATION started{};
   // The program is named outright, so no search path or current folder picks another one.
   if (!::CreateProcessW(
           program->c_str(), wide_line->data(), nullptr, nullptr, TRUE,
-          CREATE_NO_WINDOW | EXTENDED_STARTUPINFO_PRESENT | CREATE_UNICODE_ENVIRONMENT, nullptr,
+          CREATE_NO_WINDOW | EXTENDED_STARTUPINFO_PRESENT | CREATE_UNICODE_ENVIRONMENT,
+          run.environment ? environment_block.data() : nullptr,
           folder->empty() ? nullptr : folder->c_str(), &startup.StartupInfo, &started)) {
     return last_error();
   }

@@ -13,6 +13,8 @@ Expected<TrashedFile> move_to_trash(const std::string&, const OpenFiles&,
 
 std::optional<std::string> home_trash_folder() { return std::nullopt; }
 
+std::vector<std::string> volume_trash_folders() { return {}; }
+
 bool is_trash_folder_name(const std::string& name) {
   return name == "$Recycle.Bin" || name == "$RECYCLE.BIN";
 }

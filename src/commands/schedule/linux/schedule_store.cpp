@@ -2,7 +2,7 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "commands/cleaner/cleaner_rules.h"
+#include "commands/cleaner/cleaner.h"
 #include "commands/schedule/schedule.h"
 #include "core/json.h"
 #include "platform/files.h"
@@ -89,7 +89,7 @@ std::string activation_hint(const std::string& name) {
 }  // namespace
 
 Answer add_schedule(const ScheduleRequest& request) {
-  if (const Status problem = schedule_request_problem(request, cleaning::category_keys());
+  if (const Status problem = schedule_request_problem(request, cleaning_names());
       !problem) {
     return Answer::fail(problem);
   }
