@@ -1,5 +1,5 @@
 import { describe, expect, it, vi } from 'vitest';
-import { act, fireEvent, render, screen } from '@testing-library/react';
+import { act, fireEvent, render, screen, waitFor } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
 import { Settings } from './Settings.jsx';
 import { App } from '../App.jsx';
@@ -100,7 +100,8 @@ describe('settings in the page', () => {
     await userEvent.click(screen.getByTestId('nav-settings'));
     await userEvent.selectOptions(await screen.findByTestId('settings-theme'), 'auto');
     expect(stored().theme).toBe('auto');
-    expect(document.documentElement).not.toHaveClass('dark');
+    // The look follows on the next render, which a loaded machine may not have reached yet.
+    await waitFor(() => expect(document.documentElement).not.toHaveClass('dark'));
     expect(screen.getByTestId('frame')).not.toHaveClass('dark');
   });
 
