@@ -280,7 +280,8 @@ Row row_at(const Json& json, const std::string& where, const std::string& defini
   }
   if (row.tool == Tool::None || json.contains("places")) {
     const Json& places = array_at(json, where, "places");
-    if (places.empty()) refuse(bad(at(where, "places"), "au moins un lieu", "at least one place"));
+    if (places.empty() && row.tool == Tool::None)
+      refuse(bad(at(where, "places"), "au moins un lieu", "at least one place"));
     for (std::size_t i = 0; i < places.size(); ++i)
       row.places.push_back(place_at(places[i], item(at(where, "places"), i), has_profiles));
   }
