@@ -97,9 +97,8 @@ bool admitted(const FolderEntry& entry, bool own_files_only,
               std::optional<std::int64_t> untouched_before) {
   if (own_files_only && !entry.owned_by_user) return false;
   if (!untouched_before) return true;
-  // Read and written times only: a change time moves with every chmod or new link, and would keep
-  // a file left behind for weeks out of reach.
-  return entry.modified_seconds < *untouched_before && entry.accessed_seconds < *untouched_before;
+  return entry.modified_seconds < *untouched_before && entry.accessed_seconds < *untouched_before &&
+         (entry.changed_seconds == 0 || entry.changed_seconds < *untouched_before);
 }
 
 std::string parent_of(const std::string& path) {
