@@ -386,9 +386,13 @@ Parsed<PlacePath> parse_place_path(std::string_view text) {
   return parsed;
 }
 
-Parsed<Definition> parse_definition(std::string_view text, Origin origin,
-                                    const std::vector<std::string>& category_keys) {
-  Parsed<Definition> parsed;
+namespace {
+
+// A definition file or the protected list: bounded, valid JSON, then `build`, whose refusal (or a
+// value of the wrong type) becomes the answer's reason.
+template <typename Value, typename Build>
+Parsed<Value> parse_file(std::string_view text, Build build) {
+  Parsed<Value> parsed;
   if (text.size() > kMaxDefinitionBytes) {
     parsed.refusal = {"fichier trop grand", "file too large"};
     return parsed;
@@ -400,7 +404,7 @@ Parsed<Definition> parse_definition(std::string_view text, Origin origin,
     return parsed;
   }
   try {
-    parsed.value = definition_of(*read.value, origin, category_keys);
+    parsed.value = build(*read.value);
   } catch (const Refused& refused) {
     parsed.refusal = refused.why;
   } catch (const Json::exception&) {
@@ -409,43 +413,37 @@ Parsed<Definition> parse_definition(std::string_view text, Origin origin,
   return parsed;
 }
 
-Parsed<ProtectedList> parse_protected_list(std::string_view text) {
-  Parsed<ProtectedList> parsed;
-  if (text.size() > kMaxDefinitionBytes) {
-    parsed.refusal = {"fichier trop grand", "file too large"};
-    return parsed;
-  }
-  JsonRead read = read_json(text, {}, 16);
-  if (!read.value) {
-    parsed.refusal = {"JSON invalide", "not valid JSON"};
-    return parsed;
-  }
-  try {
-    const Json& json = *read.value;
-    if (!json.is_object()) refuse({"objet JSON attendu", "a JSON object is expected"});
-    only_keys(json, "", {"folders", "names"});
-    ProtectedList list;
-    if (json.contains("folders")) {
-      const Json& folders = array_at(json, "", "folders");
-      for (std::size_t i = 0; i < folders.size(); ++i) {
-        const std::string where = item("folders", i);
-        if (!folders[i].is_string()) refuse(bad(where, "texte attendu", "a text is expected"));
-        auto path = parse_place_path(folders[i].get<std::string>());
-        if (!path.value) refuse({where + " : " + path.refusal.fr, where + ": " + path.refusal.en});
-        if (path.value->uses_profile()) {
-          refuse(bad(where, "une variable de dossier", "a folder variable"));
-        }
-        list.folders.push_back(std::move(*path.value));
+ProtectedList protected_list_of(const Json& json) {
+  if (!json.is_object()) refuse({"objet JSON attendu", "a JSON object is expected"});
+  only_keys(json, "", {"folders", "names"});
+  ProtectedList list;
+  if (json.contains("folders")) {
+    const Json& folders = array_at(json, "", "folders");
+    for (std::size_t i = 0; i < folders.size(); ++i) {
+      const std::string where = item("folders", i);
+      if (!folders[i].is_string()) refuse(bad(where, "texte attendu", "a text is expected"));
+      auto path = parse_place_path(folders[i].get<std::string>());
+      if (!path.value) refuse({where + " : " + path.refusal.fr, where + ": " + path.refusal.en});
+      if (path.value->uses_profile()) {
+        refuse(bad(where, "une variable de dossier", "a folder variable"));
       }
+      list.folders.push_back(std::move(*path.value));
     }
-    list.names = names_at(json, "", "names", false);
-    parsed.value = std::move(list);
-  } catch (const Refused& refused) {
-    parsed.refusal = refused.why;
-  } catch (const Json::exception&) {
-    parsed.refusal = {"valeur invalide", "bad value"};
   }
-  return parsed;
+  list.names = names_at(json, "", "names", false);
+  return list;
+}
+
+}  // namespace
+
+Parsed<Definition> parse_definition(std::string_view text, Origin origin,
+                                    const std::vector<std::string>& category_keys) {
+  return parse_file<Definition>(
+      text, [&](const Json& json) { return definition_of(json, origin, category_keys); });
+}
+
+Parsed<ProtectedList> parse_protected_list(std::string_view text) {
+  return parse_file<ProtectedList>(text, protected_list_of);
 }
 
 bool has_wildcard(std::string_view pattern) {
