@@ -3,29 +3,7 @@
 # pace, notices that cannot go out are kept in the log and the history. Two such buses: a socket
 # that accepts and never speaks, and a notification server that never replies.
 set -euo pipefail
-: "${BRIVANTOR:?path to the program}" "${FAKE_NOTIFICATION_SERVER:?path to the fake server}"
-command -v dbus-daemon >/dev/null || { echo "no dbus-daemon"; exit 77; }
-root=$(mktemp -d)
-root=$(cd "$root" && pwd -P)
-pids=()
-cleanup() {
-  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
-  wait 2>/dev/null || true
-  rm -rf "$root"
-}
-trap cleanup EXIT
-source "$(dirname "$0")/../support/private_session_bus.sh"
-fail() {
-  echo "FAIL: $*" >&2
-  for f in "$root"/guard.*; do echo "== $f" >&2; tail -20 "$f" >&2; done
-  exit 1
-}
-
-mkdir -p "$root/home/Downloads" "$root/run"
-chmod 700 "$root/run"
-export HOME="$root/home" XDG_CONFIG_HOME="$root/config" XDG_DATA_HOME="$root/data" \
-  XDG_CACHE_HOME="$root/cache" XDG_STATE_HOME="$root/state" XDG_RUNTIME_DIR="$root/run" LANG=C
-unset DISPLAY WAYLAND_DISPLAY
+source "$(dirname "$0")/../support/guard_test_home.sh"
 eicar='X5O!P%@AP[4\PZX54(P^)7CC)7}$EICAR-STANDARD-ANTIVIRUS-TEST-FILE!$H+H*'
 downloads="$root/home/Downloads"
 
