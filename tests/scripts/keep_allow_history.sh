@@ -14,19 +14,27 @@ export HOME="$root/home" XDG_CONFIG_HOME="$root/config" XDG_CACHE_HOME="$root/ho
 mkdir -p "$HOME" "$TMPDIR/project" "$TMPDIR/old"
 history="$XDG_STATE_HOME/brivantor/history.jsonl"
 
-# The keep list: a kept file among old temp files, which the shipped temporary-files cleaner takes.
+# The keep list: a kept file among old temp files, which a person's own cleaner takes (with no
+# age rule: `touch -d` cannot set a file's change time back).
+mkdir -p "$XDG_CONFIG_HOME/brivantor/cleaners"
+cat >"$XDG_CONFIG_HOME/brivantor/cleaners/scratch.json" <<'JSON'
+{"id": "scratch", "label": {"fr": "Brouillons", "en": "Scratch"}, "group": "system",
+ "category": "temp",
+ "rows": [{"id": "files", "label": {"fr": "Fichiers", "en": "Files"},
+           "places": [{"path": "$TMP", "take": "every_file", "own_files_only": true}]}]}
+JSON
 printf 'keep me' >"$TMPDIR/project/notes.tmp"
 printf 'stale' >"$TMPDIR/old/stale.tmp"
 touch -a -m -d '3 days ago' "$TMPDIR/project/notes.tmp" "$TMPDIR/old/stale.tmp"
 "$BRIVANTOR" keep add "$TMPDIR/project/notes.tmp" >/dev/null
 [ "$("$BRIVANTOR" keep list)" = "$TMPDIR/project/notes.tmp" ] || fail "keep list: $("$BRIVANTOR" keep list)"
 [ "$(stat -c %a "$XDG_CONFIG_HOME/brivantor/keep.json")" = 600 ] || fail "keep.json is readable by others"
-preview=$("$BRIVANTOR" clean --preview temporary_files --json)
+preview=$("$BRIVANTOR" clean --preview scratch --json)
 grep -q 'stale.tmp' <<<"$preview" || fail "the old temp file is not listed: $preview"
 ! grep -q 'notes.tmp' <<<"$preview" || fail "the kept file is listed: $preview"
 "$BRIVANTOR" call scan_for_cleaning_cmd 2>"$root/console" >/dev/null
 grep -Eq 'Kept aside: [1-9]' "$root/console" || fail "the console does not count it: $(cat "$root/console")"
-"$BRIVANTOR" clean temporary_files >/dev/null
+"$BRIVANTOR" clean scratch >/dev/null
 [ -f "$TMPDIR/project/notes.tmp" ] || fail "the kept file was deleted"
 [ ! -e "$TMPDIR/old/stale.tmp" ] || fail "the old temp file was not deleted"
 "$BRIVANTOR" keep remove "$TMPDIR/project/notes.tmp" >/dev/null
