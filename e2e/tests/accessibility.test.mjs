@@ -38,6 +38,8 @@ function buildHome(env) {
   put(join(env.APPDATA, "Editor/cache/blob.bin"), "b".repeat(3000));
   // A Chromium profile as the browser leaves it, so the browser screen has a browser to show.
   put(join(env.XDG_CONFIG_HOME, "chromium/Local State"), '{"profile":{"info_cache":{"Default":{}}}}');
+  // A profile counts once its folder is there, as a browser that has run leaves it.
+  put(join(env.XDG_CONFIG_HOME, "chromium/Default/Preferences"), "{}");
   put(join(env.XDG_CACHE_HOME, "chromium/Default/Cache/Cache_Data/data_0"), "c".repeat(5000));
   put(join(env.HOME, "Documents/report.txt"), "report");
 }

@@ -32,10 +32,29 @@ describe("keep list and history", () => {
   let kept;
 
   before(async () => {
-    // Two stale temp files: one the person keeps from the window.
+    // Two scratch files a person's own cleaner takes: one the person keeps from the window. (The
+    // shipped temporary-files cleaner waits a day after a file's change time, which a test cannot
+    // set back.)
     const temp = join(env.HOME, "scratch");
     mkdirSync(join(temp, "project"), { recursive: true });
-    env.TMPDIR = temp;
+    const cleaners = join(env.XDG_CONFIG_HOME, "brivantor", "cleaners");
+    mkdirSync(cleaners, { recursive: true });
+    writeFileSync(
+      join(cleaners, "scratch.json"),
+      JSON.stringify({
+        id: "scratch",
+        label: { fr: "Brouillons", en: "Scratch" },
+        group: "system",
+        category: "temp",
+        rows: [
+          {
+            id: "files",
+            label: { fr: "Fichiers", en: "Files" },
+            places: [{ path: "$HOME/scratch", take: "every_file" }],
+          },
+        ],
+      }),
+    );
     kept = join(temp, "project", "notes.tmp");
     writeFileSync(kept, "keep me");
     writeFileSync(join(temp, "stale.tmp"), "stale");
@@ -58,7 +77,7 @@ describe("keep list and history", () => {
     await click(app, "nav-cleaner");
     await click(app, "cleaner-scan");
     await waitForTestId(app, "cleaner-totals", { timeoutMs: 20000 });
-    assert.equal(await textOf(app, "application-count-temporary_files"), "1");
+    assert.equal(await textOf(app, "application-count-scratch"), "1");
     await app.screenshot("keep-cleaner-scan");
   });
 

@@ -65,8 +65,9 @@ def load_cases():
     seen = set()
     for case in cases:
         keys = set(case)
-        if not {"path", "taken", "why"} <= keys <= {"path", "taken", "why", "content"}:
-            fail(f"case {case}: keys must be path, taken, why and maybe content")
+        if not {"path", "taken", "why"} <= keys <= {"path", "taken", "why", "content", "age_hours",
+                                                    "owner"}:
+            fail(f"case {case}: keys must be path, taken, why and maybe content, age_hours, owner")
             continue
         parts = case["path"].split("/")
         if case["path"].startswith("/") or any(p in ("", ".", "..") for p in parts):
@@ -130,11 +131,18 @@ def place_folders(definition, place, cases):
     return folders
 
 
-def place_takes(place, rest, never):
+# The fixture's files are three days old unless a case gives its age, as the engine's test lays
+# them out.
+FIXTURE_AGE_HOURS = 72
+
+
+def place_takes(place, rest, never, case):
     if any(component_matches(c, n) for c in rest for n in never):
         return False
-    if "min_age_hours" in place:
-        return False  # every fixture file was written just now
+    if case.get("age_hours", FIXTURE_AGE_HOURS) < place.get("min_age_hours", 0):
+        return False
+    if place.get("own_files_only") and case.get("owner") == "other":
+        return False
     take, name = place["take"], rest[-1] if rest else None
     if take == "every_file":
         return True
@@ -189,7 +197,7 @@ def main():
         else:
             reached_by = next((row for row, place, folder, never in reaches
                                if (rest := below(parts, folder)) is not None
-                               and place_takes(place, rest, never)), None)
+                               and place_takes(place, rest, never, case)), None)
             if reached_by is None:
                 kept = (any(below(parts, folder) is not None for folder in named)
                         or any(component_matches(c, n) for c in parts for n in every_never))
