@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <thread>
 
@@ -111,6 +113,24 @@ TEST(GuardQueue, TakeWaitsForWorkAndEndsWhenClosed) {
   queue.done();
   EXPECT_FALSE(queue.take());
   later.join();
+}
+
+TEST(FileTurns, ASecondScanOfTheSameFileWaitsForTheFirstAndOthersDoNot) {
+  FileTurns turns;
+  std::atomic<bool> second_started{false};
+  std::thread second;
+  {
+    const FileTurns::Turn first(turns, "/dl/a.com");
+    { const FileTurns::Turn other(turns, "/dl/b.com"); }  // another file goes at once
+    second = std::thread([&] {
+      const FileTurns::Turn again(turns, "/dl/a.com");
+      second_started = true;
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_FALSE(second_started);
+  }
+  second.join();
+  EXPECT_TRUE(second_started);
 }
 
 TEST(GuardNotices, DetectionsAreCriticalAndOfferRestoreOnlyWhenSetAside) {

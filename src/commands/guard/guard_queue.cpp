@@ -1,6 +1,7 @@
 #include "commands/guard/guard_queue.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace brivantor {
 
@@ -74,6 +75,20 @@ bool GuardQueue::idle() const {
 std::size_t GuardQueue::waiting_files() const {
   std::lock_guard lock(mutex_);
   return files_.size();
+}
+
+FileTurns::Turn::Turn(FileTurns& turns, std::string path) : turns_(turns), path_(std::move(path)) {
+  std::unique_lock lock(turns_.mutex_);
+  turns_.freed_.wait(lock, [this] { return turns_.busy_.count(path_) == 0; });
+  turns_.busy_.insert(path_);
+}
+
+FileTurns::Turn::~Turn() {
+  {
+    std::lock_guard lock(turns_.mutex_);
+    turns_.busy_.erase(path_);
+  }
+  turns_.freed_.notify_all();
 }
 
 }  // namespace brivantor

@@ -54,4 +54,27 @@ class GuardQueue {
   bool closed_ = false;
 };
 
+// One scan of a given file at a time: the new name and the close-write of one download reach
+// two workers together, and both would judge it and race to move it. The later one waits for
+// the earlier, then finds the file gone or unchanged.
+class FileTurns {
+ public:
+  class Turn {
+   public:
+    Turn(FileTurns& turns, std::string path);
+    ~Turn();
+    Turn(const Turn&) = delete;
+    Turn& operator=(const Turn&) = delete;
+
+   private:
+    FileTurns& turns_;
+    std::string path_;
+  };
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable freed_;
+  std::set<std::string> busy_;
+};
+
 }  // namespace brivantor

@@ -128,6 +128,7 @@ class Guard {
 
   void scan(const std::string& path, bool name_added_only = false) {
     if (policy_.is_kept && policy_.is_kept(path)) return;
+    const FileTurns::Turn turn(turns_, path);
     // The entry itself must be a regular file: a link met here is never followed. What the
     // engine reads, and what a move later checks it finds again, is this open file.
     auto opened = platform::open_regular_entry(path);
@@ -254,6 +255,7 @@ class Guard {
   Language language_;
   ResidentScanner scanner_;
   bool listening_ = false;  // touched on the notifier's thread only
+  FileTurns turns_;
   std::mutex remembered_lock_;
   std::unordered_map<std::string, platform::FileVersion> remembered_;
   std::mutex output_lock_;
