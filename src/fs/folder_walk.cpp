@@ -27,6 +27,10 @@ class Walk {
       skip(start, SkipReason::Unreadable, 0, folder.error());
       return true;
     }
+    if (options_.left_out_folder) {
+      const auto identity = folder->identity();
+      if (identity && options_.left_out_folder(*identity)) return true;
+    }
     if (policy_.same_file_system()) policy_.set_root_mount(folder->mount());
     return this->folder(*folder, start, 1);
   }
@@ -86,10 +90,11 @@ class Walk {
     // A kept folder reached by another way (a bind mount) is known by its own identity: opened
     // before its visit, so that it is left out as a whole.
     std::optional<Expected<platform::Folder>> child;
-    if (enters && knows_places()) {
+    if (enters && (knows_places() || options_.left_out_folder)) {
       child.emplace(folder.open_child(entry.name));
       const auto identity = *child ? (*child)->identity() : std::nullopt;
-      if (identity && options_.keep->keeps_place(*identity)) {
+      if (identity && options_.left_out_folder && options_.left_out_folder(*identity)) return true;
+      if (identity && knows_places() && options_.keep->keeps_place(*identity)) {
         skip(path, SkipReason::Kept, depth);
         return true;
       }

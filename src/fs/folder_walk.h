@@ -48,6 +48,9 @@ struct WalkOptions {
   // What the person keeps: neither visited nor entered, reported as kept. Walks that select files
   // to act on or open take the user's list; walks that only measure leave it empty.
   std::shared_ptr<const KeepRules> keep = {};
+  // Sequential walk only: folders neither visited nor entered, known by their identity whatever
+  // path reaches them (the program's own folders, for walks that act on what they find).
+  std::function<bool(const platform::FileIdentity&)> left_out_folder = {};
 };
 
 // A walk configured once, built by WalkBuilder, which yields the parallel form of the same

@@ -50,6 +50,11 @@ class WalkBuilder {
     options_.list_before_visiting = first;
     return *this;
   }
+  // Sequential walk only.
+  WalkBuilder& left_out_folder(std::function<bool(const platform::FileIdentity&)> left_out) {
+    options_.left_out_folder = std::move(left_out);
+    return *this;
+  }
   // Sequential walk only: a parallel visitor's closed call stands for it.
   WalkBuilder& leave_folder(std::function<void(const WalkEntry& folder, bool listed)> leave) {
     options_.leave_folder = std::move(leave);

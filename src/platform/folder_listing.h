@@ -30,8 +30,15 @@ struct FolderEntry {
   FileIdentity identity;  // read with the metadata
   std::int64_t accessed_seconds = 0;
   std::int64_t changed_seconds = 0;  // the metadata's own change; 0 where the system does not tell
-  bool owned_by_user = false;  // owned by the user this process runs as
+  bool owned_by_user = false;        // owned by the user this process runs as
 };
+
+// Whether `now` is still the entry `examined` described: the same file, unwritten since.
+inline bool unchanged_since(const FolderEntry& now, const FolderEntry& examined) {
+  return now.kind == examined.kind && now.identity == examined.identity &&
+         now.size == examined.size && now.modified_seconds == examined.modified_seconds &&
+         now.modified_nanoseconds == examined.modified_nanoseconds;
+}
 
 // The folder a walk starts from: when `path` itself is a link, the folder it leads to, by a path
 // that passes through no link; otherwise `path` unchanged.
@@ -79,6 +86,10 @@ class Folder {
 
   // Removes the named file or link of this folder; a link goes as a link, its target stays.
   bool remove_entry(const std::string& name) const;
+
+  // Removes the named file or link only while it is still the one `examined` describes (its
+  // identity, kind, size and modification time): what was replaced or written since stays.
+  bool remove_entry_as_examined(const FolderEntry& examined) const;
 
   // Removes the named subfolder when it holds nothing.
   bool remove_empty_child(const std::string& name) const;

@@ -157,6 +157,30 @@ TEST(WalkTree, AStartFolderThatIsALinkIsWalkedWhereItLeadsAndLinksBelowStayUnfol
             (std::vector<std::string>{real + "/app", real + "/app/data.bin", real + "/app/out"}));
 }
 
+TEST(WalkTree, AFolderLeftOutByIdentityIsNeitherVisitedNorEnteredWhereverItIsMet) {
+  TempFolder tree;
+  tree.write("ours/settings.json");
+  tree.write("other/file.txt");
+  struct stat ours {};
+  ASSERT_EQ(stat((tree.path() / "ours").c_str(), &ours), 0);
+  const platform::FileIdentity own{static_cast<std::uint64_t>(ours.st_dev),
+                                   static_cast<std::uint64_t>(ours.st_ino)};
+  const auto left_out = [&](const platform::FileIdentity& folder) { return folder == own; };
+  // Met below the start, and as the start itself (spelled another way).
+  for (const std::string& root : {tree.str(), tree.str() + "/other/../ours"}) {
+    std::vector<std::string> paths;
+    WalkBuilder(root).max_depth(10).left_out_folder(left_out).build().run(
+        [&](const WalkEntry& item) {
+          paths.push_back(item.path.substr(root.size()));
+          return WalkControl::Continue;
+        });
+    std::sort(paths.begin(), paths.end());
+    EXPECT_EQ(paths, root == tree.str() ? (std::vector<std::string>{"/other", "/other/file.txt"})
+                                        : std::vector<std::string>{})
+        << root;
+  }
+}
+
 TEST(PseudoFileSystems, TheSystemsOwnAreRecognisedWhateverTheSpelling) {
   for (const char* path : {"/proc", "/sys", "/dev", "//proc", "/usr/../sys"}) {
     EXPECT_TRUE(platform::is_pseudo_filesystem_folder(path)) << path;

@@ -203,7 +203,8 @@ CleanersResult clean_chosen(const Machine& machine, const std::vector<Chosen>& c
   const auto remove = [&in_use](const cleaning::Row&, const SweptFile& file) {
     if (file.entry.kind == platform::EntryKind::File && in_use.contains(file.entry.identity))
       return false;
-    return file.folder.remove_entry(file.entry.name);
+    // Written or replaced since the walk examined it: it stays.
+    return file.folder.remove_entry_as_examined(file.entry);
   };
   Tally all;
   for (const Chosen& one : chosen) {

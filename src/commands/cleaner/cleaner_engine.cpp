@@ -246,6 +246,10 @@ Sweeper::Sweeper(const Machine& machine, std::shared_ptr<const KeepRules> keep, 
       removes_(removes),
       now_(machine.now.value_or(now_seconds())) {
   if (const auto home = platform::home_folder()) home_text_ = path_text(*home);
+  for (const std::string& folder : program_folders()) {
+    const auto facts = platform::target_metadata(folder);
+    if (facts && facts->kind == EntryKind::Folder) own_folders_.push_back(facts->identity);
+  }
 }
 
 bool Sweeper::fenced(const std::string& path, bool generic) const {
@@ -363,6 +367,10 @@ Tally Sweeper::walk(const std::string& root, const Rules& given, const FileActio
           .leave_folder(leave_folder)
           .skipped(skipped)
           .keep(keep_)
+          .left_out_folder([this](const platform::FileIdentity& folder) {
+            return std::find(own_folders_.begin(), own_folders_.end(), folder) !=
+                   own_folders_.end();
+          })
           .build();
   tree.run([&](const WalkEntry& item) {
     const FolderEntry& entry = item.entry;

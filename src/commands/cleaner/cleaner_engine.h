@@ -138,6 +138,8 @@ class Sweeper {
   bool removes_;
   std::int64_t now_;
   std::string home_text_;
+  // The program's own folders by identity: no walk enters them, whatever path reaches them.
+  std::vector<platform::FileIdentity> own_folders_;
   IdentitySet seen_;
   std::uint32_t kept_ = 0;
   std::uint32_t unreadable_ = 0;

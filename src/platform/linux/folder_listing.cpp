@@ -85,6 +85,20 @@ bool Folder::remove_entry(const std::string& name) const {
   return unlinkat(descriptor(handle_), name.c_str(), 0) == 0;
 }
 
+bool Folder::remove_entry_as_examined(const FolderEntry& examined) const {
+  struct stat info {};
+  if (fstatat(descriptor(handle_), examined.name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) {
+    return false;
+  }
+  FolderEntry now;
+  linux_side::fill_metadata(now, info);
+  if (!unchanged_since(now, examined)) {
+    errno = ESTALE;
+    return false;
+  }
+  return unlinkat(descriptor(handle_), examined.name.c_str(), 0) == 0;
+}
+
 bool Folder::remove_empty_child(const std::string& name) const {
   return unlinkat(descriptor(handle_), name.c_str(), AT_REMOVEDIR) == 0;
 }

@@ -91,7 +91,9 @@ namespace {
 // may still hold it, and one that is not empty refuses the deletion anyway. A read-only file is
 // made writable first (Windows refuses to delete it otherwise) and made read-only again when it
 // cannot be deleted after all.
-bool delete_entry(HANDLE folder, const std::string& name, bool folder_wanted) {
+// With `examined`, the entry goes only while it is still the file that was examined.
+bool delete_entry(HANDLE folder, const std::string& name, bool folder_wanted,
+                  const FolderEntry* examined = nullptr) {
   DWORD error = 0;
   UniqueHandle entry = windows_side::open_in_folder(
       folder, name, DELETE | FILE_READ_ATTRIBUTES | FILE_WRITE_ATTRIBUTES,
@@ -107,6 +109,19 @@ bool delete_entry(HANDLE folder, const std::string& name, bool folder_wanted) {
   if ((kind == EntryKind::Folder) != folder_wanted) {
     SetLastError(folder_wanted ? ERROR_DIRECTORY : ERROR_ACCESS_DENIED);
     return false;
+  }
+  if (examined != nullptr) {
+    FolderEntry now;
+    now.kind = kind;
+    now.size = facts->size;
+    const UnixTime written = unix_time_of(facts->written);
+    now.modified_seconds = written.seconds;
+    now.modified_nanoseconds = written.nanoseconds;
+    now.identity = FileIdentity{facts->volume, facts->index};
+    if (!unchanged_since(now, *examined)) {
+      SetLastError(ERROR_FILE_INVALID);
+      return false;
+    }
   }
   FILE_BASIC_INFO basic{};
   const bool read_only = (facts->attributes & FILE_ATTRIBUTE_READONLY) != 0;
@@ -130,6 +145,10 @@ bool delete_entry(HANDLE folder, const std::string& name, bool folder_wanted) {
 
 bool Folder::remove_entry(const std::string& name) const {
   return delete_entry(handle_of(handle_), name, false);
+}
+
+bool Folder::remove_entry_as_examined(const FolderEntry& examined) const {
+  return delete_entry(handle_of(handle_), examined.name, false, &examined);
 }
 
 bool Folder::remove_empty_child(const std::string& name) const {
