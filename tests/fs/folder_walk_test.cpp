@@ -138,6 +138,26 @@ TEST(WalkTree, ListingFirstLetsTheVisitorRemoveWhatItVisits) {
   EXPECT_TRUE(std::filesystem::is_empty(tree.path()));
 }
 
+TEST(FolderRemoval, AsExaminedTakesOnlyTheFileThatWasListed) {
+  TempFolder tree;
+  for (const char* name : {"same.tmp", "grown.tmp", "replaced.tmp", "other.tmp"}) tree.write(name);
+  const auto folder = platform::Folder::open(tree.str());
+  ASSERT_TRUE(folder);
+  std::map<std::string, platform::FolderEntry> seen;
+  folder->list(platform::ListDetail::Everything, [&](const platform::FolderEntry& entry) {
+    seen[entry.name] = entry;
+    return true;
+  });
+  tree.write("grown.tmp", "written since");
+  std::filesystem::rename(tree.path() / "other.tmp", tree.path() / "replaced.tmp");
+  EXPECT_TRUE(folder->remove_entry_as_examined(seen.at("same.tmp")));
+  EXPECT_FALSE(folder->remove_entry_as_examined(seen.at("grown.tmp")));
+  EXPECT_FALSE(folder->remove_entry_as_examined(seen.at("replaced.tmp")));
+  EXPECT_FALSE(std::filesystem::exists(tree.path() / "same.tmp"));
+  EXPECT_TRUE(std::filesystem::exists(tree.path() / "grown.tmp"));
+  EXPECT_TRUE(std::filesystem::exists(tree.path() / "replaced.tmp"));
+}
+
 // The kernel's pseudo file systems are recognised by identity, however a path spells them.
 TEST(WalkTree, AStartFolderThatIsALinkIsWalkedWhereItLeadsAndLinksBelowStayUnfollowed) {
   TempFolder place;

@@ -108,6 +108,26 @@ TEST(WindowsFolder, RemovesFilesReadOnlyOnesTooButNotFoldersOrFilesInUse) {
   EXPECT_FALSE(windows_testing::exists(temp.at("empty")));
 }
 
+TEST(WindowsFolder, RemovesAsExaminedOnlyTheFileThatWasListed) {
+  TempFolder temp;
+  temp.write("same.tmp", "abc");
+  temp.write("grown.tmp", "abc");
+  temp.write("replaced.tmp", "abc");
+  temp.write("other.tmp", "xyz");
+  const auto folder = Folder::open(temp.path());
+  ASSERT_TRUE(folder.has_value());
+  const auto seen = listing_of(*folder);
+  temp.write("grown.tmp", "abcdef");
+  ASSERT_TRUE(MoveFileExA(temp.at("other.tmp").c_str(), temp.at("replaced.tmp").c_str(),
+                          MOVEFILE_REPLACE_EXISTING));
+  EXPECT_TRUE(folder->remove_entry_as_examined(seen.at("same.tmp")));
+  EXPECT_FALSE(folder->remove_entry_as_examined(seen.at("grown.tmp")));
+  EXPECT_FALSE(folder->remove_entry_as_examined(seen.at("replaced.tmp")));
+  EXPECT_FALSE(windows_testing::exists(temp.at("same.tmp")));
+  EXPECT_TRUE(windows_testing::exists(temp.at("grown.tmp")));
+  EXPECT_TRUE(windows_testing::exists(temp.at("replaced.tmp")));
+}
+
 TEST(WindowsFolder, JunctionIsListedAsLinkAndNeverEntered) {
   TempFolder temp;
   temp.write("outside/keep.txt");
