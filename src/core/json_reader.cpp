@@ -51,6 +51,7 @@ class TreeBuilder {
   Json take_root() { return std::move(root_); }
   const std::string& error() const { return error_; }
   bool too_deep() const { return too_deep_; }
+  bool repeated_key() const { return repeated_key_; }
   std::optional<std::string> take_raw() { return std::move(raw_text_); }
 
  private:
@@ -75,6 +76,7 @@ class TreeBuilder {
     auto& object = level.container->get_ref<Json::object_t&>();
     const auto [at, added] = level.index.try_emplace(pending_key_, object.size());
     if (!added) {
+      repeated_key_ = true;
       auto& member = (object.begin() + static_cast<std::ptrdiff_t>(at->second))->second;
       member = std::move(value);
       return &member;
@@ -123,6 +125,7 @@ class TreeBuilder {
   std::string pending_key_;
   std::string error_;
   bool too_deep_ = false;
+  bool repeated_key_ = false;
   std::optional<std::string> raw_text_;
 };
 
@@ -138,6 +141,7 @@ JsonRead read_json(std::string_view text, std::string_view raw_member, std::size
     return read;
   }
   read.value = builder.take_root();
+  read.repeated_key = builder.repeated_key();
   read.raw_member_text = builder.take_raw();
   return read;
 }

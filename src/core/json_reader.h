@@ -17,6 +17,9 @@ struct JsonRead {
   std::optional<Json> value;
   std::string error;      // why `value` is missing
   bool too_deep = false;  // the text nests deeper than allowed
+  // Some object names a key twice (the value kept is the last): readers of files a person
+  // writes refuse it, as the first value would silently not count.
+  bool repeated_key = false;
   // The member `raw_member` of a top-level object as written, when it is a number: numbers
   // beyond 64-bit integers come back exactly rather than rounded to a double.
   std::optional<std::string> raw_member_text;

@@ -102,6 +102,8 @@ TEST(CleanerDefinitions, EveryBrokenRuleRefusesTheWholeFile) {
       {"not json", "not valid JSON"},
       {"[]", "a JSON object is expected"},
       {definition_text("app", R"(, "colour": "red")"), "unknown key \"colour\""},
+      // The second "never" would silently win over the first.
+      {definition_text("app", R"(, "never": ["Bookmarks*"], "never": [])"), "a key appears twice"},
       {definition_text("App"), "bad \"id\""},
       {definition_text("a-b"), "bad \"id\""},
       {definition_text(""), "bad \"id\""},

@@ -403,6 +403,10 @@ Parsed<Value> parse_file(std::string_view text, Build build) {
     parsed.refusal = {"JSON invalide", "not valid JSON"};
     return parsed;
   }
+  if (read.repeated_key) {
+    parsed.refusal = {"une clé apparaît deux fois", "a key appears twice"};
+    return parsed;
+  }
   try {
     parsed.value = build(*read.value);
   } catch (const Refused& refused) {
