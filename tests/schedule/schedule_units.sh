@@ -127,4 +127,10 @@ set -e
 "$BRIVANTOR" schedule scan relative/path --daily 2>/dev/null && fail "a relative path was scheduled"
 "$BRIVANTOR" schedule clean nothing --daily 2>/dev/null && fail "an unknown category was scheduled"
 "$BRIVANTOR" schedule scan quick --daily --weekly 2>/dev/null && fail "two periods at once"
+# A schedule of one cleaner's row is named after the row, dot included, and goes as it came.
+"$BRIVANTOR" schedule clean chromium.cache --weekly >/dev/null || fail "schedule a row"
+[ -e "$units/brivantor-clean-chromium.cache.timer" ] || fail "the row's timer: $(ls "$units")"
+"$BRIVANTOR" schedule remove brivantor-clean-chromium.cache >/dev/null || fail "remove a row's schedule"
+[ ! -e "$units/brivantor-clean-chromium.cache.timer" ] || fail "the row's timer stayed"
+"$BRIVANTOR" schedule remove brivantor-.. 2>/dev/null && fail "a dotted name left the units"
 echo ok

@@ -45,9 +45,12 @@ Expected<platform::ChildOutcome> user_systemctl(const std::string& program,
 bool valid_schedule_name(const std::string& name) {
   if (name.rfind("brivantor-", 0) != 0 || name.size() > 200) return false;
   for (const char c : name) {
-    if (!((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '_')) return false;
+    // A dot comes from a cleaner's row ("chromium.cache"); the name never holds a slash, so it
+    // stays a file name in the units' folder.
+    if (!((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '_' || c == '.'))
+      return false;
   }
-  return true;
+  return name.find("..") == std::string::npos;
 }
 
 // Whether the unit file may be replaced or removed: there is none, or the program wrote it.
@@ -89,8 +92,7 @@ std::string activation_hint(const std::string& name) {
 }  // namespace
 
 Answer add_schedule(const ScheduleRequest& request) {
-  if (const Status problem = schedule_request_problem(request, cleaning_names());
-      !problem) {
+  if (const Status problem = schedule_request_problem(request, cleaning_names()); !problem) {
     return Answer::fail(problem);
   }
   const auto folder = units_folder();
