@@ -528,6 +528,12 @@ std::optional<Note> run_pnpm_store_prune(const Definition& definition, const Var
   run.working_folder = home != nullptr ? *home : std::string();
   run.environment = std::vector<std::string>{"PATH=" + path};
   if (home != nullptr) run.environment->push_back("HOME=" + *home);
+  // pnpm finds its store and its settings through these folders, as the rows' places do.
+  for (const char* name : {"XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_CONFIG_HOME"}) {
+    if (const std::string* folder = variables.find(name)) {
+      run.environment->push_back(std::string(name) + "=" + *folder);
+    }
+  }
   const auto outcome = platform::run_child(run);
   if (!outcome || outcome->exit_code != 0) {
     const std::string why =

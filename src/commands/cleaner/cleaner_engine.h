@@ -150,8 +150,8 @@ class Sweeper {
 Note running_note(const Definition& definition);
 Note needs_root_note(const Definition& definition);
 
-// Runs `pnpm store prune` (fixed arguments, only HOME and PATH in its environment) when pnpm is
-// installed; the note says why it did not run or failed.
+// Runs `pnpm store prune` (fixed arguments; of the environment only PATH, HOME and the XDG folders)
+// when pnpm is installed; the note says why it did not run or failed.
 std::optional<Note> run_pnpm_store_prune(const Definition& definition, const Variables& variables);
 
 }  // namespace brivantor::cleaning
