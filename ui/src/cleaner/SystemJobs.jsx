@@ -13,8 +13,9 @@ function JobRow({ row, busy, outcome, onClean }) {
       <div className="flex items-center justify-between gap-3">
         <div>
           <p className="type-body flex items-center gap-2 font-medium">
-            <Lock className="h-4 w-4 shrink-0" aria-label={t('cleaner.needsRoot')} />
+            <Lock className="h-4 w-4 shrink-0" aria-hidden="true" data-testid={`system-job-lock-${row.id}`} />
             {row.label}
+            <span className="sr-only">{t('cleaner.needsRoot')}</span>
           </p>
           <p className="type-caption text-slate-600 dark:text-slate-400" data-testid={`system-job-figure-${row.id}`}>
             {systemJobFigure(row)}

@@ -37,7 +37,8 @@ describe('the system areas', () => {
   it('shows each job with a lock and its figure, or says the size comes after authorisation', async () => {
     await shown(() => ({}));
     const packages = screen.getByTestId('system-job-packages');
-    expect(within(packages).getByLabelText("Demande l'administrateur")).toBeInTheDocument();
+    expect(within(packages).getByTestId('system-job-lock-packages')).toBeInTheDocument();
+    expect(packages).toHaveTextContent("Demande l'administrateur");
     expect(screen.getByTestId('system-job-figure-packages')).toHaveTextContent('2 fichiers • 2');
     expect(screen.getByTestId('system-job-figure-flatpak')).toHaveTextContent('taille connue après autorisation');
   });
