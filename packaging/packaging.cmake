@@ -25,6 +25,15 @@ add_custom_command(
 add_custom_target(brivantor_manual ALL DEPENDS ${packaging_out}/brivantor.1.gz)
 
 install(TARGETS brivantor RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+# The helper for the system's own areas, and the polkit actions that name it by its full path:
+# pkexec runs it only from there.
+set(BRIVANTOR_HELPER_PATH "/usr/${CMAKE_INSTALL_LIBEXECDIR}/brivantor/brivantor-system" CACHE STRING
+  "Full path of the installed brivantor-system, as the polkit actions name it")
+configure_file(${packaging_dir}/com.brivantor.system.policy
+  ${packaging_out}/com.brivantor.system.policy @ONLY)
+install(TARGETS brivantor-system RUNTIME DESTINATION ${CMAKE_INSTALL_LIBEXECDIR}/brivantor)
+install(FILES ${packaging_out}/com.brivantor.system.policy
+  DESTINATION ${CMAKE_INSTALL_DATADIR}/polkit-1/actions)
 if(TARGET brivantor_window)
   install(TARGETS brivantor_window LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}/brivantor)
 endif()

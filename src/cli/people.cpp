@@ -14,7 +14,9 @@
 #include "cli/quarantine_command.h"
 #include "cli/scan_command.h"
 #include "cli/signatures_command.h"
+#include "cli/system_clean_command.h"
 #include "cli/unattended_commands.h"
+#include "commands/system_jobs/system_jobs.h"
 #include "core/console.h"
 #include "platform/terminal.h"
 
@@ -149,7 +151,19 @@ int run_people_command(int argc, char** argv, const CommandSurface& surface) {
                  "List the cleaners: rows, whether found here, running, needing root")
       ->excludes(preview_flag);
   clean->add_flag("--json", json, "Print the commands' JSON answers");
+  bool system_areas = false;
+  clean->add_flag("--system", system_areas,
+                  "The system's own areas (" + system_jobs::system_job_ids_text() +
+                      "): --preview measures them, names clean them as root after pkexec asks");
   clean->callback([&] {
+    if (system_areas) {
+      if (list_cleaners) throw CLI::ValidationError("--system", "--system takes no --list");
+      if (!preview && clean_names.empty()) {
+        throw CLI::ValidationError("NAME", "name at least one system job (or use --preview)");
+      }
+      chosen = [&] { return run_system_clean(surface, clean_names, preview, output_for(json)); };
+      return;
+    }
     if (list_cleaners && !clean_names.empty()) {
       throw CLI::ValidationError("NAME", "--list takes no name");
     }

@@ -19,6 +19,7 @@
 #include "commands/optimizer/optimizer.h"
 #include "commands/quarantine/quarantine.h"
 #include "commands/schedule/schedule.h"
+#include "commands/system_jobs/system_jobs.h"
 #include "commands/virus_scanner/virus_scanner.h"
 
 namespace brivantor {
@@ -123,6 +124,16 @@ std::vector<Command> command_table(std::string who) {
               "clean_cleaners_cmd", {{"ids", ArgType::TextList}}, HistoryKind::Clean,
               [](const Args& args, EventSink&) { return clean_cleaners(args.texts("ids")); },
               record_cleaners),
+          // The system's own areas: measured without privilege, cleaned by the polkit helper.
+          {"list_system_jobs_cmd",
+           {},
+           [](const Args&, EventSink&) { return system_jobs::list_system_jobs(); }},
+          recorded(
+              "clean_system_job_cmd", {{"job", ArgType::Text}}, HistoryKind::Clean,
+              [](const Args& args, EventSink&) {
+                return system_jobs::run_system_job(args.text("job"));
+              },
+              system_jobs::record_system_job),
           // Any category of the cleaning table by its key; front ends read the keys from here.
           cleaning_row("clean_category_cmd"),
           cleaning_row("clean_temp_files_cmd", "temp"),

@@ -4,6 +4,7 @@ import { formatNumber, t } from '../frame/i18n.js';
 import { byGroup, foundTotals, groupLabel, isTicked, localText } from './cleaners.js';
 import { ApplicationRow } from './ApplicationRow.jsx';
 import { CleanReport } from './CleanReport.jsx';
+import { SystemJobs } from './SystemJobs.jsx';
 
 // The core's notes that concern no one application (a definition file left out, say).
 function GeneralNotes({ notes }) {
@@ -79,6 +80,7 @@ export function ScanResults({ state }) {
           </div>
         </section>
       ))}
+      <SystemJobs withGroupHeading={!byGroup(apps).some((group) => group.id === 'system')} />
       <button
         type="button"
         data-testid="clean-all"

@@ -12,6 +12,8 @@ export const COMMANDS = Object.freeze({
   listCleaningCategories: 'list_cleaning_categories_cmd',
   listCleaners: 'list_cleaners_cmd',
   cleanCleaners: 'clean_cleaners_cmd',
+  listSystemJobs: 'list_system_jobs_cmd',
+  cleanSystemJob: 'clean_system_job_cmd',
   diskMap: 'disk_map_cmd',
   cancelDiskMap: 'cancel_disk_map_cmd',
   showInFileManager: 'show_in_file_manager_cmd',

@@ -7,7 +7,11 @@ import { CATEGORY_ROWS, CLEANER_LIST } from './cleanScan.js';
 // message is the text. The category rows and the cleaner definitions are answered as the core does
 // unless a test says otherwise; those reads are then left out of `calls`, which list what a screen
 // asked for.
-const LISTINGS = { list_cleaning_categories_cmd: () => CATEGORY_ROWS, list_cleaners_cmd: () => CLEANER_LIST };
+const LISTINGS = {
+  list_cleaning_categories_cmd: () => CATEGORY_ROWS,
+  list_cleaners_cmd: () => CLEANER_LIST,
+  list_system_jobs_cmd: () => ({ jobs: [] }),
+};
 
 export function fakeBridge(given = {}) {
   const commands = { ...LISTINGS, ...given };
