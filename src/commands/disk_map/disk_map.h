@@ -29,7 +29,7 @@ struct DiskMapRequest {
   std::uint32_t children = 24;
   // The folder of earlier maps: the map says what grew since the last one of the same folder and
   // is kept in turn. None: nothing is compared or kept.
-  std::optional<std::string> snapshots;
+  std::optional<std::string> snapshots = std::nullopt;
 };
 
 // The request from the command's arguments (rootPath, depth, children; all optional), comparing
