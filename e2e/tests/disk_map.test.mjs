@@ -1,7 +1,9 @@
 // The disk map in the real window, on a fixture home: the map of the home folder, going into a
-// folder and back, a folder shown in the file manager, and a file sent to the large-file tab.
+// folder and back, a folder shown in the file manager, a file sent to the large-file tab, what
+// grew since the last map, and a scan written by ncdu opened from its file.
 
 import assert from "node:assert/strict";
+import { execFileSync } from "node:child_process";
 import { mkdirSync, symlinkSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
 import { after, before, test } from "node:test";
@@ -126,4 +128,42 @@ test("a file goes to the large-file tab", async () => {
   );
   assert.equal(path, join(home, "disk.iso"));
   await app.screenshot("disk-map-sent-to-large-files");
+});
+
+test("the next map of the home says what grew since the last one", async () => {
+  write("Videos/new-film.mkv", 5 * MIB);
+  await click(app, "nav-diskmap");
+  await click(app, "diskmap-scan");
+  await waitForTestId(app, "diskmap-growth", { timeoutMs: 60000 });
+  assert.match(
+    await textOf(app, "diskmap-growth"),
+    /^\+5(\.\d+)? MB depuis le \d+ \S+$/,
+  );
+  await click(app, "diskmap-order-growth");
+  const first = await app.execute(
+    "return document.querySelector('[data-testid=\"diskmap-largest-row\"]').textContent;",
+  );
+  assert.match(first, /^Videos.*\+5(\.\d+)? MB depuis le/);
+});
+
+test("a scan written by ncdu opens from its file and is shown only", async () => {
+  const scanned = tempFolder();
+  mkdirSync(join(scanned, "elsewhere"));
+  writeFileSync(join(scanned, "elsewhere", "big.bin"), Buffer.alloc(3 * MIB, 1));
+  const file = join(tempFolder(), "scan.json.gz");
+  execFileSync("sh", ["-c", 'ncdu -o - "$1" | gzip > "$2"', "sh", scanned, file]);
+  const input = await app.session.findElement(
+    '[data-testid="diskmap-open-scan-file"]',
+  );
+  await app.session.command("POST", `/element/${input}/value`, {
+    text: file,
+  });
+  await waitForTestId(app, "diskmap-imported", { timeoutMs: 30000 });
+  assert.match(await textOf(app, "diskmap-imported"), /ncdu/);
+  assert.deepEqual(await tileNames(), ["elsewhere"]);
+  const actions = await app.execute(
+    "return document.querySelectorAll('[data-testid=\"diskmap-open\"], [data-testid=\"diskmap-send\"]').length;",
+  );
+  assert.equal(actions, 0);
+  await app.screenshot("disk-map-opened-scan");
 });

@@ -201,12 +201,30 @@ int run_people_command(int argc, char** argv, const CommandSurface& surface) {
   startup->add_flag("--json", json, "Print the command's JSON answer");
   startup->callback([&] { chosen = [&] { return run_startup(surface, output_for(json)); }; });
 
-  std::optional<std::string> map_root;
+  MapChoice map_choice;
   auto* map = app.add_subcommand(
-      "map", "Show where a folder's space goes, one level down, largest first (like du)");
-  map->add_option("PATH", map_root, "The folder to map (default: the home folder)");
+      "map",
+      "Show where a folder's space goes, one level down, largest first (like du). Each map is "
+      "kept, so the next one of the same folder can tell what grew.");
+  map->add_option("PATH", map_choice.root, "The folder to map (default: the home folder)");
+  auto* since_last = map->add_flag(
+      "--since-last", map_choice.since_last,
+      "Show each row's change since the last map of the folder, largest growth first");
+  auto* export_to = map->add_option(
+      "--export", map_choice.export_file,
+      "Write the whole folder in ncdu's export format to FILE (packed when FILE ends in .gz or "
+      ".zst); ncdu -f FILE opens it");
+  map->add_option("--import", map_choice.import_file,
+                  "Show an ncdu export (ncdu -o FILE, plain, gzip or zstd) instead of a folder")
+      ->excludes(export_to)
+      ->excludes(since_last);
+  export_to->excludes(since_last);
   map->add_flag("--json", json, "Print the command's JSON answer");
-  map->callback([&] { chosen = [&] { return run_map(surface, map_root, output_for(json)); }; });
+  map->callback([&] {
+    if (map_choice.import_file && map_choice.root)
+      throw CLI::ValidationError("PATH", "--import shows the file's own folder: give no PATH");
+    chosen = [&] { return run_map(surface, map_choice, output_for(json)); };
+  });
 
   std::vector<std::string> dupes_paths;
   std::uint32_t min_size = 1;

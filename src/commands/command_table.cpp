@@ -254,6 +254,18 @@ std::vector<Command> command_table(std::string who) {
            {},
            [](const Args&, EventSink&) { return cancel_disk_map(process_map_cancel()); },
            true},
+          {"export_disk_map_cmd",
+           {{"rootPath", ArgType::Path, false}, {"file", ArgType::Path}},
+           [](const Args& args, EventSink& window) {
+             return export_disk_map(args.optional_text("rootPath").value_or(""), args.text("file"),
+                                    process_map_cancel(), window);
+           }},
+          {"import_disk_map_cmd",
+           {{"file", ArgType::Path, false},
+            {"content", ArgType::Text, false},
+            {"depth", ArgType::U32, false},
+            {"children", ArgType::U32, false}},
+           [](const Args& args, EventSink&) { return import_disk_map(map_import_request(args)); }},
           {"find_duplicates_cmd",
            {{"roots", ArgType::PathList, false},
             {"references", ArgType::PathList, false},

@@ -167,6 +167,10 @@ class DiskMapTree : public ::testing::Test {
 
   TempFolder root;
   TempFolder outside;
+  // Maps through the command are kept for the next one: in the test's own cache, never the
+  // cache of whoever runs the tests.
+  TempFolder cache;
+  ScopedEnv cache_home{"XDG_CACHE_HOME", cache.str()};
 };
 
 TEST_F(DiskMapTree, SizesEveryRegularFileOnceAndFollowsNoLink) {

@@ -78,7 +78,8 @@ class MapVisitor : public ParallelVisitor {
     auto* parent = static_cast<MapFolder*>(done->parent);
     // The bytes counted so far never exceed the final total, so a folder already too small to
     // be shown against them will not be shown either: its children go now, not at the end.
-    const bool unseen = parent != nullptr && node.size < figures_.bytes.load() / kShownShareDivisor;
+    const bool unseen = !settings_.whole && parent != nullptr &&
+                        node.size < figures_.bytes.load() / kShownShareDivisor;
     if (!unseen && static_cast<std::uint32_t>(done->depth) < settings_.depth) {
       // A folder that could not be entered still shows, with no children.
       node.children = done->children ? std::move(*done->children).finish() : std::vector<MapNode>{};

@@ -19,6 +19,8 @@ struct MapWalkSettings {
   std::uint32_t depth = 4;      // levels of children returned below the root
   std::uint32_t children = 24;  // largest children kept per folder
   std::size_t workers = 0;      // 0: one per logical processor
+  // Every folder keeps its children, however small (an export): no early dropping.
+  bool whole = false;
 };
 
 // Running figures, read by whoever reports progress.

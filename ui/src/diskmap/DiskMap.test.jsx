@@ -197,3 +197,113 @@ describe('the map', () => {
     expect(screen.getByTestId('diskmap-summary')).toHaveTextContent(/^51 MB sur le disque/);
   });
 });
+
+describe('disk map: earlier maps and opened scans', () => {
+  const GB = 1024 ** 3;
+  const grown = (node, growth) => ({ ...node, growth });
+
+  it('says how much each folder grew since the last map, and orders by growth on request', async () => {
+    const tree = grown(
+      folder('/home/u', [
+        grown(folder('Videos', [file('film.mkv', 700)]), 0),
+        grown(folder('Photos', [file('trip.jpg', 200)]), GB),
+        grown(folder('New', [file('n.bin', 50)]), null),
+      ]),
+      GB,
+    );
+    core({ home: { root_path: '/home/u', unreadable: 0, tree, previous: { time: '2025-12-14T10:00:00Z', size: 1 } } });
+    render(<DiskMap />);
+    await scan();
+    expect(screen.getByTestId('diskmap-growth').textContent).toBe('+1 GB depuis le 14 décembre 2025');
+    const rows = () => screen.getAllByTestId('diskmap-largest-row').map((row) => row.textContent);
+    expect(rows()[0]).toMatch(/^Videos/);
+    await userEvent.click(screen.getByTestId('diskmap-order-growth'));
+    expect(rows().map((row) => row.split(/\d/)[0])).toEqual(['Photos', 'Videos', 'New']);
+    expect(rows()[0]).toContain('+1 GB depuis le 14 décembre 2025');
+    expect(rows()[2]).not.toContain('depuis');
+  });
+
+  it('says a first map is the first, with no order to choose', async () => {
+    core({ home: { root_path: '/home/u', unreadable: 0, tree: TREE, previous: null } });
+    render(<DiskMap />);
+    await scan();
+    expect(screen.getByTestId('diskmap-growth').textContent).toMatch(/Première carte/);
+    expect(screen.queryByTestId('diskmap-order')).toBeNull();
+  });
+
+  it('opens a scan from a file, shows it for what it is, and never walks or acts on its paths', async () => {
+    const imported = {
+      root_path: '/srv/other',
+      unreadable: 0,
+      imported: true,
+      previous: null,
+      source: { program: 'ncdu', time: '2024-03-01T08:00:00Z', entries: 9 },
+      tree: folder('/srv/other', [folder('data', null), file('dump.sql', 90)]),
+    };
+    const bridge = core({ commands: { import_disk_map_cmd: () => imported } });
+    render(<DiskMap />);
+    const bytes = new TextEncoder().encode('[1,2,{},[{"name":"/srv/other"}]]');
+    await userEvent.upload(screen.getByTestId('diskmap-open-scan-file'), new File([bytes], 'scan.json'));
+    await screen.findByTestId('diskmap-treemap');
+    expect(bridge.calls).toEqual([
+      { cmd: 'import_disk_map_cmd', args: { content: btoa('[1,2,{},[{"name":"/srv/other"}]]') } },
+    ]);
+    expect(screen.getByTestId('diskmap-imported').textContent).toContain('/srv/other');
+    expect(screen.getByTestId('diskmap-imported').textContent).toContain('ncdu');
+    expect(screen.queryAllByTestId('diskmap-open')).toEqual([]);
+    expect(screen.queryAllByTestId('diskmap-send')).toEqual([]);
+    expect(screen.queryByTestId('diskmap-growth')).toBeNull();
+    await userEvent.click(screen.getByRole('button', { name: /^data/ }));
+    expect(bridge.calls).toHaveLength(1);
+    await userEvent.click(screen.getByTestId('diskmap-scan'));
+    await screen.findByTestId('diskmap-treemap');
+    expect(bridge.calls[1]).toEqual({ cmd: 'disk_map_cmd', args: {} });
+    expect(screen.queryByTestId('diskmap-imported')).toBeNull();
+  });
+
+  it('says why an opened file is refused', async () => {
+    core({
+      commands: {
+        import_disk_map_cmd: () => {
+          throw "Export ncdu refusé : nom d'entrée refusé (octet 40)";
+        },
+      },
+    });
+    render(<DiskMap />);
+    await userEvent.upload(screen.getByTestId('diskmap-open-scan-file'), new File(['x'], 'bad.json'));
+    expect((await screen.findByTestId('diskmap-error')).textContent).toContain("nom d'entrée refusé");
+  });
+
+  it('moves a file to the Trash or deletes it only after the question naming it, then maps again', async () => {
+    const bridge = core({
+      commands: {
+        move_to_trash_cmd: () => ({ trashed: 1, size: 300 * MB, failed: [] }),
+        delete_files_cmd: () => ({ deleted: 0, freed: 0 }),
+      },
+    });
+    render(<DiskMap />);
+    await scan();
+    const iso = () =>
+      screen.getAllByTestId('diskmap-largest-row').find((row) => row.textContent.startsWith('disk.iso'));
+    expect(within(screen.getAllByTestId('diskmap-largest-row')[0]).queryByTestId('diskmap-trash')).toBeNull();
+
+    await userEvent.click(within(iso()).getByTestId('diskmap-trash'));
+    expect(screen.getByTestId('diskmap-confirmation-sentence').textContent).toContain('300 MB');
+    expect(screen.getByTestId('diskmap-confirmation-path').textContent).toBe('/home/u/disk.iso');
+    await userEvent.click(screen.getByTestId('diskmap-cancel'));
+    expect(bridge.calls.map((call) => call.cmd)).toEqual(['disk_map_cmd']);
+
+    await userEvent.click(within(iso()).getByTestId('diskmap-trash'));
+    await userEvent.click(screen.getByTestId('diskmap-confirm'));
+    expect((await screen.findByTestId('diskmap-notice')).textContent).toContain('/home/u/disk.iso');
+    expect(bridge.calls.slice(1)).toEqual([
+      { cmd: 'move_to_trash_cmd', args: { paths: ['/home/u/disk.iso'] } },
+      { cmd: 'disk_map_cmd', args: { rootPath: '/home/u' } },
+    ]);
+
+    await userEvent.click(within(iso()).getByTestId('diskmap-delete'));
+    await userEvent.click(screen.getByTestId('diskmap-confirm'));
+    await screen.findByRole('alert');
+    expect(screen.getByTestId('diskmap-notice').getAttribute('role')).toBe('alert');
+  });
+});

@@ -1,10 +1,44 @@
-import { FolderOpen, Send } from 'lucide-react';
+import { FolderOpen, Send, Trash2, XCircle } from 'lucide-react';
 import { formatBytes } from '../frame/formatBytes.js';
 import { t } from '../frame/i18n.js';
-import { folderColours, joinPath, largestEntries, shareText, tileColour } from './entries.js';
+import {
+  LARGEST_COUNT,
+  folderColours,
+  growthText,
+  joinPath,
+  largestEntries,
+  shareText,
+  tileColour,
+} from './entries.js';
 
-export function LargestList({ level, onOpen, onSend }) {
-  const entries = largestEntries(level.node);
+// Files go to the Trash or are deleted after the question; folders are left to the file manager.
+function RemoveButtons({ path, entry, onRemove }) {
+  if (!onRemove || entry.kind !== 'file') return null;
+  return (
+    <>
+      {[
+        [true, 'diskmap.toTrash', 'diskmap-trash', Trash2],
+        [false, 'diskmap.delete', 'diskmap-delete', XCircle],
+      ].map(([toTrash, label, testId, Icon]) => (
+        <button
+          key={testId}
+          type="button"
+          title={t(label)}
+          aria-label={t(label)}
+          data-testid={testId}
+          onClick={() => onRemove(path, entry, toTrash)}
+          className="rounded p-1 text-slate-500 hover:bg-slate-100 hover:text-red-600 dark:hover:bg-slate-800"
+        >
+          <Icon className="h-4 w-4" />
+        </button>
+      ))}
+    </>
+  );
+}
+
+// onOpen, onSend and onRemove are null for a map opened from a file: its paths are another machine's.
+export function LargestList({ level, order = 'size', since = null, onOpen, onSend, onRemove }) {
+  const entries = largestEntries(level.node, LARGEST_COUNT, order);
   const colours = folderColours(level.node.children);
   return (
     <div className="card space-y-2 p-4" data-testid="diskmap-largest">
@@ -21,18 +55,26 @@ export function LargestList({ level, onOpen, onSend }) {
               </span>
               <span className="type-caption shrink-0 text-slate-600 dark:text-slate-400">
                 {formatBytes(entry.size)} · {shareText(entry.size, level.node.size)}
+                {since && growthText(entry.growth, formatBytes) !== null && (
+                  <span data-testid="diskmap-row-growth">
+                    {' · '}
+                    {t('diskmap.grownSince', { change: growthText(entry.growth, formatBytes), date: since })}
+                  </span>
+                )}
               </span>
-              <button
-                type="button"
-                title={t('diskmap.openFolder')}
-                aria-label={t('diskmap.openFolder')}
-                data-testid="diskmap-open"
-                onClick={() => onOpen(path)}
-                className="rounded p-1 text-slate-500 hover:bg-slate-100 hover:text-blue-500 dark:hover:bg-slate-800"
-              >
-                <FolderOpen className="h-4 w-4" />
-              </button>
-              {entry.kind === 'file' ? (
+              {onOpen && (
+                <button
+                  type="button"
+                  title={t('diskmap.openFolder')}
+                  aria-label={t('diskmap.openFolder')}
+                  data-testid="diskmap-open"
+                  onClick={() => onOpen(path)}
+                  className="rounded p-1 text-slate-500 hover:bg-slate-100 hover:text-blue-500 dark:hover:bg-slate-800"
+                >
+                  <FolderOpen className="h-4 w-4" />
+                </button>
+              )}
+              {!onSend ? null : entry.kind === 'file' ? (
                 <button
                   type="button"
                   title={t('diskmap.sendToLargeFiles')}
@@ -46,6 +88,7 @@ export function LargestList({ level, onOpen, onSend }) {
               ) : (
                 <span className="w-6" />
               )}
+              <RemoveButtons path={path} entry={entry} onRemove={onRemove} />
             </li>
           );
         })}

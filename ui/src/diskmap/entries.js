@@ -78,11 +78,9 @@ export function shareText(size, total) {
   return `${((size / total) * 100).toFixed(1)} %`;
 }
 
-export function largestEntries(node, count = LARGEST_COUNT) {
-  return (node.children ?? [])
-    .filter((entry) => entry.kind !== 'rest')
-    .sort((a, b) => b.size - a.size)
-    .slice(0, count);
+export function largestEntries(node, count = LARGEST_COUNT, order = 'size') {
+  const entries = (node.children ?? []).filter((entry) => entry.kind !== 'rest').sort((a, b) => b.size - a.size);
+  return orderedEntries(entries, order).slice(0, count);
 }
 
 // The record the large-file tab lists (the finder's own fields).
@@ -101,4 +99,44 @@ export function withSizes(node, kind) {
     size: kind === 'apparent' ? (node.apparent_size ?? diskSize) : diskSize,
     children: node.children ? node.children.map((child) => withSizes(child, kind)) : node.children,
   };
+}
+
+// The page reads an opened export whole before handing it to the core: past this it is left to
+// the command line, which reads it piece by piece.
+export const LARGEST_OPENED_FILE = 64 * 1024 * 1024;
+
+// "+1.2 GB", "-40 KB", "0 B"; null when the change is unknown.
+export function growthText(growth, format) {
+  if (typeof growth !== 'number') return null;
+  if (growth === 0) return format(0);
+  return `${growth > 0 ? '+' : '-'}${format(Math.abs(growth))}`;
+}
+
+// "14 December" ("14 décembre"), with the year when it is not this one.
+export function dayText(iso, language, now = new Date()) {
+  const date = new Date(iso);
+  if (Number.isNaN(date.getTime())) return '';
+  const options = { day: 'numeric', month: 'long' };
+  if (date.getFullYear() !== now.getFullYear()) options.year = 'numeric';
+  return date.toLocaleDateString(language === 'fr' ? 'fr-FR' : 'en-GB', options);
+}
+
+// Largest first, or grew most first (entries whose change is unknown after the others).
+export function orderedEntries(entries, order) {
+  if (order !== 'growth') return entries;
+  const known = (entry) => typeof entry.growth === 'number';
+  return [...entries].sort((a, b) => {
+    if (known(a) !== known(b)) return known(a) ? -1 : 1;
+    return known(a) ? b.growth - a.growth : b.size - a.size;
+  });
+}
+
+// The file's bytes as base64, as the core's import takes them.
+export function toBase64(bytes) {
+  let text = '';
+  const step = 0x8000;
+  for (let at = 0; at < bytes.length; at += step) {
+    text += String.fromCharCode(...bytes.subarray(at, at + step));
+  }
+  return btoa(text);
 }

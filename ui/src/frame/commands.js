@@ -16,6 +16,7 @@ export const COMMANDS = Object.freeze({
   cleanSystemJob: 'clean_system_job_cmd',
   diskMap: 'disk_map_cmd',
   cancelDiskMap: 'cancel_disk_map_cmd',
+  importDiskMap: 'import_disk_map_cmd',
   showInFileManager: 'show_in_file_manager_cmd',
   isClamavAvailable: 'is_clamav_available_cmd',
   getClamavInfo: 'get_clamav_info_cmd',

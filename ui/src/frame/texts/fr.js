@@ -172,14 +172,12 @@ export default {
     unavailable: 'ClamAV non disponible',
     unavailableWhy: "Le moteur antivirus ClamAV n'est pas activé dans cette version.",
     unavailableHow: "Pour l'activer, installez la bibliothèque libclamav puis compilez à nouveau Brivantor :",
-    unavailableMeanwhile:
-      'Vous pouvez utiliser l\'analyse heuristique dans l\'onglet "Analyse Malware" en attendant.',
+    unavailableMeanwhile: 'Vous pouvez utiliser l\'analyse heuristique dans l\'onglet "Analyse Malware" en attendant.',
     notDeleted: "{missing} fichier(s) sur {asked} n'ont pas pu être supprimé(s)",
     notQuarantined: "{missing} fichier(s) sur {asked} n'ont pas pu être mis en quarantaine: {list}",
     stoppedSummary: 'Scan arrêté : {scanned} fichiers analysés sur {total}, {threats} menace(s) trouvée(s).',
     stoppedEarly: 'Scan arrêté avant le premier fichier analysé.',
-    quarantinedSummary:
-      "{count} fichier(s) mis en quarantaine. Vous pouvez les restaurer depuis l'onglet Quarantaine.",
+    quarantinedSummary: "{count} fichier(s) mis en quarantaine. Vous pouvez les restaurer depuis l'onglet Quarantaine.",
     deletedSummary: '{count} fichier(s) supprimé(s) définitivement.',
     restoredSummary: 'Fichier restauré : {path}',
     deletedEntrySummary: '{name} a été supprimé définitivement de la quarantaine.',
@@ -235,6 +233,26 @@ export default {
     apparent: 'apparentes',
     onDiskHint: "L'espace que les fichiers occupent sur le disque (comme du)",
     apparentHint: 'La longueur des fichiers, même creux ou compressés (comme du --apparent-size)',
+    openScan: 'Ouvrir une analyse…',
+    openScanHint:
+      "Une carte enregistrée au format d'export de ncdu (brivantor map --export, ncdu -o) : .json, .gz ou .zst",
+    openScanTooLarge: 'Ce fichier dépasse {size} : ouvrez-le avec brivantor map --import',
+    imported:
+      "Ouvert depuis un fichier : {root}, tel que {program} l'a analysé le {date}. Ce sont les chemins de la machine analysée : affichés seulement, jamais ouverts ni modifiés.",
+    importedUnknown: 'un programme inconnu',
+    scanMine: 'Analyser mon dossier personnel',
+    grownSince: '{change} depuis le {date}',
+    firstMap: 'Première carte de ce dossier : la prochaine montrera ce qui a grossi.',
+    sortBy: 'Ordre',
+    bySize: 'Les plus gros',
+    byGrowth: 'Ont le plus grossi',
+    toTrash: 'Mettre à la corbeille',
+    delete: 'Supprimer définitivement',
+    trashed: '{path} mis à la corbeille ({size}). La carte a été refaite.',
+    deleted: '{path} supprimé ({size} libérés). La carte a été refaite.',
+    notDeleted:
+      "{path} n'a pas été supprimé : il est conservé, en cours d'utilisation ou n'est plus un fichier ordinaire. Il est toujours là.",
+    leftInPlace: '{path} a été laissé en place : {text}',
   },
   help: {
     title: 'Aide & Support',
@@ -354,8 +372,7 @@ export default {
     confirmTrash: '{count} fichiers ({size}) iront à la corbeille.',
     confirmDelete: '{count} fichiers ({size}) seront supprimés définitivement.',
     confirmHardlink: '{count} fichiers ({size}) seront remplacés par un lien vers la copie gardée.',
-    confirmKept:
-      'Une copie de chaque groupe est gardée ; un fichier modifié depuis la recherche est laissé en place.',
+    confirmKept: 'Une copie de chaque groupe est gardée ; un fichier modifié depuis la recherche est laissé en place.',
     done: '✓ {count} fichiers traités, {size} libérés',
     changed: '{count} fichiers modifiés depuis la recherche laissés en place',
     failed: '{count} fichiers non traités',
