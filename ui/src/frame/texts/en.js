@@ -434,6 +434,10 @@ export default {
     allowedTag: 'Allowed',
     allowedTitle: 'Allowed ({count})',
     restoreAndAllow: 'Restore and allow',
+    allowTitle: 'Allow this file?',
+    allowQuestion: 'Allow {path}, found as {name}?',
+    allowCopies:
+      'Every identical copy of this file, wherever it is, will be allowed too: scans will no longer count it as a threat. Any change of its content makes it a detection again.',
   },
   history: {
     title: 'History',

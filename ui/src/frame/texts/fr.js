@@ -439,6 +439,10 @@ export default {
     allowedTag: 'Autorisé',
     allowedTitle: 'Autorisés ({count})',
     restoreAndAllow: 'Restaurer et autoriser',
+    allowTitle: 'Autoriser ce fichier ?',
+    allowQuestion: 'Autoriser {path}, détecté comme {name} ?',
+    allowCopies:
+      "Toute copie identique de ce fichier, où qu'elle soit, sera aussi autorisée : les analyses ne la compteront plus comme une menace. Tout changement de son contenu en refait une détection.",
   },
   history: {
     title: 'Historique',
