@@ -445,6 +445,9 @@ export default {
     all: 'All',
     filter: 'Filter by kind',
     clear: 'Clear history',
+    clearTitle: 'Clear the history?',
+    clearQuestion:
+      'Every record goes: what was scanned, cleaned, moved to the Trash, quarantined, restored or deleted, and when. The files themselves stay as they are. This cannot be undone.',
     empty: 'Nothing recorded yet.',
     found: '{count} detection(s)',
     started: 'Started',
@@ -464,6 +467,7 @@ export default {
     kindScan: 'Scan',
     kindClean: 'Clean',
     kindDelete: 'Deletion',
+    kindTrash: 'Move to the Trash',
     kindQuarantine: 'Quarantine',
     kindRestore: 'Restore',
     kindAllow: 'Allowance',

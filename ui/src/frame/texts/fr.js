@@ -450,6 +450,9 @@ export default {
     all: 'Tout',
     filter: 'Filtrer par type',
     clear: "Effacer l'historique",
+    clearTitle: "Effacer l'historique ?",
+    clearQuestion:
+      "Tous les enregistrements partent : ce qui a été analysé, nettoyé, mis à la corbeille, en quarantaine, restauré ou supprimé, et quand. Les fichiers eux-mêmes restent tels quels. Cette action est définitive.",
     empty: 'Aucune opération enregistrée.',
     found: '{count} détection(s)',
     started: 'Début',
@@ -469,6 +472,7 @@ export default {
     kindScan: 'Analyse',
     kindClean: 'Nettoyage',
     kindDelete: 'Suppression',
+    kindTrash: 'Mise à la corbeille',
     kindQuarantine: 'Quarantaine',
     kindRestore: 'Restauration',
     kindAllow: 'Autorisation',
