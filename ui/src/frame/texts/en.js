@@ -279,7 +279,8 @@ export default {
     deleteFilesOne: 'Delete {count} file? This cannot be undone.',
     deleteFilesSized: 'Delete {count} files ({size})? This cannot be undone.',
     deleteFilesSizedOne: 'Delete {count} file ({size})? This cannot be undone.',
-    safeModeOn: 'Safe mode is on: nothing is deleted while it stays on. To delete these files, turn it off.',
+    safeModeOn:
+      'Safe mode is on: nothing is deleted for good while it stays on (moves to the Trash still are). To delete these files, turn it off.',
     turnOffSafeModeAndDelete: 'Turn off safe mode and delete',
     trashTitle: 'Move to Trash?',
     trash: 'Move to Trash',

@@ -283,7 +283,7 @@ export default {
     deleteFilesSized: 'Supprimer {count} fichiers ({size}) ? Cette action est définitive.',
     deleteFilesSizedOne: 'Supprimer {count} fichier ({size}) ? Cette action est définitive.',
     safeModeOn:
-      "Le mode sûr est activé : rien n'est supprimé tant qu'il reste activé. Pour supprimer ces fichiers, désactivez-le.",
+      "Le mode sûr est activé : rien n'est supprimé définitivement tant qu'il reste activé (la mise à la corbeille reste possible). Pour supprimer ces fichiers, désactivez-le.",
     turnOffSafeModeAndDelete: 'Désactiver le mode sûr et supprimer',
     trashTitle: 'Mettre à la corbeille ?',
     trash: 'Mettre à la corbeille',
