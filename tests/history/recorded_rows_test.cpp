@@ -96,7 +96,8 @@ TEST(RecordedRows, EveryRowWithAHistoryKindWritesItsRecord) {
   Json quarantined;
 
   const std::vector<RecordedCall> calls{
-      {"scan_for_cleaning_cmd", [] { return Json::object(); }, "scan files=2 bytes=7 roots="},
+      {"scan_for_cleaning_cmd", [] { return Json::object(); },
+       "scan files=2 bytes=7 roots=temp;cache;"},
       {"clamav_scan_directory_cmd",
        [&] {
          return Json{{"rootPath", scan_root}, {"recursive", true}, {"maxFiles", 10}};
