@@ -13,7 +13,7 @@ import { join } from "node:path";
 import { after, before, test } from "node:test";
 
 import { App, freshEnvironment } from "../lib/app.mjs";
-import { click, textOf, waitForTestId } from "../lib/page.mjs";
+import { click, storedItem, textOf, waitForTestId } from "../lib/page.mjs";
 
 let app;
 let home;
@@ -64,9 +64,22 @@ test("the search finds the groups, largest waste first, one copy kept in each", 
 test("the copies not kept go to the Trash after the question, the kept ones stay", async () => {
   await click(app, "duplicates-apply");
   await waitForTestId(app, "duplicates-confirmation");
+  // The question names each copy that goes; a move to the Trash can be undone, so safe mode,
+  // which concerns deletions for good, neither stands in its way nor is turned off by it.
+  const question = await textOf(app, "duplicates-confirmation-sentence");
+  assert.match(question, /^Mettre 3 fichiers \(97\.67 KB\) à la corbeille : /);
+  assert.match(question, /Backup\/holiday\.jpg/);
+  assert.match(question, /Downloads\/notes\.txt/);
+  assert.equal(await textOf(app, "safe-mode-note"), null);
+  const settingsBefore = await storedItem(app, "appSettings");
   await click(app, "duplicates-confirm");
   await waitForTestId(app, "duplicates-outcome", { timeoutMs: 30000 });
-  assert.match(await textOf(app, "duplicates-outcome"), /^✓ 3 fichiers traités/);
+  assert.match(
+    await textOf(app, "duplicates-outcome"),
+    /^✓ 3 fichiers \(97\.67 KB\) mis à la corbeille ; la place revient quand la corbeille est vidée/,
+  );
+  assert.equal(await storedItem(app, "appSettings"), settingsBefore);
+  assert.equal(await textOf(app, "safe-mode-notice"), null);
   const trash = join(env.XDG_DATA_HOME, "Trash");
   // The oldest copy of each group is kept; the fixture wrote them in order.
   assert.ok(existsSync(join(home, "Photos/holiday.jpg")));

@@ -285,7 +285,7 @@ std::vector<Command> command_table(std::string who) {
               },
               record_duplicate_outcomes),
           recorded(
-              "move_to_trash_cmd", {{"paths", ArgType::PathList}}, HistoryKind::Delete,
+              "move_to_trash_cmd", {{"paths", ArgType::PathList}}, HistoryKind::Trash,
               [](const Args& args, EventSink&) { return move_to_trash(args.texts("paths")); },
               record_trash),
           {"show_in_file_manager_cmd",

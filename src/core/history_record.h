@@ -12,11 +12,13 @@
 namespace brivantor {
 
 // The kinds of work the history keeps a record of; None for every other command.
-enum class HistoryKind { None, Scan, Clean, Delete, Quarantine, Restore, Allow };
+// A move to the Trash is a kind of its own: unlike a deletion, it can be undone and frees nothing
+// until the Trash is emptied.
+enum class HistoryKind { None, Scan, Clean, Delete, Quarantine, Restore, Allow, Trash };
 
 // The kinds as records and the history's filter name them, in that order (None left out).
-inline constexpr std::array<std::string_view, 6> kHistoryKindKeys{"scan",       "clean",   "delete",
-                                                                  "quarantine", "restore", "allow"};
+inline constexpr std::array<std::string_view, 7> kHistoryKindKeys{
+    "scan", "clean", "delete", "quarantine", "restore", "allow", "trash"};
 
 // The empty text for None.
 constexpr std::string_view history_kind_key(HistoryKind kind) {

@@ -33,6 +33,9 @@ struct FileFacts {
   std::uint32_t group = 0;
   // Names the file has; 0 once its last name is gone while it is still held open.
   std::uint64_t links = 1;
+  // What the file system reserved for it, as du and df count it: less than `size` for a sparse
+  // or compressed file.
+  std::uint64_t allocated = 0;
 };
 
 // The id of the user the program acts as (0, the administrator, where the system has none).

@@ -38,8 +38,9 @@ OpenFiles open_files();
 std::optional<FolderEntry> entry_metadata(const std::string& path);
 
 struct DeletedFile {
-  std::uint64_t size =
-      0;  // the bytes freed: the size read before deleting, 0 while other names remain
+  // The bytes freed, as df sees them: what the file system had reserved for the file (a sparse
+  // file frees less than its length), 0 while other names remain.
+  std::uint64_t size = 0;
 };
 
 // Deletes one regular file named by a user. The path is followed one folder at a time without

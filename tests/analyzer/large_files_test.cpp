@@ -37,6 +37,17 @@ std::vector<fs::path> size_in_walk_order(const TempFolder& home,
   return order;
 }
 
+// What df gains when the file's last name goes: its allocated blocks, not its length.
+std::uint64_t on_disk(const fs::path& path) {
+  struct stat info {};
+  EXPECT_EQ(stat(path.c_str(), &info), 0) << path;
+  return static_cast<std::uint64_t>(info.st_blocks) * 512;
+}
+
+std::string tally_text(std::uint64_t deleted, std::uint64_t freed) {
+  return R"({"deleted":)" + std::to_string(deleted) + R"(,"freed":)" + std::to_string(freed) + "}";
+}
+
 std::vector<std::uint64_t> sizes_of(const Answer& answer) {
   std::vector<std::uint64_t> sizes;
   for (const Json& file : answer.value()) sizes.push_back(file["size"].get<std::uint64_t>());
@@ -194,13 +205,14 @@ TEST(DeleteFiles, CountsWhatWentAndReportsEachFailure) {
   const fs::path target = outside.write("target.txt", "target");
   fs::create_symlink(target, tree.path() / "link");
   const std::string missing = (tree.path() / "missing.bin").string();
+  const std::uint64_t freed = on_disk(file) + on_disk(read_only);
   ConsoleCapture console;
 
   const DeletionTally tally =
       delete_files({file.string(), missing, read_only.string(), folder.string(), held.string(),
                     (tree.path() / "pipe").string(), (tree.path() / "link").string()});
 
-  EXPECT_EQ(json_text(to_json(tally)), R"({"deleted":2,"freed":1010})");
+  EXPECT_EQ(json_text(to_json(tally)), tally_text(2, freed));
   EXPECT_FALSE(fs::exists(file));
   EXPECT_FALSE(fs::exists(read_only));
   EXPECT_TRUE(fs::exists(tree.path() / "folder/inside.txt"));
@@ -256,20 +268,42 @@ TEST(DeleteFiles, FreesAFilesBytesOnlyWithItsLastName) {
   fs::create_directories(second.parent_path());
   fs::create_hard_link(first, second);
   const fs::path single = tree.write("c/single.bin", std::string(30, 'x'));
+  const std::uint64_t both = on_disk(first) + on_disk(single);
   ConsoleCapture console;
 
   // The first name frees nothing; the second takes the data with it.
   EXPECT_EQ(json_text(to_json(delete_files({first.string()}))), R"({"deleted":1,"freed":0})");
   EXPECT_EQ(json_text(to_json(delete_files({second.string(), single.string()}))),
-            R"({"deleted":2,"freed":730})");
+            tally_text(2, both));
   // Relative paths, dots and repeated slashes are walked the same way.
   const fs::path relative = tree.write("d/rel.bin", std::string(5, 'x'));
+  const std::uint64_t relative_blocks = on_disk(relative);
   const auto here = fs::current_path();
   fs::current_path(tree.path());
   const DeletionTally tally = delete_files({"d//./rel.bin", "d/rel.bin/"});
   fs::current_path(here);
-  EXPECT_EQ(json_text(to_json(tally)), R"({"deleted":1,"freed":5})");
+  EXPECT_EQ(json_text(to_json(tally)), tally_text(1, relative_blocks));
   EXPECT_FALSE(fs::exists(relative));
+}
+
+// A sparse disk image 700 MB long holds a few blocks: deleting it frees those, as df sees it,
+// never its length.
+TEST(DeleteFiles, FreesWhatTheFileHeldOnDiskNotItsLength) {
+  TempFolder tree;
+  const fs::path image = tree.write("disk.iso", "");
+  {
+    std::ofstream out(image, std::ios::binary);
+    out.seekp(700 * MB - 1);
+    out.put('x');
+  }
+  const std::uint64_t held = on_disk(image);
+  ASSERT_EQ(fs::file_size(image), 700 * MB);
+  ASSERT_LT(held, 1 * MB) << "the file system here does not keep holes";
+
+  const DeletionTally tally = delete_files({image.string()});
+
+  EXPECT_EQ(json_text(to_json(tally)), tally_text(1, held));
+  EXPECT_FALSE(fs::exists(image));
 }
 
 }  // namespace

@@ -24,6 +24,13 @@ ino_t inode_of(const fs::path& file) {
   return facts.st_ino;
 }
 
+// What deleting the file's last name gives back to df.
+std::uint64_t blocks_of(const fs::path& file) {
+  struct stat facts {};
+  EXPECT_EQ(lstat(file.c_str(), &facts), 0);
+  return static_cast<std::uint64_t>(facts.st_blocks) * 512;
+}
+
 class ResolveTest : public ::testing::Test {
  protected:
   ResolveTest() : data_("XDG_DATA_HOME", (temp_.path() / "data").string()) {
@@ -74,6 +81,7 @@ TEST_F(ResolveTest, ActsOnIdenticalFilesAndLeavesAChangedOneAlone) {
   const fs::path d = temp_.write("d.bin", "same content");
   const fs::path e = temp_.write("e.bin", "same content but longer");
   const Json request = Json::array({group({b_, c_, e}, {a_}, "trash"), group({d}, {a_}, "delete")});
+  const std::uint64_t d_blocks = blocks_of(d);
 
   const Json answer = resolve_duplicates(request).release_value();
   ASSERT_EQ(answer["status"], "completed") << answer.dump();
@@ -82,7 +90,10 @@ TEST_F(ResolveTest, ActsOnIdenticalFilesAndLeavesAChangedOneAlone) {
   EXPECT_EQ(trashed[1]["outcome"], "changed");
   EXPECT_EQ(trashed[2]["outcome"], "changed");
   EXPECT_EQ(answer["groups"][1]["files"][0]["outcome"], "deleted");
-  EXPECT_EQ(answer["freed"], 24u);
+  // The Trash move counts the length moved; the deletion what the disk gets back.
+  EXPECT_EQ(answer["groups"][0]["freed"], 12u);
+  EXPECT_EQ(answer["groups"][1]["freed"], d_blocks);
+  EXPECT_EQ(answer["freed"], 12u + d_blocks);
   EXPECT_FALSE(fs::exists(b_));
   EXPECT_EQ(read_text(temp_.path() / "data/Trash/files/b.bin"), "same content");
   EXPECT_EQ(read_text(c_), "same c0ntent");

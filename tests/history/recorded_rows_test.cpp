@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <functional>
 #include <map>
@@ -73,6 +74,12 @@ TEST(RecordedRows, EveryRowWithAHistoryKindWritesItsRecord) {
   const std::string trashed = h.write("files/trashed.txt", "123456").string();
   const std::string moved = h.write("files/moved.txt", "1234567").string();
   const std::string moved2 = h.write("files/moved2.txt", "12").string();
+  const std::string twin_kept = h.write("dup/a.txt", "twin").string();
+  const std::string twin_gone = h.write("dup/b.txt", "twin").string();
+  // A deletion frees what the file held on disk, not its length.
+  struct stat doomed_facts {};
+  ASSERT_EQ(stat(doomed.c_str(), &doomed_facts), 0);
+  const std::string doomed_blocks = std::to_string(doomed_facts.st_blocks * 512);
   const std::string missing = h.str() + "/missing";
   const std::string scan_root = (h.path() / "scan").string();
 
@@ -89,17 +96,18 @@ TEST(RecordedRows, EveryRowWithAHistoryKindWritesItsRecord) {
   Json quarantined;
 
   const std::vector<RecordedCall> calls{
-      {"scan_for_cleaning_cmd", [] { return Json::object(); }, "scan files=2 bytes=7 roots="},
+      {"scan_for_cleaning_cmd", [] { return Json::object(); },
+       "scan files=2 bytes=7 roots=temp;cache;"},
       {"clamav_scan_directory_cmd",
        [&] {
          return Json{{"rootPath", scan_root}, {"recursive", true}, {"maxFiles", 10}};
        },
-       "scan files=2 bytes=0 roots=H/scan; ! Fixture.Eicar.UNOFFICIAL H/scan/eicar.com"},
+       "scan files=2 bytes=73 roots=H/scan; ! Fixture.Eicar.UNOFFICIAL H/scan/eicar.com"},
       {"clamav_scan_file_cmd",
        [&] {
          return Json{{"path", eicar}};
        },
-       "scan files=1 bytes=0 roots=H/scan/eicar.com; ! Fixture.Eicar.UNOFFICIAL H/scan/eicar.com"},
+       "scan files=1 bytes=68 roots=H/scan/eicar.com; ! Fixture.Eicar.UNOFFICIAL H/scan/eicar.com"},
       {"scan_for_malware_cmd",
        [&] {
          return Json{{"rootPath", scan_root}, {"limit", 10}};
@@ -120,17 +128,26 @@ TEST(RecordedRows, EveryRowWithAHistoryKindWritesItsRecord) {
        [&] {
          return Json{{"paths", Json::array({doomed, missing})}};
        },
-       "delete files=1 bytes=5 roots= | delete done H/files/doomed.txt | delete failed H/missing"},
+       "delete files=1 bytes=" + doomed_blocks +
+           " roots= | delete done H/files/doomed.txt | delete failed H/missing"},
       {"move_to_trash_cmd",
        [&] {
          return Json{{"paths", Json::array({trashed})}};
        },
-       "delete files=1 bytes=6 roots= | trash done H/files/trashed.txt"},
+       "trash files=1 bytes=6 roots= | trash done H/files/trashed.txt"},
       {"resolve_duplicates_cmd",
        [] {
          return Json{{"groups", Json::array()}};
        },
        "delete files=0 bytes=0 roots="},
+      // Duplicates moved to the Trash alone are a Trash move, not a deletion.
+      {"resolve_duplicates_cmd",
+       [&] {
+         return Json{{"groups", Json::array({Json{{"files", Json::array({twin_gone})},
+                                                  {"keep", Json::array({twin_kept})},
+                                                  {"action", "trash"}}})}};
+       },
+       "trash files=1 bytes=4 roots= | trash done H/dup/b.txt"},
       {"quarantine_files_cmd",
        [&] {
          return Json{{"paths", Json::array({moved, moved2, missing})},
@@ -185,7 +202,9 @@ TEST(RecordedRows, EveryRowWithAHistoryKindWritesItsRecord) {
     if (call.command == "quarantine_files_cmd") quarantined = answer.value()["quarantined"];
     const auto records = read_history();
     ASSERT_EQ(records.size(), before + 1);
-    EXPECT_EQ(records.back().kind, history_kind_key(command->history));
+    const bool trash_move = call.expected.starts_with("trash ");
+    EXPECT_EQ(records.back().kind,
+              trash_move ? std::string_view("trash") : history_kind_key(command->history));
     EXPECT_EQ(records.back().command, call.command);
     EXPECT_EQ(records.back().who, "window");
     EXPECT_FALSE(records.back().started.empty());

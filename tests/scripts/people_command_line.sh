@@ -132,6 +132,15 @@ grep -Eq "^ *100 B +temp +$TEMP/old.tmp$" <<<"$out" || fail "preview file line: 
 grep -Eq '^browser +1 +7 B$' <<<"$out" && grep -Eq '^cache +2 +12 B$' <<<"$out" &&
   grep -Eq '^total +3 +112 B$' <<<"$out" || fail "totals: $out"
 [ "$(grep -c 'entry.cache$' <<<"$out")" -eq 1 ] || fail "a shared file listed twice: $out"
+# --json keeps the rows' own figures and adds each file once beside them, as the table counts it.
+run "$BRIVANTOR" clean --preview --json
+python3 - "$out" <<'PY' || fail "preview --json unique figures: $out"
+import json, sys
+results = json.loads(sys.argv[1])
+assert results["unique_files"] == 3 and results["unique_bytes"] == 112, results
+assert results["total_files"] > results["unique_files"], results
+assert sum(c["files_count"] for c in results["categories"]) == results["total_files"], results
+PY
 rm -rf "$LOCALAPPDATA/Google"
 run "$BRIVANTOR" clean --preview --json temp
 python3 - "$out" <<'PY' || fail "preview --json: $out"

@@ -9,7 +9,8 @@ namespace {
 using windows_testing::exists;
 using windows_testing::TempFolder;
 
-TEST(WindowsNamedFileDeletion, DeletesRegularFilesAndReportsTheirSize) {
+// The size reported is what the disk gets back: the file's allocation, not its length.
+TEST(WindowsNamedFileDeletion, DeletesRegularFilesAndReportsWhatTheyHeldOnDisk) {
   TempFolder temp;
   struct Case {
     const char* name;
@@ -21,9 +22,11 @@ TEST(WindowsNamedFileDeletion, DeletesRegularFilesAndReportsTheirSize) {
     if (c.read_only) {
       ASSERT_TRUE(windows_testing::set_read_only(path));
     }
+    const auto allocated = windows_testing::allocated_size(path);
+    ASSERT_TRUE(allocated.has_value()) << c.name;
     const PathDeletion outcome = delete_named_file(path, OpenFiles{});
     ASSERT_TRUE(outcome.deleted.has_value()) << c.name << ": " << outcome.error;
-    EXPECT_EQ(outcome.deleted->size, 7u) << c.name;
+    EXPECT_EQ(outcome.deleted->size, *allocated) << c.name;
     EXPECT_FALSE(exists(path)) << c.name;
   }
 }

@@ -52,12 +52,14 @@ struct FolderScan {
   std::vector<ClamScanResult> kept;  // infected and failed records, in the order of the files
   ScanOutcome outcome = ScanOutcome::Completed;
   std::uint32_t files_scanned = 0;
+  std::uint64_t bytes_scanned = 0;  // the sizes of the files scanned, as selected
   std::uint32_t threats_found = 0;
 };
 
 // The machine-readable end of a folder scan, sent after the last progress event as the payload
 // of "clamav-scan-summary": `outcome` ("completed" or "cancelled"), `files_scanned`,
-// `threats_found` and `folders_too_deep` (folders the depth bound kept the selection out of).
+// `bytes_scanned`, `threats_found` and `folders_too_deep` (folders the depth bound kept the
+// selection out of).
 Json summary_json(const FolderScan& scan, std::uint64_t folders_too_deep);
 
 // Scans `files` on a parallel pool of `workers` threads (0: one per logical processor), with

@@ -29,7 +29,8 @@ constexpr int kAllLevelsDepth = 2048;
 
 struct SelectedFile {
   std::string path;
-  std::uint64_t size = 0;  // as the walk listed it; only used to hand out big files first
+  // As the walk listed it: big files go first, and a scan adds up what it read.
+  std::uint64_t size = 0;
 };
 
 struct SelectionRequest {

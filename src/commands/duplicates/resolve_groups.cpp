@@ -30,6 +30,12 @@ struct Opened {
   FileFacts facts;
 };
 
+// The space a name's removal gives back, as df sees it: what the file system reserved for the
+// file, once its last name goes.
+std::uint64_t freed_by_removing(const platform::FileFacts& facts) {
+  return facts.links <= 1 ? facts.allocated : 0;
+}
+
 Expected<Opened> open_regular(const std::string& path) {
   std::string name;
   auto parent = platform::open_parent_folder(path, name);
@@ -169,7 +175,7 @@ FileOutcome replace_by_link(const std::string& path, Opened& file, const Opened&
     return failed(path, moved.error);
   }
   file.parent.sync();
-  return {path, "linked", {}, file.facts.size, {}};
+  return {path, "linked", {}, freed_by_removing(file.facts), {}};
 }
 
 FileOutcome act(const std::string& path, ResolveAction action, Opened& file, const Opened& kept,
@@ -197,7 +203,7 @@ FileOutcome act(const std::string& path, ResolveAction action, Opened& file, con
       if (auto removed = file.parent.remove(file.name); !removed) {
         return failed(path, removed.error());
       }
-      return {path, "deleted", {}, file.facts.size, {}};
+      return {path, "deleted", {}, freed_by_removing(file.facts), {}};
     }
     case ResolveAction::Hardlink:
       return replace_by_link(path, file, kept, hooks);

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "core/event_names.h"
+#include "platform/folder_listing.h"
 
 namespace brivantor {
 namespace {
@@ -80,9 +81,19 @@ class SummaryWatch final : public EventSink {
 
 }  // namespace
 
+// Each file once, as the screens count it, and the applications where files were found as the
+// places looked at (the categories where no definition names them).
 void record_cleaning_scan(const Args&, const CleaningScan& scan, HistoryRecord& record) {
-  record.files = scan.total_files;
-  record.bytes = scan.total_space;
+  record.files = scan.unique_files;
+  record.bytes = scan.unique_bytes;
+  for (const Json& cleaner : scan.cleaners) {
+    if (count(at(cleaner, "files_count")) > 0) record.roots.push_back(text(at(cleaner, "id")));
+  }
+  if (!record.roots.empty()) return;
+  for (const Json& category : scan.categories) {
+    if (count(at(category, "files_count")) > 0)
+      record.roots.push_back(text(at(category, "category")));
+  }
 }
 
 void record_clean(const Args& args, const CleanResult& clean, HistoryRecord& record) {
@@ -128,9 +139,11 @@ void record_junk(const Args&, const Json& junk, HistoryRecord& record) {
   record.bytes = count(at(junk, "total_junk_size"));
 }
 
-void record_signature_file(const Args&, const Answer& answer, HistoryRecord& record) {
+void record_signature_file(const Args& args, const Answer& answer, HistoryRecord& record) {
   add_signature_results(Json::array({answer.value()}), record);
   record.files = 1;
+  const auto scanned = platform::target_metadata(args.text("path"));
+  if (scanned && scanned->kind == platform::EntryKind::File) record.bytes = scanned->size;
 }
 
 SignatureFolderScan watch_folder_scan(EventSink& window,
@@ -143,6 +156,7 @@ SignatureFolderScan watch_folder_scan(EventSink& window,
 void record_signature_folder(const Args&, const SignatureFolderScan& scan, HistoryRecord& record) {
   add_signature_results(scan.answer.value(), record);
   record.files = count(at(scan.summary, "files_scanned"));
+  record.bytes = count(at(scan.summary, "bytes_scanned"));
 }
 
 void record_trash(const Args& args, const Answer& answer, HistoryRecord& record) {
@@ -155,9 +169,17 @@ void record_trash(const Args& args, const Answer& answer, HistoryRecord& record)
 }
 
 // Each file a duplicate group acted on, with what happened to it (trashed, deleted, linked,
-// changed since the search and left alone, failed).
+// changed since the search and left alone, failed). A request that only moved files to the
+// Trash is recorded as a Trash move.
 void record_duplicate_outcomes(const Args&, const Answer& answer, HistoryRecord& record) {
   record.bytes = count(at(answer.value(), "freed"));
+  bool only_trash = true;
+  for (const Json& group : at(answer.value(), "groups")) {
+    if (text(at(group, "action")) != "trash") only_trash = false;
+  }
+  if (only_trash && !at(answer.value(), "groups").empty()) {
+    record.kind = std::string(history_kind_key(HistoryKind::Trash));
+  }
   for (const Json& group : at(answer.value(), "groups")) {
     for (const Json& file : at(group, "files")) {
       const std::string outcome = text(at(file, "outcome"));

@@ -44,6 +44,7 @@ FileFacts facts_of(const struct stat& info) {
   facts.owner = info.st_uid;
   facts.group = info.st_gid;
   facts.links = static_cast<std::uint64_t>(info.st_nlink);
+  facts.allocated = linux_side::allocated_bytes(info);
   return facts;
 }
 

@@ -75,7 +75,7 @@ PathDeletion delete_named_file(const std::string& path, const OpenFiles& in_use)
   }
   // A file with other names keeps its data: removing one name frees nothing.
   const bool last_name = own.st_nlink <= 1;
-  outcome.deleted = DeletedFile{last_name ? static_cast<std::uint64_t>(own.st_size) : 0};
+  outcome.deleted = DeletedFile{last_name ? linux_side::allocated_bytes(own) : 0};
   return outcome;
 }
 

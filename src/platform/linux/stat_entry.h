@@ -30,6 +30,12 @@ inline uid_t effective_user() {
   return user;
 }
 
+// What the file system reserved for the file, as du and df count it: st_blocks counts 512-byte
+// units whatever the file system's own block size.
+inline std::uint64_t allocated_bytes(const struct stat& info) {
+  return static_cast<std::uint64_t>(info.st_blocks) * 512;
+}
+
 // Fills everything but the name.
 inline void fill_metadata(FolderEntry& entry, const struct stat& info) {
   entry.kind = kind_of_mode(info.st_mode);

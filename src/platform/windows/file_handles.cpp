@@ -47,6 +47,7 @@ FileFacts facts_from(const windows_side::HandleFacts& handle_facts) {
   facts.identity = FileIdentity{handle_facts.volume, handle_facts.index};
   facts.owned_by_user = true;
   facts.links = handle_facts.links;
+  facts.allocated = facts.kind == EntryKind::Folder ? 0 : handle_facts.allocated;
   return facts;
 }
 

@@ -77,7 +77,7 @@ PathDeletion delete_named_file(const std::string& path, const OpenFiles& in_use)
                                                        : windows_side::error_text(failure);
     return outcome;
   }
-  outcome.deleted = DeletedFile{facts->links <= 1 ? facts->size : 0};
+  outcome.deleted = DeletedFile{facts->links <= 1 ? facts->allocated : 0};
   return outcome;
 }
 

@@ -95,6 +95,19 @@ bool set_read_only(const std::string& path) {
   return SetFileAttributesW(wide_of(path)->c_str(), FILE_ATTRIBUTE_READONLY) != 0;
 }
 
+std::optional<std::uint64_t> allocated_size(const std::string& path) {
+  const HANDLE file = CreateFileW(wide_of(path)->c_str(), FILE_READ_ATTRIBUTES,
+                                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                  OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return std::nullopt;
+  FILE_STANDARD_INFO standard{};
+  const bool read =
+      GetFileInformationByHandleEx(file, FileStandardInfo, &standard, sizeof standard);
+  CloseHandle(file);
+  if (!read) return std::nullopt;
+  return static_cast<std::uint64_t>(standard.AllocationSize.QuadPart);
+}
+
 HeldOpen::HeldOpen(const std::string& path, DWORD share)
     : handle_(CreateFileW(wide_of(path)->c_str(), GENERIC_READ, share, nullptr, OPEN_EXISTING,
                           FILE_ATTRIBUTE_NORMAL, nullptr)) {}

@@ -30,6 +30,8 @@ class TempFolder {
 
 bool exists(const std::string& path);
 bool set_read_only(const std::string& path);
+// What the file system reserved for the file (its allocation size), or nothing when unreadable.
+std::optional<std::uint64_t> allocated_size(const std::string& path);
 
 // Holds a file open the way an editor or a running program does: by default others may read
 // it, nobody may delete it; `share` lets a holder allow more (a log writer allows deletion too).

@@ -121,15 +121,19 @@ describe('large-file finder', () => {
     expect(screen.getByTestId('large-files-trash')).toHaveTextContent('Mettre à la corbeille (2)');
     await userEvent.click(screen.getByTestId('large-files-trash'));
     const question = screen.getByTestId('large-files-trash-confirmation');
-    expect(question).toHaveTextContent('Mettre 2 fichiers (450 MB) à la corbeille ?');
+    expect(question).toHaveTextContent('Mettre 2 fichiers (450 MB) à la corbeille : /home/u/a.iso, /home/u/b.mkv ?');
+    // A move to the Trash can be undone: safe mode neither stands in its way nor is turned off.
+    expect(screen.queryByTestId('safe-mode-note')).toBeNull();
+    expect(screen.getByTestId('large-files-confirm')).toHaveTextContent('Mettre à la corbeille');
     await userEvent.click(screen.getByTestId('large-files-cancel'));
     expect(bridge.calls.map((c) => c.cmd)).toEqual(['find_large_files_with_progress_cmd']);
 
     await userEvent.click(screen.getByTestId('large-files-trash'));
     await userEvent.click(screen.getByTestId('large-files-confirm'));
     expect(await screen.findByTestId('large-files-message')).toHaveTextContent(
-      '✓ 2 fichiers mis à la corbeille - 0.44 GB',
+      '✓ 2 fichiers (0.44 GB) mis à la corbeille ; la place revient quand la corbeille est vidée',
     );
+    expect(localStorage.getItem('appSettings')).toBeNull();
     expect(bridge.calls[1]).toEqual({ cmd: 'move_to_trash_cmd', args: { paths: [A.path, B.path] } });
     expect(rowPaths()).toEqual([C.path]);
 
@@ -142,6 +146,44 @@ describe('large-file finder', () => {
     expect(await screen.findByTestId('large-files-message')).toHaveTextContent('✗ 1 fichiers non déplacés : gone');
     // The answer's failed list makes it an alert, not the words shown.
     expect(screen.getByTestId('large-files-message')).toHaveClass('bg-red-50');
+  });
+
+  it('each question names the file, or the first three and how many more, with the total of every tick', async () => {
+    const D = file('/home/u/d.vdi', 10);
+    const { set } = home([A, B, C, D]);
+    await openTab();
+    await search();
+    await userEvent.click(check(1));
+    await userEvent.click(screen.getByTestId('large-files-delete'));
+    expect(screen.getByTestId('large-files-confirmation-sentence')).toHaveTextContent(
+      'Supprimer /home/u/b.mkv (150 MB) ? Cette action est définitive.',
+    );
+    await userEvent.click(screen.getByTestId('large-files-cancel'));
+    for (const i of [0, 2, 3]) await userEvent.click(check(i));
+    // A file ticked before a search that no longer lists it still counts, with the size it had.
+    set([A, C, D]);
+    await search();
+    await userEvent.click(screen.getByTestId('large-files-trash'));
+    expect(screen.getByTestId('large-files-trash-confirmation-sentence')).toHaveTextContent(
+      'Mettre 4 fichiers (580.46 MB) à la corbeille : /home/u/b.mkv, /home/u/a.iso, /home/u/c.zip et 1 autre ?',
+    );
+  });
+
+  it('turning safe mode off from the deletion question only happens there, and says so in English too', async () => {
+    localStorage.setItem('appLanguage', 'en');
+    home([A]);
+    await openTab();
+    await userEvent.click(screen.getByTestId('large-files-search'));
+    await screen.findByText('Scan again');
+    await userEvent.click(check(0));
+    await userEvent.click(screen.getByTestId('large-files-delete'));
+    expect(screen.getByTestId('large-files-confirmation-sentence')).toHaveTextContent(
+      'Delete /home/u/a.iso (300 MB)? This cannot be undone.',
+    );
+    expect(screen.getByTestId('safe-mode-note')).toBeInTheDocument();
+    expect(screen.getByTestId('large-files-confirm')).toHaveTextContent('Turn off safe mode and delete');
+    await userEvent.click(screen.getByTestId('large-files-confirm'));
+    expect(JSON.parse(localStorage.getItem('appSettings')).safeMode).toBe(false);
   });
 
   it('deletes the ticked files, reports in GB, empties the selection and searches again', async () => {

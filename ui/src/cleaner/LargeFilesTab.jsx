@@ -1,6 +1,6 @@
 import { ChartColumn, Search, Trash, Trash2 } from 'lucide-react';
 import { ProgressRing } from '../frame/ProgressRing.jsx';
-import { ConfirmDialog, deletionQuestion, trashQuestion } from '../frame/ConfirmDialog.jsx';
+import { ConfirmDialog, namedFilesQuestion } from '../frame/ConfirmDialog.jsx';
 import { formatBytes } from '../frame/formatBytes.js';
 import { formatNumber, t } from '../frame/i18n.js';
 import { searchLabel, selectedSize } from './largeFiles.js';
@@ -21,6 +21,12 @@ function Message({ notice: { text, ok } }) {
       {text}
     </p>
   );
+}
+
+// The question names what goes and its total, as the sizes last listed give it.
+function question(act, state) {
+  const total = selectedSize(state.sizes, state.selection);
+  return namedFilesQuestion(act, state.selection, total === null ? '' : formatBytes(total));
 }
 
 export function LargeFilesTab({ state }) {
@@ -88,9 +94,8 @@ export function LargeFilesTab({ state }) {
       )}
       {state.confirming === 'trash' && (
         <ConfirmDialog
-          deletes
           title={t('confirm.trashTitle')}
-          question={trashQuestion(selection.size, formatBytes(selectedSize(files, selection)))}
+          question={question('trash', state)}
           confirmLabel={t('confirm.trash')}
           onConfirm={state.remove}
           onCancel={state.closeConfirmation}
@@ -103,7 +108,7 @@ export function LargeFilesTab({ state }) {
         <ConfirmDialog
           deletes
           title={t('confirm.deleteTitle')}
-          question={deletionQuestion(selection.size, formatBytes(selectedSize(files, selection)))}
+          question={question('delete', state)}
           confirmLabel={t('confirm.delete')}
           onConfirm={state.remove}
           onCancel={state.closeConfirmation}

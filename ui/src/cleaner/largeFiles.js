@@ -54,8 +54,22 @@ export function deletionFailure(text) {
   return t('largeFiles.deleteFailed', { text });
 }
 
-export function selectedSize(files, selection) {
-  return files.filter((file) => selection.has(file.path)).reduce((sum, file) => sum + (Number(file.size) || 0), 0);
+// The size of every file a search listed, by path, so a file ticked before a search that no longer
+// lists it still counts in the question.
+export function rememberSizes(sizes, files) {
+  const next = new Map(sizes);
+  for (const file of files ?? []) next.set(file.path, Number(file.size) || 0);
+  return next;
+}
+
+// The total the ticked files hold, or null when one of them was never listed with its size.
+export function selectedSize(sizes, selection) {
+  let total = 0;
+  for (const path of selection) {
+    if (!sizes.has(path)) return null;
+    total += sizes.get(path);
+  }
+  return total;
 }
 
 // What acting on the selection came to, as the tab shows it: its text, and whether all went well

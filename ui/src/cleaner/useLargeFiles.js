@@ -5,18 +5,13 @@ import { useAlive } from '../frame/useAlive.js';
 import { EVENTS } from '../frame/events.js';
 import { useEvent } from '../frame/useEvent.js';
 import { t } from '../frame/i18n.js';
-import {
-  SEARCH_LIMIT,
-  actionNotice,
-  deletionFailure,
-  headerToggled,
-  togglePath,
-} from './largeFiles.js';
+import { SEARCH_LIMIT, actionNotice, deletionFailure, headerToggled, rememberSizes, togglePath } from './largeFiles.js';
 
 // State of the large-file finder tab; it lives in the cleaner screen, like the system tab's.
 export function useLargeFiles(handedFiles = null) {
   const alive = useAlive();
   const [files, setFiles] = useState(handedFiles ?? []);
+  const [sizes, setSizes] = useState(() => rememberSizes(new Map(), handedFiles));
   const [searching, setSearching] = useState(false);
   const [searchedOnce, setSearchedOnce] = useState(false);
   const [selection, setSelection] = useState(() => new Set());
@@ -41,6 +36,7 @@ export function useLargeFiles(handedFiles = null) {
       const answer = await invoke(COMMANDS.findLargeFiles, { limit: SEARCH_LIMIT });
       if (!alive.current) return;
       setFiles(answer);
+      setSizes((known) => rememberSizes(known, answer));
       setSearchedOnce(true);
       setStopped(false);
     } catch (failure) {
@@ -94,6 +90,7 @@ export function useLargeFiles(handedFiles = null) {
 
   return {
     files,
+    sizes,
     searching,
     searchedOnce,
     progress,

@@ -1,6 +1,7 @@
 import { useState } from 'react';
 import { Copy, Play, RefreshCw, Square, TriangleAlert } from 'lucide-react';
-import { ConfirmDialog } from '../frame/ConfirmDialog.jsx';
+import { ConfirmDialog, namedFilesQuestion } from '../frame/ConfirmDialog.jsx';
+import { nameList, pathNames } from '../frame/nameList.js';
 import { ErrorBanner } from '../frame/ErrorBanner.jsx';
 import { ScreenTitle } from '../frame/ScreenTitle.jsx';
 import { formatBytes } from '../frame/formatBytes.js';
@@ -11,7 +12,6 @@ import { FolderList } from './FolderList.jsx';
 import { useDuplicates } from './useDuplicates.js';
 
 const ACTION_KEYS = { trash: 'actionTrash', delete: 'actionDelete', hardlink: 'actionHardlink' };
-const CONFIRM_KEYS = { trash: 'confirmTrash', delete: 'confirmDelete', hardlink: 'confirmHardlink' };
 
 function SearchProgress({ progress, onStop }) {
   return (
@@ -43,7 +43,9 @@ function Outcome({ outcome }) {
     return <ErrorBanner text={t('duplicates.refused', { reason: outcome.reason })} testId="duplicates-refused" />;
   }
   const figures = outcomeFigures(outcome);
-  const parts = [t('duplicates.done', { count: formatNumber(figures.done), size: formatBytes(figures.freed) })];
+  // A move to the Trash frees nothing until the Trash is emptied, and says so.
+  const doneKey = figures.trashed ? 'duplicates.doneTrash' : 'duplicates.done';
+  const parts = [t(doneKey, { count: formatNumber(figures.done), size: formatBytes(figures.freed) })];
   if (figures.changed > 0) parts.push(t('duplicates.changed', { count: formatNumber(figures.changed) }));
   if (figures.keptChanged > 0) parts.push(t('duplicates.keptChanged', { count: formatNumber(figures.keptChanged) }));
   if (figures.ownFiles > 0) parts.push(t('duplicates.ownFiles', { count: formatNumber(figures.ownFiles) }));
@@ -111,7 +113,7 @@ export function Duplicates() {
   const [shown, setShown] = useState(GROUPS_SHOWN);
   const { result, choices, searching, applying } = state;
   const groups = result?.groups ?? [];
-  const selected = result ? selectionFigures(groups, choices) : { count: 0, size: 0 };
+  const selected = result ? selectionFigures(groups, choices) : { count: 0, size: 0, paths: [] };
   const busy = searching || applying;
 
   return (
@@ -224,12 +226,17 @@ export function Duplicates() {
       )}
       {state.confirming && (
         <ConfirmDialog
-          deletes={state.action !== 'hardlink'}
+          deletes={state.action === 'delete'}
           title={t('duplicates.confirmTitle')}
-          question={t(`duplicates.${CONFIRM_KEYS[state.action]}`, {
-            count: formatNumber(selected.count),
-            size: formatBytes(selected.size),
-          })}
+          question={
+            state.action === 'hardlink'
+              ? t('duplicates.confirmHardlink', {
+                  count: formatNumber(selected.count),
+                  size: formatBytes(selected.size),
+                  names: nameList(pathNames(selected.paths)),
+                })
+              : namedFilesQuestion(state.action, selected.paths, formatBytes(selected.size))
+          }
           confirmLabel={t(`duplicates.${ACTION_KEYS[state.action]}`)}
           onConfirm={state.apply}
           onCancel={state.closeConfirmation}

@@ -88,7 +88,7 @@ describe('duplicates screen', () => {
 
     await userEvent.click(screen.getByTestId('duplicates-apply'));
     expect(screen.getByTestId('duplicates-confirmation')).toHaveTextContent(
-      '2 fichiers (4.1 KB) seront remplacés par un lien vers la copie gardée.',
+      '2 fichiers (4.1 KB) seront remplacés par un lien vers la copie gardée : /home/u/b/photo.jpg, /home/u/x.txt.',
     );
     await userEvent.click(screen.getByTestId('duplicates-confirm'));
     await screen.findByTestId('duplicates-outcome');
@@ -121,13 +121,29 @@ describe('duplicates screen', () => {
     await userEvent.click(screen.getByTestId('duplicates-search'));
     await screen.findAllByTestId('duplicates-group');
     await userEvent.click(screen.getByTestId('duplicates-apply'));
-    expect(screen.getByTestId('safe-mode-note')).toBeInTheDocument();
+    // The Trash is the default: the question names every copy that goes, and safe mode stays out of it.
+    expect(screen.getByTestId('duplicates-confirmation-sentence')).toHaveTextContent(
+      'Mettre 3 fichiers (8.1 KB) à la corbeille : /home/u/a/photo.jpg, /home/u/c/photo.jpg, /home/u/x.txt ?',
+    );
+    expect(screen.queryByTestId('safe-mode-note')).toBeNull();
     await userEvent.click(screen.getByTestId('duplicates-confirm'));
     expect(await screen.findByTestId('duplicates-outcome')).toHaveTextContent(
-      '✓ 1 fichiers traités, 4 KB libérés · 1 fichiers modifiés depuis la recherche laissés en place',
+      '✓ 1 fichiers (4 KB) mis à la corbeille ; la place revient quand la corbeille est vidée · 1 fichiers modifiés depuis la recherche laissés en place',
     );
+    expect(localStorage.getItem('appSettings')).toBeNull();
     // The trashed copy left its group; the group still has two copies.
     expect(within(groups()[0]).getAllByTestId('duplicates-file')).toHaveLength(2);
+
+    // Deleting for good is the one act safe mode stands in the way of; what it freed is said freed.
+    next = { ...answer, groups: [{ ...answer.groups[0], action: 'delete' }] };
+    await userEvent.selectOptions(screen.getByTestId('duplicates-action'), 'delete');
+    await userEvent.click(screen.getByTestId('duplicates-apply'));
+    expect(screen.getByTestId('duplicates-confirmation-sentence')).toHaveTextContent(
+      /^Supprimer 2 fichiers \(4.1 KB\) : .* \? Cette action est définitive\.$/,
+    );
+    expect(screen.getByTestId('safe-mode-note')).toBeInTheDocument();
+    await userEvent.click(screen.getByTestId('duplicates-confirm'));
+    await screen.findByText(/1 fichiers traités, 4 KB libérés/);
 
     next = { status: 'refused', reason: 'group 1: no copy is kept' };
     await userEvent.click(screen.getByTestId('duplicates-apply'));

@@ -66,15 +66,16 @@ export function resolveRequest(groups, choices, action) {
   return request;
 }
 
+// What the action would take: how many files, their size and their paths, for its question.
 export function selectionFigures(groups, choices) {
-  let count = 0;
   let size = 0;
+  const paths = [];
   groups.forEach((group, i) => {
-    const acted = actedFiles(group, choices[i]).length;
-    count += acted;
-    size += acted * (Number(group.size) || 0);
+    const acted = actedFiles(group, choices[i]);
+    paths.push(...acted.map((file) => file.path));
+    size += acted.length * (Number(group.size) || 0);
   });
-  return { count, size };
+  return { count: paths.length, size, paths };
 }
 
 // Failures the screen words itself, by their code, apart from the other failures.
@@ -83,6 +84,7 @@ const WORDED_FAILURES = { kept_changed: 'keptChanged', own_file: 'ownFiles' };
 // Counts of a resolve answer's outcomes, and the bytes freed.
 export function outcomeFigures(answer) {
   const figures = { done: 0, changed: 0, keptChanged: 0, ownFiles: 0, failed: 0, freed: Number(answer?.freed) || 0 };
+  figures.trashed = (answer?.groups ?? []).some((group) => group.action === 'trash');
   for (const group of answer?.groups ?? []) {
     for (const file of group.files ?? []) {
       if (['trashed', 'deleted', 'linked', 'same_file'].includes(file.outcome)) figures.done += 1;

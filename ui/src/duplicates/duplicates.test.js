@@ -67,6 +67,7 @@ describe('duplicate choices', () => {
       freed: 10,
       groups: [
         {
+          action: 'trash',
           files: [
             { path: '/h/b/new', outcome: 'trashed' },
             { path: '/h/c/mid', outcome: 'changed' },
@@ -74,7 +75,15 @@ describe('duplicate choices', () => {
         },
       ],
     };
-    expect(outcomeFigures(answer)).toEqual({ done: 1, changed: 1, keptChanged: 0, ownFiles: 0, failed: 0, freed: 10 });
+    expect(outcomeFigures(answer)).toEqual({
+      done: 1,
+      changed: 1,
+      keptChanged: 0,
+      ownFiles: 0,
+      failed: 0,
+      freed: 10,
+      trashed: true,
+    });
     const refused = {
       groups: [
         {
@@ -86,7 +95,15 @@ describe('duplicate choices', () => {
         },
       ],
     };
-    expect(outcomeFigures(refused)).toEqual({ done: 0, changed: 0, keptChanged: 1, ownFiles: 1, failed: 1, freed: 0 });
+    expect(outcomeFigures(refused)).toEqual({
+      done: 0,
+      changed: 0,
+      keptChanged: 1,
+      ownFiles: 1,
+      failed: 1,
+      freed: 0,
+      trashed: false,
+    });
     const left = withoutActed([GROUP], answer);
     expect(left[0].files.map((f) => f.path)).toEqual(['/h/a/old', '/h/c/mid']);
     expect(left[0].wasted).toBe(10);

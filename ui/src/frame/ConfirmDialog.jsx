@@ -2,6 +2,7 @@ import { useState } from 'react';
 import { ShieldCheck, TriangleAlert } from 'lucide-react';
 import { Dialog } from './Dialog.jsx';
 import { formatNumber, t } from './i18n.js';
+import { nameList, pathNames } from './nameList.js';
 import { safeModeOn, turnOffSafeMode } from './settings.js';
 
 const SCALE_IN = {
@@ -14,9 +15,11 @@ const cancelClass =
   'type-body rounded-lg bg-slate-200 px-4 py-2 font-medium text-slate-800 hover:bg-slate-300 dark:bg-slate-700 dark:text-slate-100 dark:hover:bg-slate-600';
 const confirmClass = 'type-body rounded-lg bg-red-700 px-4 py-2 font-medium text-white hover:bg-red-800';
 
-// The one question asked before the window does something that cannot be undone. The safe choice
-// (cancel) has the focus. With `deletes`, safe mode is honoured: while it is on the question says
-// so, and confirming turns it off first, so nothing is ever deleted without that click.
+// The one question asked before the window acts on the person's files or records. The safe choice
+// (cancel) has the focus. `deletes` marks a permanent deletion, the only act safe mode stands in
+// the way of: while it is on the question says so, and confirming turns it off first (the frame
+// then says so, with the way back), so nothing is ever deleted for good without that click. A move
+// to the Trash can be undone and never touches safe mode.
 export function ConfirmDialog({
   title,
   question,
@@ -49,7 +52,9 @@ export function ConfirmDialog({
       }
     >
       <div className="type-body space-y-3 text-slate-700 dark:text-slate-300">
-        <p data-testid={testId ? `${testId}-sentence` : undefined}>{question}</p>
+        <p className="break-words" data-testid={testId ? `${testId}-sentence` : undefined}>
+          {question}
+        </p>
         {children}
         {safe && (
           <p
@@ -84,4 +89,18 @@ export function deletionQuestion(count, size) {
 export function trashQuestion(count, size) {
   const n = Number(count) || 0;
   return t(n === 1 ? 'confirm.trashFilesOne' : 'confirm.trashFiles', { count: formatNumber(n), size });
+}
+
+// The question that names the files: "Supprimer /home/u/a.iso (700 MB) ? …" for one, else the first
+// few paths, how many more and the total. `act` is 'delete' or 'trash'; `size` is the formatted
+// total, left out when not every size is known.
+export function namedFilesQuestion(act, paths, size = '') {
+  const list = [...paths];
+  const sized = size ? ` (${size})` : '';
+  if (list.length === 1) return t(`confirm.${act}Named`, { name: pathNames(list)[0], size: sized });
+  return t(`confirm.${act}NamedMany`, {
+    count: formatNumber(list.length),
+    size: sized,
+    names: nameList(pathNames(list)),
+  });
 }

@@ -1,5 +1,6 @@
 import { Suspense, useCallback, useEffect, useLayoutEffect, useRef, useState } from 'react';
 import { Sidebar } from './Sidebar.jsx';
+import { SafeModeNotice } from './SafeModeNotice.jsx';
 import { THEME_CHANGED, lookAfterChange, lookAtStart } from './look.js';
 import { currentLanguage } from './i18n.js';
 
@@ -62,6 +63,7 @@ export function Frame({ screens, start = 'dashboard' }) {
             {sectionTitle(section)}
           </h1>
         </header>
+        <SafeModeNotice />
         {/* Focusable, so the keyboard can scroll a long screen. */}
         <main className="flex-1 overflow-y-auto" tabIndex={-1}>
           {/* The key makes a section change destroy the old screen with all its state; with the

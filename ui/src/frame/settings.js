@@ -55,9 +55,22 @@ export function safeModeOn() {
   return stored.record.safeMode === true;
 }
 
-// Turning it off keeps every other field of the record as it is.
-export function turnOffSafeMode() {
+// Told on the window when a question turned safe mode off or its notice turned it back on, so the
+// frame can say so; detail: { safeMode }.
+export const SAFE_MODE_CHANGED = 'brivantor-safe-mode-changed';
+
+// Either way keeps every other field of the record as it is.
+function setSafeMode(on) {
   const stored = readStoredSettings();
   const record = stored.status === 'ok' ? stored.record : { ...DEFAULT_SETTINGS };
-  saveSettings({ ...record, safeMode: false });
+  saveSettings({ ...record, safeMode: on });
+  window.dispatchEvent(new CustomEvent(SAFE_MODE_CHANGED, { detail: { safeMode: on } }));
+}
+
+export function turnOffSafeMode() {
+  setSafeMode(false);
+}
+
+export function turnOnSafeMode() {
+  setSafeMode(true);
 }

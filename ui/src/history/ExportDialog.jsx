@@ -21,7 +21,11 @@ export function ExportDialog({ format, onClose, onDone }) {
     invoke(COMMANDS.exportHistory, { format, path }).then(onDone, (failure) => setError(errorText(failure)));
   };
   return (
-    <Dialog title={t('history.exportTitle', { format: format.toUpperCase() })} onClose={onClose} testId="history-export-dialog">
+    <Dialog
+      title={t('history.exportTitle', { format: format.toUpperCase() })}
+      onClose={onClose}
+      testId="history-export-dialog"
+    >
       <form onSubmit={save} className="space-y-3">
         <label className="type-body block" htmlFor="history-export-path">
           {t('history.saveAs')}

@@ -4,7 +4,8 @@ import { ScreenTitle } from '../frame/ScreenTitle.jsx';
 import { ErrorBanner } from '../frame/ErrorBanner.jsx';
 import { Spinner } from '../frame/Spinner.jsx';
 import { formatBytes } from '../frame/formatBytes.js';
-import { formatDate, formatNumber, t } from '../frame/i18n.js';
+import { currentLocale, formatNumber, t } from '../frame/i18n.js';
+import { ConfirmDialog } from '../frame/ConfirmDialog.jsx';
 import { ExportDialog } from './ExportDialog.jsx';
 import { RunDetails } from './RunDetails.jsx';
 import { KINDS, groupByDay, kindKey } from './historyDays.js';
@@ -13,6 +14,13 @@ import { PAGE_SIZE, useHistory } from './useHistory.js';
 function dayTitle(day) {
   const date = new Date(`${day}T12:00:00`);
   return Number.isNaN(date.getTime()) ? day : date.toLocaleDateString(undefined, { dateStyle: 'full' });
+}
+
+// The hour as the language writes it: "03:05 PM" in English, "15:05" in French.
+export function timeOfDay(text) {
+  const date = new Date(text);
+  if (Number.isNaN(date.getTime())) return '';
+  return date.toLocaleTimeString(currentLocale(), { hour: '2-digit', minute: '2-digit' });
 }
 
 function RunRow({ record, onOpen, testId }) {
@@ -24,7 +32,9 @@ function RunRow({ record, onOpen, testId }) {
       data-testid={testId}
       className="flex w-full items-center gap-4 rounded-lg px-3 py-2 text-left hover:bg-slate-100 dark:hover:bg-slate-800"
     >
-      <span className="type-caption w-20 shrink-0 text-slate-500 dark:text-slate-400">{formatDate(record.started).split(' ').pop()}</span>
+      <span className="type-caption w-20 shrink-0 text-slate-500 dark:text-slate-400" data-testid="history-time">
+        {timeOfDay(record.started)}
+      </span>
       <span className="type-body w-32 shrink-0 font-medium">{t(kindKey(record.kind))}</span>
       <span className="type-caption min-w-0 flex-1 truncate text-slate-600 dark:text-slate-400">
         {record.roots?.join(', ')}
@@ -49,6 +59,8 @@ export function History() {
   const [open, setOpen] = useState(null);
   const [exporting, setExporting] = useState('');
   const [saved, setSaved] = useState('');
+  // Clearing wipes the only record of what was trashed, quarantined or deleted: it asks first.
+  const [clearing, setClearing] = useState(false);
   const days = groupByDay(state.page.records);
   const lastPage = state.offset + PAGE_SIZE >= state.page.total;
 
@@ -72,7 +84,7 @@ export function History() {
           <button
             type="button"
             data-testid="history-clear"
-            onClick={state.clear}
+            onClick={() => setClearing(true)}
             className="type-body inline-flex items-center gap-1 rounded-lg border border-red-300 px-3 py-2 text-red-700 dark:border-red-800 dark:text-red-300"
           >
             <Trash2 className="h-4 w-4" />
@@ -146,6 +158,21 @@ export function History() {
         </div>
       )}
       {open && <RunDetails record={open} onClose={() => setOpen(null)} />}
+      {clearing && (
+        <ConfirmDialog
+          title={t('history.clearTitle')}
+          question={t('history.clearQuestion')}
+          confirmLabel={t('history.clear')}
+          onConfirm={() => {
+            setClearing(false);
+            state.clear();
+          }}
+          onCancel={() => setClearing(false)}
+          testId="history-clear-confirmation"
+          confirmTestId="history-clear-confirm"
+          cancelTestId="history-clear-cancel"
+        />
+      )}
       {exporting && (
         <ExportDialog
           format={exporting}

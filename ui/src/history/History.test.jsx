@@ -71,8 +71,31 @@ describe('history screen', () => {
     expect(await screen.findAllByTestId('history-run')).toHaveLength(1);
     expect(bridge.calls.at(-1)).toEqual({ cmd: 'get_history_cmd', args: { offset: 0, count: 100, kind: 'delete' } });
 
+    // Clearing asks first: declining keeps every record.
     await userEvent.click(screen.getByTestId('history-clear'));
+    expect(screen.getByTestId('history-clear-confirmation')).toHaveTextContent(
+      'Tous les enregistrements partent : ce qui a été analysé, nettoyé, mis à la corbeille',
+    );
+    await userEvent.click(screen.getByTestId('history-clear-cancel'));
+    expect(bridge.calls.some((c) => c.cmd === 'clear_history_cmd')).toBe(false);
+    await userEvent.click(screen.getByTestId('history-clear'));
+    await userEvent.click(screen.getByTestId('history-clear-confirm'));
     expect(await screen.findByTestId('history-empty')).toBeInTheDocument();
+    expect(localStorage.getItem('appSettings')).toBeNull();
+  });
+
+  it.each([
+    ['en', ['03:05 PM', '09:00 AM'], 'Move to the Trash'],
+    ['fr', ['15:05', '09:00'], 'Mise à la corbeille'],
+  ])('%s: times in the form of the language, and Trash moves named as such', async (language, times, trash) => {
+    localStorage.setItem('appLanguage', language);
+    const local = (hour, minute) => new Date(2026, 11, 14, hour, minute).toISOString();
+    historyBridge([run(local(15, 5), 'trash'), run(local(9, 0), 'clean')]);
+    render(<History />);
+    await screen.findAllByTestId('history-day');
+    expect(screen.getAllByTestId('history-time').map((cell) => cell.textContent)).toEqual(times);
+    expect(screen.getAllByTestId('history-run')[0]).toHaveTextContent(trash);
+    expect(screen.getByTestId('history-kind-trash')).toHaveTextContent(trash);
   });
 
   it('exports to a new file the person names, offered in the home folder', async () => {

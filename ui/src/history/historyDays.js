@@ -17,7 +17,7 @@ export function groupByDay(records) {
   return days;
 }
 
-export const KINDS = ['scan', 'clean', 'delete', 'quarantine', 'restore', 'allow'];
+export const KINDS = ['scan', 'clean', 'delete', 'trash', 'quarantine', 'restore', 'allow'];
 
 // The name an export is offered under: the day's date keeps several exports apart.
 export function exportName(home, format, now = new Date()) {

@@ -113,6 +113,7 @@ float progress_percentage(std::uint32_t scanned, std::uint32_t total) {
 Json summary_json(const FolderScan& scan, std::uint64_t folders_too_deep) {
   return Json{{"outcome", scan.outcome == ScanOutcome::Cancelled ? kCancelledCode : "completed"},
               {"files_scanned", scan.files_scanned},
+              {"bytes_scanned", scan.bytes_scanned},
               {"threats_found", scan.threats_found},
               {"folders_too_deep", folders_too_deep}};
 }
@@ -125,6 +126,7 @@ FolderScan scan_selected_files(EngineState& state, CancelSource& cancel,
   const auto total = static_cast<std::uint32_t>(files.size());
   std::atomic<std::uint32_t> scanned{0};
   std::atomic<std::uint32_t> threats{0};
+  std::atomic<std::uint64_t> bytes{0};
   const CancelToken stop = cancel.token();
   const AllowedList allowed = read_allowed_list();
 
@@ -136,6 +138,7 @@ FolderScan scan_selected_files(EngineState& state, CancelSource& cancel,
     ClamScanResult result = scan_under_read_lock(state, files[index].path, record);
     mark_allowed(allowed, files[index].path, result);
     const std::uint32_t n = scanned.fetch_add(1) + 1;
+    bytes.fetch_add(files[index].size);
     if (result.is_infected) threats.fetch_add(1);
     if (n % kProgressEvery == 0 || n == total || result.is_infected) {
       emit(window, events::kClamavScanProgress,
@@ -167,6 +170,7 @@ FolderScan scan_selected_files(EngineState& state, CancelSource& cancel,
 
   FolderScan scan;
   scan.files_scanned = scanned.load();
+  scan.bytes_scanned = bytes.load();
   scan.threats_found = threats.load();
   if (stop.cancelled()) {
     scan.outcome = ScanOutcome::Cancelled;
