@@ -4,7 +4,7 @@ import { ScreenTitle } from '../frame/ScreenTitle.jsx';
 import { ErrorBanner } from '../frame/ErrorBanner.jsx';
 import { Spinner } from '../frame/Spinner.jsx';
 import { formatBytes } from '../frame/formatBytes.js';
-import { formatDate, formatNumber, t } from '../frame/i18n.js';
+import { formatDate, formatDay, formatNumber, t } from '../frame/i18n.js';
 import { ExportDialog } from './ExportDialog.jsx';
 import { RunDetails } from './RunDetails.jsx';
 import { KINDS, groupByDay, kindKey } from './historyDays.js';
@@ -12,7 +12,7 @@ import { PAGE_SIZE, useHistory } from './useHistory.js';
 
 function dayTitle(day) {
   const date = new Date(`${day}T12:00:00`);
-  return Number.isNaN(date.getTime()) ? day : date.toLocaleDateString(undefined, { dateStyle: 'full' });
+  return Number.isNaN(date.getTime()) ? day : formatDay(date);
 }
 
 function RunRow({ record, onOpen, testId }) {
@@ -24,7 +24,9 @@ function RunRow({ record, onOpen, testId }) {
       data-testid={testId}
       className="flex w-full items-center gap-4 rounded-lg px-3 py-2 text-left hover:bg-slate-100 dark:hover:bg-slate-800"
     >
-      <span className="type-caption w-20 shrink-0 text-slate-500 dark:text-slate-400">{formatDate(record.started).split(' ').pop()}</span>
+      <span className="type-caption w-20 shrink-0 text-slate-500 dark:text-slate-400">
+        {formatDate(record.started).split(' ').pop()}
+      </span>
       <span className="type-body w-32 shrink-0 font-medium">{t(kindKey(record.kind))}</span>
       <span className="type-caption min-w-0 flex-1 truncate text-slate-600 dark:text-slate-400">
         {record.roots?.join(', ')}

@@ -74,6 +74,7 @@ export default {
     group_system: 'System',
   },
   optimizer: {
+    killRefused: 'Failed to kill process',
     title: 'System Optimizer',
     subtitle: 'Monitor performance and manage startup programs',
     refresh: 'Refresh',
@@ -105,6 +106,8 @@ export default {
     cancel: 'Cancel',
   },
   malware: {
+    quarantineUnreadable: 'Cannot open the quarantine folder: {reason}',
+    tooLarge: 'File too large (> {mb} MB)',
     title: 'Malware Scanner',
     subtitle: 'Detect and remove potential threats',
     tabScan: 'Scan',
@@ -199,6 +202,9 @@ export default {
     cacheAbout: "Applications' cache files",
   },
   diskmap: {
+    fileManagerFailed: 'Cannot open the file manager: {reason}',
+    folderUnreadable: 'Cannot open the folder {path}',
+    folderMissing: 'Folder not found: {path}',
     title: 'Disk map',
     subtitle: 'See what takes your disk space, folder by folder',
     scan: 'Scan my home folder',
@@ -299,6 +305,7 @@ export default {
     cache: 'Application caches',
   },
   duplicates: {
+    folderUnreadable: 'Cannot open the folder {path}: {reason}',
     title: 'Duplicates',
     subtitle: 'Find the files you have more than once and free their space',
     roots: 'Folders to search',
@@ -429,6 +436,8 @@ export default {
     restoreAndAllow: 'Restore and allow',
   },
   history: {
+    exportFailed: 'Cannot export the history to {path}: {reason}',
+    clearFailed: 'Cannot clear the history: {reason}',
     title: 'History',
     subtitle: 'Every scan, clean, quarantine, restore and deletion',
     all: 'All',
