@@ -86,6 +86,20 @@ constexpr Text kEnglish[] = {
     {"error.own_file", "One of Brivantor's own files, left in place"},
     {"error.kept_changed", "The copy kept changed or went away: its group was left alone"},
     {"error.cleaner_unknown", "Unknown cleaner: {} (see brivantor clean --list)"},
+    {"keep.empty", "The keep list is empty."},
+    {"history.empty", "The history is empty."},
+    {"dupes.summary", "{} groups of duplicates, {} wasted"},
+    {"dupes.summary_one", "1 group of duplicates, {} wasted"},
+    {"dupes.unreadable", "{} files or folders could not be read"},
+    {"dupes.stopped", "the search was stopped before its end"},
+    {"dupes.walking", "Searching for duplicates: listing the files..."},
+    {"dupes.sample", "Comparing the start of {} files ({})"},
+    {"dupes.content", "Comparing the whole content of {} files ({})"},
+    {"schedule.period_required", "name a period: --daily, --weekly or --monthly"},
+    {"update.as_root",
+     "Not run as root: the updater would leave a user's signatures owned by root. The system's "
+     "signatures are updated by the system's updater: sudo freshclam (or keep them fresh with: "
+     "sudo systemctl enable --now clamav-freshclam)"},
 };
 
 constexpr Text kFrench[] = {
@@ -177,6 +191,20 @@ constexpr Text kFrench[] = {
     {"error.kept_changed",
      "La copie conservée a changé ou disparu : son groupe a été laissé tel quel"},
     {"error.cleaner_unknown", "Nettoyeur inconnu : {} (voir brivantor clean --list)"},
+    {"keep.empty", "La liste « Toujours conserver » est vide."},
+    {"history.empty", "L'historique est vide."},
+    {"dupes.summary", "{} groupes de doublons, {} perdus"},
+    {"dupes.summary_one", "1 groupe de doublons, {} perdus"},
+    {"dupes.unreadable", "{} fichiers ou dossiers n'ont pas pu être lus"},
+    {"dupes.stopped", "la recherche a été arrêtée avant sa fin"},
+    {"dupes.walking", "Recherche de doublons : liste des fichiers..."},
+    {"dupes.sample", "Comparaison du début de {} fichiers ({})"},
+    {"dupes.content", "Comparaison du contenu entier de {} fichiers ({})"},
+    {"schedule.period_required", "indiquez une période : --daily, --weekly ou --monthly"},
+    {"update.as_root",
+     "Pas lancé en root : la mise à jour laisserait les signatures d'un utilisateur à root. Les "
+     "signatures du système sont mises à jour par son service : sudo freshclam (ou tenues à jour "
+     "avec : sudo systemctl enable --now clamav-freshclam)"},
 };
 
 std::span<const Text> table_of(Language language) {
