@@ -96,10 +96,6 @@ constexpr Text kEnglish[] = {
     {"dupes.sample", "Comparing the start of {} files ({})"},
     {"dupes.content", "Comparing the whole content of {} files ({})"},
     {"schedule.period_required", "name a period: --daily, --weekly or --monthly"},
-    {"update.as_root",
-     "Not run as root: the updater would leave a user's signatures owned by root. The system's "
-     "signatures are updated by the system's updater: sudo freshclam (or keep them fresh with: "
-     "sudo systemctl enable --now clamav-freshclam)"},
 };
 
 constexpr Text kFrench[] = {
@@ -201,10 +197,6 @@ constexpr Text kFrench[] = {
     {"dupes.sample", "Comparaison du début de {} fichiers ({})"},
     {"dupes.content", "Comparaison du contenu entier de {} fichiers ({})"},
     {"schedule.period_required", "indiquez une période : --daily, --weekly ou --monthly"},
-    {"update.as_root",
-     "Pas lancé en root : la mise à jour laisserait les signatures d'un utilisateur à root. Les "
-     "signatures du système sont mises à jour par son service : sudo freshclam (ou tenues à jour "
-     "avec : sudo systemctl enable --now clamav-freshclam)"},
 };
 
 std::span<const Text> table_of(Language language) {

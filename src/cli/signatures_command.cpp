@@ -8,7 +8,6 @@
 #include "cli/surface_call.h"
 #include "cli/text_table.h"
 #include "core/event_names.h"
-#include "platform/processes.h"
 
 namespace brivantor::cli {
 namespace {
@@ -97,12 +96,6 @@ std::vector<std::string> signature_lines(const CommandSurface& surface) {
 }
 
 int run_update(const CommandSurface& surface, const PeopleOutput& out) {
-  // The updater drops to its own user, which cannot write a user's folder, and what root wrote
-  // there would no longer be the user's: root is sent to the system's updater instead.
-  if (platform::running_as_superuser()) {
-    print_error_answer(Answer::fail(ErrorCode::Unsupported, message("update.as_root")), out);
-    return 1;
-  }
   const Answer before = call_and_wait(surface, "get_signature_set_cmd");
   if (!out.json && before.is_ok()) {
     write_line(stdout, message("update.running", {text_of(field(before.value(), "user_folder"))}));

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # What a person meets on a terminal, in both languages: the help, the history as a table, an
 # empty keep list said as such, the duplicate search's progress (on a terminal only) and summary,
-# the guard's status, and an update run as root sent to the system's updater.
+# the guard's status, and an update run as root that leaves the set its owner's.
 set -euo pipefail
 : "${BRIVANTOR:?path to the program}"
 root=$(mktemp -d)
@@ -73,15 +73,17 @@ set -e
 [ "$code" = 3 ] && grep -qx 'arrêtée' <<<"$status" && grep -q '^démarrée avec la session : non' <<<"$status" ||
   fail "guard status in French: exit $code: $status"
 
-# As root the update refuses and names the system's updater, never itself again.
-if unshare -r true 2>/dev/null; then
-  set +e
-  said=$(unshare -r "$BRIVANTOR" update 2>&1)
-  code=$?
-  set -e
-  [ "$code" = 1 ] && grep -q 'sudo freshclam' <<<"$said" || fail "update as root: exit $code: $said"
-  ! grep -q 'with: brivantor update' <<<"$said" || fail "update as root sends to itself: $said"
-  [ ! -e "$XDG_DATA_HOME/brivantor" ] || [ -z "$(find "$XDG_DATA_HOME/brivantor" -user 0 2>/dev/null)" ] ||
-    fail "root left files in the user's folder"
+# Run as root (sudo), the update leaves the set its owner's: the updater is told to write as the
+# owner of the folder, and never drops to an account that cannot write it.
+if [ "$(id -u)" = 0 ] && id nobody >/dev/null 2>&1; then
+  mkdir -p "$root/bin"
+  printf '#!/bin/sh\nexit 0\n' >"$root/bin/freshclam"
+  chmod +x "$root/bin/freshclam"
+  config="$XDG_DATA_HOME/Brivantor/clamav/freshclam.conf"
+  PATH="$root/bin:$PATH" "$BRIVANTOR" update >/dev/null 2>&1 || true
+  grep -qx 'DatabaseOwner root' "$config" || fail "root's own set: $(cat "$config" 2>&1)"
+  chown -R nobody "$XDG_DATA_HOME/Brivantor/clamav"
+  PATH="$root/bin:$PATH" "$BRIVANTOR" update >/dev/null 2>&1 || true
+  grep -qx 'DatabaseOwner nobody' "$config" || fail "a user's set updated by root: $(cat "$config" 2>&1)"
 fi
 echo ok
