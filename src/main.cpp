@@ -52,7 +52,17 @@ int open_window(int argc, char** argv, const brivantor::CommandSurface& surface,
 int main(int argc, char** argv) {
   using namespace brivantor;
   // The command line's stdout carries only JSON, from the very first console line on.
-  if (cli::wants_command_line(argc, argv)) console::send_everything_to_stderr();
+  if (cli::wants_command_line(argc, argv)) {
+    console::send_everything_to_stderr();
+  } else if (!cli::window_trace_wanted(argc, argv)) {
+    // The trace of a window's commands is for whoever debugs it (--verbose), not for the
+    // terminal it was started from; failures still show.
+    console::set_sink([](std::string_view line, bool is_error) {
+      if (!is_error) return;
+      std::fwrite(line.data(), 1, line.size(), stderr);
+      std::fputc('\n', stderr);
+    });
+  }
   load_env_file();
 
   // Both live until the process ends: closing the window abandons running tasks, it does not

@@ -205,17 +205,28 @@ describe("dashboard and settings", () => {
     await assertListsReadable(app, await app.screenshot("settings-dark"));
   });
 
-  test("English reloads the page in English, on the dashboard, settings included", async () => {
+  test("English reloads the page in English, back on the settings, the dashboard too", async () => {
     await app.execute("window.__beforeReload = true;");
     await choose(app, "settings-language", "en");
     await app.waitFor(() => app.execute("return window.__beforeReload !== true;"), {
       what: "the page to reload",
     });
     await app.waitForPage();
-    await app.waitForText("System Overview");
-    assert.equal(await textOf(app, "header-title"), "Dashboard");
+    // The person comes back where they chose the language, not to the dashboard.
+    await app.waitForText("General Settings");
+    assert.equal(await textOf(app, "header-title"), "Settings");
+    assert.equal(
+      await app.execute("return document.querySelector(arguments[0]).value;", [
+        byTestId("settings-language"),
+      ]),
+      "en",
+    );
     assert.equal(await storedItem(app, "appLanguage"), "en");
     assert.equal(JSON.parse(await storedItem(app, "appSettings")).language, "en");
+    assert.equal(await app.execute("return document.documentElement.lang;"), "en");
+
+    await click(app, "nav-dashboard");
+    await app.waitForText("System Overview");
     for (const text of ["Dashboard", "Cleaner", "Settings", "System Optimizer", "Quick Actions"]) {
       await app.waitForText(text);
     }
@@ -223,17 +234,8 @@ describe("dashboard and settings", () => {
     assert.equal(await textOf(app, "large-files-value"), String(expected.large_files_count));
     assert.equal(await textOf(app, "system-status-value"), "Healthy");
     assert.deepEqual(await isDark(app), [true, true]);
-
-    assert.equal(await app.execute("return document.documentElement.lang;"), "en");
-
     await click(app, "nav-settings");
     await app.waitForText("General Settings");
-    assert.equal(
-      await app.execute("return document.querySelector(arguments[0]).value;", [
-        byTestId("settings-language"),
-      ]),
-      "en",
-    );
   });
 
   test('"Clair" gives the light look at once', async () => {

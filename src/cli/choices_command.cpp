@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "cli/history_table.h"
 #include "cli/messages.h"
 #include "cli/output.h"
 #include "cli/surface_call.h"
@@ -33,7 +34,11 @@ void warn_if_any(const Json& listing) {
 
 void show_keep_list(const Json& listing) {
   warn_if_any(listing);
-  for (const std::string& entry : entries_of(listing)) write_line(stdout, printable(entry));
+  const std::vector<std::string> entries = entries_of(listing);
+  // A damaged list's warning already says why nothing is listed.
+  if (entries.empty() && field(listing, "damaged") != true)
+    write_line(stdout, message("keep.empty"));
+  for (const std::string& entry : entries) write_line(stdout, printable(entry));
 }
 
 // Saving over a damaged list would lose what it held: the person repairs or resets it first.
@@ -134,8 +139,17 @@ int run_allow_remove(const CommandSurface& surface, const std::string& sha256,
       [&sha256](const Json&) { write_line(stdout, sha256 + ": no longer allowed"); });
 }
 
-int run_history(const CommandSurface&, bool csv) {
+int run_history(const CommandSurface&, HistoryFormat format) {
   const auto records = read_history();
+  if (format == HistoryFormat::Table) {
+    if (records.empty()) {
+      write_line(stdout, message("history.empty"));
+    } else {
+      print_lines(history_table(records));
+    }
+    return 0;
+  }
+  const bool csv = format == HistoryFormat::Csv;
   const std::string text = csv ? history_csv(records) : history_json(records);
   std::fwrite(text.data(), 1, text.size(), stdout);
   if (!csv) std::fputc('\n', stdout);

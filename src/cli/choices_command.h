@@ -25,7 +25,9 @@ int run_allow_list(const CommandSurface& surface, const PeopleOutput& out);
 int run_allow_remove(const CommandSurface& surface, const std::string& sha256,
                      const PeopleOutput& out);
 
-// Every record, oldest first, as CSV (csv true) or as a JSON array.
-int run_history(const CommandSurface& surface, bool csv);
+enum class HistoryFormat { Table, Json, Csv };
+
+// Every record: a table for a person (newest first), or oldest first as a JSON array or CSV.
+int run_history(const CommandSurface& surface, HistoryFormat format);
 
 }  // namespace brivantor::cli

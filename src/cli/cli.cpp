@@ -4,9 +4,11 @@
 #include <string>
 #include <string_view>
 
+#include "cli/messages.h"
 #include "cli/output.h"
 #include "cli/people.h"
 #include "cli/stdio_session.h"
+#include "cli/usage_text.h"
 #include "commands/cleaner/cleaner_rules.h"
 #include "core/console.h"
 #include "core/json_reader.h"
@@ -15,56 +17,7 @@ namespace brivantor::cli {
 namespace {
 
 // The categories come from the cleaning table, so a category it gains is named here too.
-std::string usage() {
-  return std::string(
-             "usage: brivantor                      open the window\n"
-             "       brivantor call NAME [JSON]     run one command; the answer goes to stdout\n"
-             "       brivantor stdio                run calls read as JSON lines from stdin\n"
-             "       brivantor commands             list the commands and their arguments\n"
-             "       brivantor scan [--quarantine] [PATH...]  scan for malware (clamscan-like "
-             "output)\n"
-             "       brivantor clean --list|--preview|NAME...  the cleaners, or list or delete "
-             "what a\n"
-             "                                      category (") +
-         cleaning::category_keys_text() +
-         std::string(
-             ") or cleaner (firefox,\n"
-             "                                      chromium.cache) takes\n"
-             "       brivantor disk|large|top|startup      disk figures, largest files, memory, "
-             "startup\n"
-             "       brivantor map [--since-last|--export FILE] [PATH] | --import FILE\n"
-             "                                      where a folder's space goes (du-like), what "
-             "grew,\n"
-             "                                      ncdu export files\n"
-             "       brivantor dupes [PATH...]      files present more than once\n"
-             "       brivantor guard [--status]     scan the downloads folder's new files as they "
-             "arrive\n"
-             "       brivantor schedule scan|clean|list|remove ...  scheduled runs (systemd user "
-             "timers)\n"
-             "       brivantor quarantine list|restore [--allow] ID [TARGET]|delete ID...\n"
-             "                                      quarantined files\n"
-             "       brivantor keep list|add PATH|remove PATH|reset\n"
-             "                                      paths never cleaned, deleted or scanned\n"
-             "       brivantor allow PATH|list|remove HASH     detections allowed by content\n"
-             "       brivantor history [--json|--csv]          every scan, clean and deletion "
-             "recorded\n"
-             "                                      (each takes --help and --json)\n"
-             "       brivantor update               update the signatures (when they are "
-             "Brivantor's own)\n"
-             "       brivantor --version            show the version\n"
-             "       brivantor --help               show this text\n"
-             "\n"
-             "call: JSON is an object of named arguments (default {}). Exit code 0 for a result, 1 "
-             "for an\n"
-             "error text (printed as a JSON string), 2 for bad usage. Events and console lines go "
-             "to\n"
-             "stderr, events as lines {\"event\":NAME,\"payload\":...}.\n"
-             "stdio: one call per line {\"id\":1,\"cmd\":NAME,\"args\":{...}}; answers "
-             "{\"id\":1,\"ok\":...} or\n"
-             "{\"id\":1,\"error\":TEXT} and events {\"event\":NAME,\"payload\":...}, one per line "
-             "on "
-             "stdout.");
-}
+std::string usage() { return usage_text(message_language(), cleaning::category_keys_text()); }
 
 int usage_error(std::string_view message) {
   write_line(stderr, "brivantor: " + std::string(message) + " (see brivantor --help)");
@@ -123,7 +76,14 @@ int call_once(const CommandSurface& surface, const std::string& name, const std:
 bool wants_command_line(int argc, char** argv) {
   if (argc < 2) return false;
   const std::string_view first = argv[1];
-  return first != "--automation";
+  return first != "--automation" && first != "--verbose";
+}
+
+bool window_trace_wanted(int argc, char** argv) {
+  for (int i = 1; i < argc; ++i) {
+    if (std::string_view(argv[i]) == "--verbose") return true;
+  }
+  return false;
 }
 
 int run(int argc, char** argv, const CommandSurface& surface, Runtime& runtime) {

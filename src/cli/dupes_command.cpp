@@ -6,6 +6,7 @@
 #include <mutex>
 #include <optional>
 
+#include "cli/messages.h"
 #include "cli/output.h"
 #include "cli/surface_call.h"
 #include "cli/text_table.h"
@@ -36,18 +37,41 @@ class LatestProgress final : public EventSink {
   std::optional<Json> latest_;
 };
 
-std::string progress_text(const Json& progress, std::size_t width) {
-  const Json& stage = field(progress, "stage");
-  std::string line = "dupes: " + (stage.is_string() ? stage.get<std::string>() : std::string()) +
-                     ", " + std::to_string(count_in(field(progress, "files"))) + " files, " +
-                     human_size(count_in(field(progress, "bytes")));
-  if (line.size() > width) line.resize(width);
-  return line;
+// The first `width` code points: a line longer than the terminal would wrap and never be erased.
+std::string cut_to_width(const std::string& line, std::size_t width) {
+  std::size_t points = 0;
+  std::size_t at = 0;
+  for (; at < line.size(); ++at) {
+    const bool starts_point = (static_cast<unsigned char>(line[at]) & 0xC0) != 0x80;
+    if (starts_point && points++ == width) break;
+  }
+  return line.substr(0, at);
 }
 
+// The walk reports nothing until it ends: until the first comparison, the line says it lists.
+std::string progress_text(const std::optional<Json>& progress, std::size_t width) {
+  std::string line = message("dupes.walking");
+  if (progress) {
+    const Json& stage = field(*progress, "stage");
+    line = message(stage == "content" ? "dupes.content" : "dupes.sample",
+                   {std::to_string(count_in(field(*progress, "files"))),
+                    human_size(count_in(field(*progress, "bytes")))});
+  }
+  return cut_to_width(line, width);
+}
+
+// Progress goes to stderr, so that `dupes > list.txt` keeps only the groups and still shows it.
 void draw(const std::string& text) {
-  std::fwrite(text.data(), 1, text.size(), stdout);
-  std::fflush(stdout);
+  std::fwrite(text.data(), 1, text.size(), stderr);
+  std::fflush(stderr);
+}
+
+std::string summary_of(const Json& result) {
+  const std::uint64_t groups =
+      field(result, "groups").is_array() ? field(result, "groups").size() : 0;
+  const std::string wasted = human_size(count_in(field(result, "wasted_bytes")));
+  return groups == 1 ? message("dupes.summary_one", {wasted})
+                     : message("dupes.summary", {std::to_string(groups), wasted});
 }
 
 }  // namespace
@@ -79,14 +103,14 @@ int run_dupes(const CommandSurface& surface, const std::vector<std::string>& pat
   }
   LatestProgress progress;
   auto pending = start_call(surface, "find_duplicates_cmd", std::move(args), progress);
+  const bool watched = platform::stderr_is_terminal();
+  const std::size_t width = static_cast<std::size_t>(platform::terminal_columns().value_or(80));
   bool shown = false;
   while (pending.wait_for(std::chrono::milliseconds(100)) != std::future_status::ready) {
     if (interrupted.exchange(false)) call_and_wait(surface, "cancel_duplicates_cmd");
-    if (!out.terminal) continue;
-    if (auto latest = progress.latest()) {
-      draw("\r\033[K" + progress_text(*latest, out.width > 1 ? out.width - 1 : 1));
-      shown = true;
-    }
+    if (!watched) continue;
+    draw("\r\033[K" + progress_text(progress.latest(), width > 1 ? width - 1 : 1));
+    shown = true;
   }
   if (shown) draw("\r\033[K");
   const Answer answer = pending.get();
@@ -99,17 +123,14 @@ int run_dupes(const CommandSurface& surface, const std::vector<std::string>& pat
       answer.is_ok() && field(answer.value(), "status") == std::string(kCancelledCode);
   const int code = print_answer(answer, out, [](const Json& result) {
     print_lines(dupes_lines(result));
-    const std::uint64_t groups =
-        field(result, "groups").is_array() ? field(result, "groups").size() : 0;
-    write_line(stderr, "brivantor: " + std::to_string(groups) + " groups of duplicates, " +
-                           human_size(count_in(field(result, "wasted_bytes"))) + " wasted");
+    write_line(stderr, "brivantor: " + summary_of(result));
     const std::uint64_t unreadable = count_in(field(result, "unreadable"));
     if (unreadable > 0) {
-      write_line(stderr, "brivantor: " + std::to_string(unreadable) + " folders could not be read");
+      write_line(stderr, "brivantor: " + message("dupes.unreadable", {std::to_string(unreadable)}));
     }
   });
   if (!stopped) return code;
-  if (!out.json) write_line(stderr, "brivantor: the search was stopped before its end");
+  if (!out.json) write_line(stderr, "brivantor: " + message("dupes.stopped"));
   return 130;
 }
 

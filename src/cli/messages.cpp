@@ -104,6 +104,16 @@ constexpr Text kEnglish[] = {
     {"error.own_file", "One of Brivantor's own files, left in place"},
     {"error.kept_changed", "The copy kept changed or went away: its group was left alone"},
     {"error.cleaner_unknown", "Unknown cleaner: {} (see brivantor clean --list)"},
+    {"keep.empty", "The keep list is empty."},
+    {"history.empty", "The history is empty."},
+    {"dupes.summary", "{} groups of duplicates, {} wasted"},
+    {"dupes.summary_one", "1 group of duplicates, {} wasted"},
+    {"dupes.unreadable", "{} files or folders could not be read"},
+    {"dupes.stopped", "the search was stopped before its end"},
+    {"dupes.walking", "Searching for duplicates: listing the files..."},
+    {"dupes.sample", "Comparing the start of {} files ({})"},
+    {"dupes.content", "Comparing the whole content of {} files ({})"},
+    {"schedule.period_required", "name a period: --daily, --weekly or --monthly"},
 };
 
 constexpr Text kFrench[] = {
@@ -213,6 +223,16 @@ constexpr Text kFrench[] = {
     {"error.kept_changed",
      "La copie conservée a changé ou disparu : son groupe a été laissé tel quel"},
     {"error.cleaner_unknown", "Nettoyeur inconnu : {} (voir brivantor clean --list)"},
+    {"keep.empty", "La liste « Toujours conserver » est vide."},
+    {"history.empty", "L'historique est vide."},
+    {"dupes.summary", "{} groupes de doublons, {} perdus"},
+    {"dupes.summary_one", "1 groupe de doublons, {} perdus"},
+    {"dupes.unreadable", "{} fichiers ou dossiers n'ont pas pu être lus"},
+    {"dupes.stopped", "la recherche a été arrêtée avant sa fin"},
+    {"dupes.walking", "Recherche de doublons : liste des fichiers..."},
+    {"dupes.sample", "Comparaison du début de {} fichiers ({})"},
+    {"dupes.content", "Comparaison du contenu entier de {} fichiers ({})"},
+    {"schedule.period_required", "indiquez une période : --daily, --weekly ou --monthly"},
 };
 
 std::span<const Text> table_of(Language language) {

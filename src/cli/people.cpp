@@ -97,9 +97,15 @@ void add_choice_commands(CLI::App& app, const CommandSurface& surface, bool& jso
   bool& csv = given.csv;
   auto* history = app.add_subcommand(
       "history", "Print every recorded scan, clean, quarantine, restore and deletion");
-  auto* as_json = history->add_flag("--json", json, "As a JSON array (the default)");
+  auto* as_json = history->add_flag("--json", json, "As a JSON array, oldest first");
   history->add_flag("--csv", csv, "As CSV, for a spreadsheet")->excludes(as_json);
-  history->callback([&] { chosen = [&] { return run_history(surface, csv); }; });
+  history->callback([&] {
+    chosen = [&] {
+      return run_history(surface, csv    ? HistoryFormat::Csv
+                                  : json ? HistoryFormat::Json
+                                         : HistoryFormat::Table);
+    };
+  });
 }
 
 }  // namespace

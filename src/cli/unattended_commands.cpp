@@ -69,11 +69,12 @@ int show_guard_status(const CommandSurface& surface, const PeopleOutput& out) {
   return field(answer.value(), "running") == true ? 0 : 3;
 }
 
+// A schedule without a period would silently replace an existing one's period by a default.
 std::string period_of(bool daily, bool weekly, bool monthly) {
   if (weekly) return "weekly";
   if (monthly) return "monthly";
-  (void)daily;
-  return "daily";
+  if (daily) return "daily";
+  throw CLI::ValidationError("PERIOD", message("schedule.period_required"));
 }
 
 int add_schedule_from_command_line(const CommandSurface& surface, const std::string& work,
@@ -148,7 +149,7 @@ void add_unattended_commands(CLI::App& app, const CommandSurface& surface, bool&
   static std::vector<std::string> targets;
   static bool daily = false, weekly = false, monthly = false;
   auto periods = [&json](CLI::App* sub) {
-    auto* day = sub->add_flag("--daily", daily, "Every day");
+    auto* day = sub->add_flag("--daily", daily, "Every day (one period is required)");
     auto* week = sub->add_flag("--weekly", weekly, "Every week");
     auto* month = sub->add_flag("--monthly", monthly, "Every month");
     day->excludes(week)->excludes(month);
@@ -162,9 +163,9 @@ void add_unattended_commands(CLI::App& app, const CommandSurface& surface, bool&
   scan->add_option("TARGET", targets, "quick, full or a folder's path")->required()->expected(1);
   periods(scan);
   scan->callback([&surface, &json, &chosen, output_for] {
-    chosen = [&surface, &json, output_for] {
-      return add_schedule_from_command_line(surface, "scan", targets,
-                                            period_of(daily, weekly, monthly), output_for(json));
+    const std::string period = period_of(daily, weekly, monthly);
+    chosen = [&surface, &json, output_for, period] {
+      return add_schedule_from_command_line(surface, "scan", targets, period, output_for(json));
     };
   });
   auto* clean = schedule->add_subcommand(
@@ -176,9 +177,9 @@ void add_unattended_commands(CLI::App& app, const CommandSurface& surface, bool&
       ->check(known_cleaning_name());
   periods(clean);
   clean->callback([&surface, &json, &chosen, output_for] {
-    chosen = [&surface, &json, output_for] {
-      return add_schedule_from_command_line(surface, "clean", targets,
-                                            period_of(daily, weekly, monthly), output_for(json));
+    const std::string period = period_of(daily, weekly, monthly);
+    chosen = [&surface, &json, output_for, period] {
+      return add_schedule_from_command_line(surface, "clean", targets, period, output_for(json));
     };
   });
   auto* listing = schedule->add_subcommand("list", "List the schedules");

@@ -16,6 +16,10 @@ namespace brivantor::platform {
 // The folder that holds the running program file.
 std::optional<std::string> program_folder();
 
+// Whether this process runs as the system's superuser (root; on Windows, never: an elevated
+// process still acts as its user).
+bool running_as_superuser();
+
 // The entry `name` of the program module at `path`, which stays loaded until the process ends.
 // `loaded` tells whether the module itself could be loaded; `error` holds the system's words.
 struct ModuleEntry {

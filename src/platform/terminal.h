@@ -10,7 +10,11 @@ namespace brivantor::platform {
 // Whether standard output is a terminal (a person watching) rather than a file or a pipe.
 bool stdout_is_terminal();
 
-// The width in columns of the terminal on standard output, when it has one.
+// Whether standard error is a terminal: progress drawn there never mixes with what stdout carries.
+bool stderr_is_terminal();
+
+// The width in columns of the terminal on standard output, else on standard error, when there is
+// one.
 std::optional<int> terminal_columns();
 
 // The first interrupt (Ctrl-C) sets `flag` instead of ending the program, so a long task can stop

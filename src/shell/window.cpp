@@ -112,7 +112,8 @@ int run_window(int argc, char** argv, const CommandSurface& surface,
   bool already_open = false;
   GApplication* single = claim_single_window(automation, &already_open);
   if (already_open) {
-    console::info("✓ Brivantor is already open: its window comes to the front");
+    // Said without --verbose too: it tells the person why no second window opens.
+    console::error("Brivantor is already open: its window comes to the front");
     return 0;
   }
 

@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "commands/clamav_scanner/clamav_scanner.h"
+#include "platform/file_owner.h"
 #include "platform/processes.h"
 #include "support/clamav_fixture.h"
 #include "support/console_capture.h"
@@ -63,6 +64,10 @@ TEST(Updater, ConfigurationIsTwoLines) {
   EXPECT_EQ(updater_configuration("/data/Brivantor/clamav/database"),
             "DatabaseDirectory /data/Brivantor/clamav/database\n"
             "DatabaseMirror database.clamav.net\n");
+  EXPECT_EQ(updater_configuration("/home/ann/.local/share/Brivantor/clamav/database", "ann"),
+            "DatabaseDirectory /home/ann/.local/share/Brivantor/clamav/database\n"
+            "DatabaseMirror database.clamav.net\n"
+            "DatabaseOwner ann\n");
 }
 
 TEST(Updater, FoundBesideTheProgramBeforeTheSearchPath) {
@@ -115,7 +120,11 @@ TEST_F(UpdateJob, ExitCodeZeroReloadsTheEngineWithTheNewSignatures) {
   EXPECT_EQ(state.signatures_loaded, 3u);
   EXPECT_TRUE(state.usable());
   const fs::path config = local.path() / "Brivantor/clamav/freshclam.conf";
-  EXPECT_EQ(read_text(config), updater_configuration(setup.locations.database_folder));
+  // Run as root, the updater is told to write as the folder's owner.
+  const auto owner = platform::running_as_superuser()
+                         ? platform::owner_name_of(setup.locations.database_folder)
+                         : std::nullopt;
+  EXPECT_EQ(read_text(config), updater_configuration(setup.locations.database_folder, owner));
   EXPECT_EQ(read_text(program.path() / "args"), "--config-file\n" + config.string() + "\n");
   EXPECT_EQ(read_text(program.path() / "cwd"), config.parent_path().string() + "\n");
   EXPECT_TRUE(console.lines().empty());

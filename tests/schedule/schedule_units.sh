@@ -40,6 +40,16 @@ grep -q "^not active yet: Units written but not active yet: .*systemctl --user d
 "$BRIVANTOR" schedule scan quick --monthly >/dev/null || fail "schedule quick again"
 [ "$(ls "$units" | wc -l)" = 6 ] || fail "units: $(ls "$units")"
 grep -qx 'OnCalendar=monthly' "$units/brivantor-scan-quick.timer" || fail "period not replaced"
+# Without a period nothing is written: a default would silently replace the period chosen before.
+for case in 'C|--daily, --weekly or --monthly' 'fr_FR.UTF-8|indiquez une période'; do
+  set +e
+  err=$(LANG=${case%%|*} "$BRIVANTOR" schedule scan quick 2>&1 >/dev/null)
+  code=$?
+  set -e
+  [ "$code" = 2 ] && grep -qF -- "${case#*|}" <<<"$err" || fail "a schedule without a period: exit $code: $err"
+done
+"$BRIVANTOR" schedule clean logs 2>/dev/null && fail "a cleaning without a period was scheduled"
+grep -qx 'OnCalendar=monthly' "$units/brivantor-scan-quick.timer" || fail "the period changed without one given"
 for timer in "$units"/*.timer; do
   grep -qx 'Persistent=true' "$timer" || fail "$timer is not persistent"
 done
@@ -116,7 +126,7 @@ cmp -s "$units/brivantor-backup.timer" "$root/backup.before" &&
 rm "$units/brivantor-backup.timer" "$units/brivantor-scan-quick.timer"
 
 set +e
-err=$(LANG=en_US.UTF-8 "$BRIVANTOR" schedule scan relative/path 2>&1 >/dev/null)
+err=$(LANG=en_US.UTF-8 "$BRIVANTOR" schedule scan relative/path --weekly 2>&1 >/dev/null)
 set -e
 [ "$err" = "brivantor: Invalid scan target (quick, full or an absolute path): relative/path" ] ||
   fail "relative target: $err"

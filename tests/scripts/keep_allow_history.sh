@@ -38,7 +38,7 @@ grep -Eq 'Kept aside: [1-9]' "$root/console" || fail "the console does not count
 [ -f "$TMPDIR/project/notes.tmp" ] || fail "the kept file was deleted"
 [ ! -e "$TMPDIR/old/stale.tmp" ] || fail "the old temp file was not deleted"
 "$BRIVANTOR" keep remove "$TMPDIR/project/notes.tmp" >/dev/null
-[ -z "$("$BRIVANTOR" keep list)" ] || fail "keep remove left $("$BRIVANTOR" keep list)"
+[ "$(LANGUAGE= LC_ALL= LC_MESSAGES= LANG=C "$BRIVANTOR" keep list)" = "The keep list is empty." ] || fail "keep remove left $("$BRIVANTOR" keep list)"
 
 # A kept folder is not opened by a signature scan.
 mkdir -p "$root/scan/vault/inner" "$root/scan/open"

@@ -48,7 +48,8 @@ said=$(LANG=en_US.UTF-8 "$BRIVANTOR" keep reset 2>/dev/null)
 aside=$(ls "$XDG_CONFIG_HOME"/brivantor/keep.damaged-*.json)
 [ "$(cat "$aside")" = '{"keep": ["/srv/kee' ] || fail "the damaged list was not set aside whole"
 grep -qF "saved aside as $aside" <<<"$said" || fail "keep reset says: $said"
-[ -z "$("$BRIVANTOR" keep list 2>&1)" ] || fail "the list after a reset: $("$BRIVANTOR" keep list 2>&1)"
+[ "$(LANGUAGE= LC_ALL= LC_MESSAGES= LANG=C "$BRIVANTOR" keep list 2>&1)" = "The keep list is empty." ] ||
+  fail "the list after a reset: $("$BRIVANTOR" keep list 2>&1)"
 "$BRIVANTOR" keep add "$root/kept-elsewhere" >/dev/null || fail "keep add after a reset"
 
 # Missing, with the last saved copy beside it: the copy is used, and a line says so.

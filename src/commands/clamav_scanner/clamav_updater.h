@@ -17,8 +17,10 @@ namespace brivantor {
 constexpr std::string_view kSignatureMirror = "database.clamav.net";
 constexpr std::chrono::seconds kUpdateInterval{86'400};
 
-// The two-line configuration file the updater is given.
-std::string updater_configuration(const std::string& database_folder);
+// The configuration file the updater is given. `owner`: the account the updater works as when it
+// runs as root (it otherwise drops to its own account, which can write no user's folder).
+std::string updater_configuration(const std::string& database_folder,
+                                  const std::optional<std::string>& owner = std::nullopt);
 
 // freshclam in `program_folder`, else the first one on `search_path`.
 std::optional<std::string> find_updater(const std::string& program_folder,

@@ -27,6 +27,8 @@ bool is_executable_file(const std::string& path) {
          ::access(path.c_str(), X_OK) == 0;
 }
 
+bool running_as_superuser() { return ::geteuid() == 0; }
+
 std::optional<std::string> program_folder() {
   std::error_code ec;
   const auto program = std::filesystem::read_symlink("/proc/self/exe", ec);

@@ -17,10 +17,16 @@ void on_interrupt(int) {
 
 bool stdout_is_terminal() { return ::isatty(STDOUT_FILENO) == 1; }
 
+bool stderr_is_terminal() { return ::isatty(STDERR_FILENO) == 1; }
+
 std::optional<int> terminal_columns() {
-  winsize size{};
-  if (::ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) != 0 || size.ws_col == 0) return std::nullopt;
-  return static_cast<int>(size.ws_col);
+  for (const int stream : {STDOUT_FILENO, STDERR_FILENO}) {
+    winsize size{};
+    if (::ioctl(stream, TIOCGWINSZ, &size) == 0 && size.ws_col != 0) {
+      return static_cast<int>(size.ws_col);
+    }
+  }
+  return std::nullopt;
 }
 
 void catch_first_interrupt(std::atomic<bool>& flag) {

@@ -134,6 +134,8 @@ Expected<ChildOutcome> run_child(const ChildRun& run) {
   return outcome;
 }
 
+bool running_as_superuser() { return false; }
+
 std::optional<std::string> program_folder() {
   std::wstring path(MAX_PATH, L'\0');
   for (;;) {

@@ -255,7 +255,7 @@ describe('browser screen', () => {
     });
     render(<Browser />);
     await userEvent.click(screen.getByTestId('browser-scan'));
-    expect(await screen.findByTestId('browser-error')).toHaveTextContent('Failed to scan');
+    expect(await screen.findByTestId('browser-error')).toHaveTextContent("L'analyse a échoué");
     expect(screen.queryByText('Aucun cache de navigateur à nettoyer')).toBeNull();
     expect(screen.queryByTestId('browser-clean-all')).toBeNull();
   });
@@ -277,7 +277,7 @@ describe('browser screen', () => {
   });
 
   it.each([
-    ['a failed scan', { failScan: 'Impossible de lire' }, 'scan', 'Failed to scan'],
+    ['a failed scan', { failScan: 'Impossible de lire' }, 'scan', "L'analyse a échoué"],
     ['a failed clean', { failClean: 'identifiant inconnu : firefox' }, 'clean', 'Échec du nettoyage'],
   ])('%s shows its fixed text, not the core text', async (_, options, step, text) => {
     machine(options);

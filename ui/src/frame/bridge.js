@@ -1,3 +1,5 @@
+import { failureInLanguage } from './coreFailures.js';
+
 // The page's only way to the core: commands go out through the window's script message
 // handler, events come back through a global function that the core calls by name.
 
@@ -27,7 +29,7 @@ export function invoke(cmd, args = {}) {
     return Promise.resolve(handler.postMessage({ cmd, args })).then(
       (text) => JSON.parse(text),
       (error) => {
-        throw errorText(error);
+        throw failureInLanguage(errorText(error));
       },
     );
   } catch (error) {

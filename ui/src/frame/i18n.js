@@ -47,6 +47,12 @@ export function formatDate(text) {
   return Number.isNaN(date.getTime()) ? '' : date.toLocaleString(currentLocale());
 }
 
+// A whole day ("samedi 13 décembre 2026"), from a date, in the chosen language (never the
+// engine's own, which may differ from the page's).
+export function formatDay(date) {
+  return date.toLocaleDateString(currentLocale(), { dateStyle: 'full' });
+}
+
 // "1 fichier", "2 fichiers": the text of `key` + "One" for exactly one, else of `key`.
 export function tCount(key, count, vars = {}) {
   const n = Number(count) || 0;

@@ -4,7 +4,7 @@ import { ScreenTitle } from '../frame/ScreenTitle.jsx';
 import { ErrorBanner } from '../frame/ErrorBanner.jsx';
 import { Spinner } from '../frame/Spinner.jsx';
 import { formatBytes } from '../frame/formatBytes.js';
-import { currentLocale, formatNumber, t } from '../frame/i18n.js';
+import { currentLocale, formatDay, formatNumber, t } from '../frame/i18n.js';
 import { ConfirmDialog } from '../frame/ConfirmDialog.jsx';
 import { ExportDialog } from './ExportDialog.jsx';
 import { RunDetails } from './RunDetails.jsx';
@@ -13,7 +13,7 @@ import { PAGE_SIZE, useHistory } from './useHistory.js';
 
 function dayTitle(day) {
   const date = new Date(`${day}T12:00:00`);
-  return Number.isNaN(date.getTime()) ? day : date.toLocaleDateString(undefined, { dateStyle: 'full' });
+  return Number.isNaN(date.getTime()) ? day : formatDay(date);
 }
 
 // The hour as the language writes it: "03:05 PM" in English, "15:05" in French.

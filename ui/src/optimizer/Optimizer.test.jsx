@@ -73,8 +73,8 @@ describe('arrival', () => {
     expect(['cpu', 'memory', 'disk'].map(value)).toEqual(['0.0%', '0.0%', '0.0%']);
     expect(screen.getByTestId('optimizer-hogs-spinner')).toBeInTheDocument();
     expect(screen.getByTestId('optimizer-startup-spinner')).toBeInTheDocument();
-    expect(screen.getByTestId('optimizer-refresh')).toHaveTextContent('Loading...');
-    expect(screen.getByTestId('optimizer-hogs-refresh')).toHaveTextContent('Loading...');
+    expect(screen.getByTestId('optimizer-refresh')).toHaveTextContent('Chargement...');
+    expect(screen.getByTestId('optimizer-hogs-refresh')).toHaveTextContent('Chargement...');
     expect(screen.getByTestId('optimizer-hogs-refresh')).toBeDisabled();
 
     await act(async () => figures.resolve(FIGURES));
@@ -106,7 +106,7 @@ describe('arrival', () => {
     expect(first).toHaveTextContent('PID: 4242');
     expect(first).toHaveTextContent('812.3 MB');
     expect(first).toHaveTextContent('10.2%');
-    expect(within(second).getByTestId('optimizer-hog-kill-1')).toHaveTextContent('Kill');
+    expect(within(second).getByTestId('optimizer-hog-kill-1')).toHaveTextContent('Terminer');
 
     const row = screen.getByTestId('optimizer-startup-1');
     expect(row).toHaveTextContent('tray');
@@ -228,7 +228,7 @@ describe('ending a process', () => {
     await arrive();
     await userEvent.click(screen.getByTestId('optimizer-hog-kill-1'));
     expect(screen.getByTestId('optimizer-kill-question')).toHaveTextContent(
-      'Are you sure you want to kill "code" (PID: 5151)?',
+      'Voulez-vous vraiment terminer « code » (PID : 5151) ?',
     );
     await userEvent.click(screen.getByTestId('optimizer-kill-cancel'));
     expect(screen.queryByTestId('optimizer-kill-confirmation')).toBeNull();
@@ -241,7 +241,7 @@ describe('ending a process', () => {
     await arrive();
     await userEvent.click(screen.getByTestId('optimizer-hog-kill-1'));
     await userEvent.click(screen.getByTestId('optimizer-kill-confirm'));
-    await screen.findByText('Refresh');
+    await screen.findByText('Actualiser la liste');
     expect(bridge.calls.filter((c) => c.cmd === 'kill_process_cmd').map((c) => c.args)).toEqual([{ pid: 5151 }]);
     const afterKill = commands(bridge).slice(commands(bridge).indexOf('kill_process_cmd'));
     expect(afterKill).toEqual(['kill_process_cmd', 'get_memory_hogs_cmd']);
@@ -259,9 +259,9 @@ describe('ending a process', () => {
     await userEvent.click(screen.getByTestId('optimizer-hog-kill-0'));
     await userEvent.click(screen.getByTestId('optimizer-kill-confirm'));
     expect(await screen.findByTestId('optimizer-kill-error-text')).toHaveTextContent(
-      'Failed to kill process: Failed to kill process',
+      "Le processus n'a pas pu être terminé : échec de l'arrêt",
     );
-    expect(error).toHaveBeenCalledWith('Error killing process:', 'Failed to kill process');
+    expect(error).toHaveBeenCalledWith('Error killing process:', "échec de l'arrêt");
     expect(count(bridge, 'get_memory_hogs_cmd')).toBe(1);
     expect(hogRows()).toHaveLength(2);
     await userEvent.click(screen.getByTestId('optimizer-kill-error-close'));

@@ -31,9 +31,9 @@ describe('gauges', () => {
 describe('kill texts', () => {
   it('asks with the name in quotes and the pid', () => {
     expect(killQuestion({ name: 'firefox-esr', pid: 4242 })).toBe(
-      'Are you sure you want to kill "firefox-esr" (PID: 4242)?',
+      'Voulez-vous vraiment terminer « firefox-esr » (PID : 4242) ?',
     );
-    expect(killFailure('Failed to kill process')).toBe('Failed to kill process: Failed to kill process');
+    expect(killFailure('Failed to kill process')).toBe("Le processus n'a pas pu être terminé : Failed to kill process");
   });
 });
 

@@ -1,5 +1,5 @@
 import { Settings as Gear, ScanSearch } from 'lucide-react';
-import { t } from '../frame/i18n.js';
+import { currentLanguage, t } from '../frame/i18n.js';
 import { parseInterval } from './useSettings.js';
 
 const THEMES = [
@@ -81,10 +81,12 @@ export function GeneralTab({ settings, change }) {
           />
         </Row>
         <Row label={t('settings.language')} htmlFor="settings-language">
+          {/* The language the page speaks, whatever an older record holds: choosing the other one
+              is then always a change. */}
           <Choice
             id="settings-language"
             testId="settings-language"
-            value={settings.language}
+            value={currentLanguage()}
             options={LANGUAGES}
             onChange={(v) => change('language', v)}
           />

@@ -5,11 +5,23 @@ import { COMMANDS } from '../frame/commands.js';
 import { ErrorBanner } from '../frame/ErrorBanner.jsx';
 import { t } from '../frame/i18n.js';
 import { useCategoryRows } from '../cleaner/useCategoryRows.js';
+import { categoryLabel } from '../cleaner/categories.js';
 
 const fieldClass =
   'type-body rounded-lg border border-slate-300 bg-white px-3 py-2 dark:border-slate-700 dark:bg-slate-800';
 const PERIODS = ['daily', 'weekly', 'monthly'];
 const SCAN_TARGETS = ['quick', 'full', 'path'];
+
+// What a schedule works on, as the person reads it: the scan's kind, the categories' names, a
+// folder's path as it is.
+function targetsText(row, categoryRows) {
+  return row.targets
+    .map((target) => {
+      if (row.work === 'clean') return categoryLabel(target, categoryRows);
+      return target === 'quick' || target === 'full' ? t(`schedule.${target}`) : target;
+    })
+    .join(', ');
+}
 
 function Select({ testId, label, value, options, onChange }) {
   return (
@@ -72,14 +84,14 @@ export function ScheduleSection() {
           {schedules.map((row) => (
             <li key={row.name} className="type-body flex items-center gap-3">
               <span className="flex-1">
-                {t(`schedule.${row.work}`)} · {row.targets.join(', ')} · {t(`schedule.${row.period}`)}
+                {t(`schedule.${row.work}`)} · {targetsText(row, rows)} · {t(`schedule.${row.period}`)}
                 <span className="type-caption ml-2 text-slate-500 dark:text-slate-400">
                   {row.enabled ? t('schedule.active') : t('schedule.inactive')}
                 </span>
               </span>
               <button
                 type="button"
-                aria-label={`${t('schedule.remove')} ${row.name}`}
+                aria-label={`${t('schedule.remove')} : ${t(`schedule.${row.work}`)} · ${targetsText(row, rows)} · ${t(`schedule.${row.period}`)}`}
                 title={t('schedule.remove')}
                 onClick={() => remove(row.name)}
               >
@@ -114,7 +126,7 @@ export function ScheduleSection() {
                 checked={categories.includes(key)}
                 onChange={() => toggle(key)}
               />
-              {key}
+              {categoryLabel(key, rows)}
             </label>
           ))
         )}

@@ -33,7 +33,11 @@ describe('schedule section', () => {
       period: 'weekly',
     });
     expect(screen.getByText('Unités écrites mais pas encore actives')).toBeInTheDocument();
-    await userEvent.click(screen.getByRole('button', { name: /brivantor-scan-quick/ }));
+    // The row and its button say what it does in the person's words, never the unit's name.
+    expect(screen.getByTestId('schedule-list')).toHaveTextContent('Analyse · Analyse rapide · Chaque semaine');
+    await userEvent.click(
+      screen.getByRole('button', { name: 'Supprimer : Analyse · Analyse rapide · Chaque semaine' }),
+    );
     await waitFor(() => expect(screen.queryByTestId('schedule-list')).toBeNull());
   });
 
@@ -41,7 +45,7 @@ describe('schedule section', () => {
     const bridge = scheduleCore();
     render(<ScheduleSection />);
     await userEvent.selectOptions(await screen.findByTestId('schedule-work'), 'clean');
-    await userEvent.click(screen.getByRole('checkbox', { name: 'logs' }));
+    await userEvent.click(await screen.findByRole('checkbox', { name: 'Journaux' }));
     await userEvent.selectOptions(screen.getByTestId('schedule-period'), 'monthly');
     await userEvent.click(screen.getByTestId('schedule-add'));
     await waitFor(() => expect(bridge.calls.some((c) => c.cmd === 'add_schedule_cmd')).toBe(true));
@@ -50,6 +54,11 @@ describe('schedule section', () => {
       targets: ['temp', 'logs'],
       period: 'monthly',
     });
+    await waitFor(() =>
+      expect(screen.getByTestId('schedule-list')).toHaveTextContent(
+        'Nettoyage · Fichiers temporaires, Journaux · Chaque mois',
+      ),
+    );
 
     await userEvent.selectOptions(screen.getByTestId('schedule-work'), 'scan');
     await userEvent.selectOptions(screen.getByTestId('schedule-target'), 'path');

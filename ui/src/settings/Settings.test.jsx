@@ -29,8 +29,9 @@ describe('settings screen', () => {
     localStorage.setItem('appSettings', JSON.stringify({ theme: 'light', autoScan: true }));
     render(<Settings />);
     expect(screen.getByTestId('settings-theme')).toHaveValue('light');
-    // missing fields show blank: the list at its first option, an unticked box, an empty field
-    expect(screen.getByTestId('settings-language')).toHaveValue('en');
+    // missing fields show blank (an unticked box, an empty field); the language list shows the
+    // language the page speaks
+    expect(screen.getByTestId('settings-language')).toHaveValue('fr');
     expect(screen.getByTestId('settings-safe-mode')).not.toBeChecked();
     expect(screen.getByTestId('settings-scan-interval')).toHaveValue(null);
 
@@ -114,16 +115,33 @@ describe('settings in the page', () => {
     expect(localStorage.getItem('appLanguage')).toBe('en');
     expect(reloadPage).toHaveBeenCalledTimes(1);
 
-    // what the reload does: the page starts again from storage, on the dashboard
+    // what the reload does: the page starts again from storage, back on the settings screen
     unmount();
-    render(<App />);
-    expect(screen.getByTestId('header-title')).toHaveTextContent('Dashboard');
-    expect(screen.getByText('System Overview')).toBeInTheDocument();
-    expect(screen.getByTestId('nav-settings')).toHaveTextContent('Settings');
-    await userEvent.click(screen.getByTestId('nav-settings'));
+    const again = render(<App />);
+    expect(screen.getByTestId('header-title')).toHaveTextContent('Settings');
     expect(await screen.findByText('Settings', { selector: 'h2' })).toBeInTheDocument();
     expect(screen.getByText('Language')).toBeInTheDocument();
     expect(screen.getByTestId('settings-language')).toHaveValue('en');
+    expect(screen.getByTestId('nav-help')).toHaveTextContent('Help');
+    // only that once: the next start is on the dashboard again
+    again.unmount();
+    render(<App />);
+    expect(screen.getByTestId('header-title')).toHaveTextContent('Dashboard');
+  });
+
+  it('shows the language the page speaks, not an older record, and choosing the other one takes effect', async () => {
+    window.__brivantorSystemLanguage = 'en';
+    localStorage.setItem('appSettings', JSON.stringify(DEFAULTS));
+    fakeBridge({ analyze_disk_cmd: () => new Promise(() => {}) });
+    render(<App />);
+    await userEvent.click(screen.getByTestId('nav-settings'));
+    const language = await screen.findByTestId('settings-language');
+    expect(language).toHaveValue('en');
+    await userEvent.selectOptions(language, 'fr');
+    expect(localStorage.getItem('appLanguage')).toBe('fr');
+    expect(stored().language).toBe('fr');
+    expect(reloadPage).toHaveBeenCalledTimes(1);
+    delete window.__brivantorSystemLanguage;
   });
 
   it('re-reads the record when another part of the page announces a theme change', () => {

@@ -3,6 +3,7 @@ import { loadSettings, saveLanguage, saveSettings } from '../frame/settings.js';
 import { THEME_CHANGED, announceThemeChange } from '../frame/look.js';
 import { reloadPage } from '../frame/page.js';
 import { currentLanguage } from '../frame/i18n.js';
+import { comeBackAfterReload } from '../frame/sectionAfterReload.js';
 
 // Every change is stored at once and whole; there is no save button.
 export function useSettings() {
@@ -21,6 +22,7 @@ export function useSettings() {
       saveSettings(next);
       if (field === 'language') {
         saveLanguage(value);
+        comeBackAfterReload('settings');
         reloadPage();
       } else if (field === 'theme') {
         announceThemeChange();

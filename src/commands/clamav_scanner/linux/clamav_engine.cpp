@@ -295,6 +295,7 @@ ClamScanResult scan_content(const EngineState& state, std::string_view content,
     result.error =
         "Fichier trop volumineux (> " + std::to_string(settings.largest_file / kMebibyte) + " MB)";
     result.error_code = ErrorCode::TooLarge;
+    result.error_details = {std::to_string(settings.largest_file / kMebibyte)};
   } else if (cl_fmap_t* map = cl_fmap_open_memory(content.data(), content.size())) {
     const char* virus_name = nullptr;
     unsigned long scanned = 0;

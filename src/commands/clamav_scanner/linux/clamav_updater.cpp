@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "commands/clamav_scanner/quarantine_rescan.h"
+#include "platform/file_owner.h"
 #include "platform/processes.h"
 
 namespace fs = std::filesystem;
@@ -22,9 +23,10 @@ bool same_daily(const SignatureSet& a, const SignatureSet& b) {
   return a.daily->version == b.daily->version && a.daily->built_at == b.daily->built_at;
 }
 
-Status write_configuration(const fs::path& file, const std::string& database_folder) {
+Status write_configuration(const fs::path& file, const std::string& database_folder,
+                           const std::optional<std::string>& owner) {
   std::ofstream out(file, std::ios::binary | std::ios::trunc);
-  out << updater_configuration(database_folder);
+  out << updater_configuration(database_folder, owner);
   out.close();
   if (!out) {
     return Status::failure("Impossible d'écrire freshclam.conf: " +
@@ -68,9 +70,12 @@ bool system_set_loaded(EngineState& state) {
 
 }  // namespace
 
-std::string updater_configuration(const std::string& database_folder) {
-  return "DatabaseDirectory " + database_folder + "\nDatabaseMirror " +
-         std::string(kSignatureMirror) + "\n";
+std::string updater_configuration(const std::string& database_folder,
+                                  const std::optional<std::string>& owner) {
+  std::string text = "DatabaseDirectory " + database_folder + "\nDatabaseMirror " +
+                     std::string(kSignatureMirror) + "\n";
+  if (owner) text += "DatabaseOwner " + *owner + "\n";
+  return text;
 }
 
 std::optional<std::string> find_updater(const std::string& program_folder,
@@ -101,7 +106,11 @@ Expected<UpdateReport> run_update_job(EngineState& state, const UpdateSetup& set
   const fs::path config_folder = database_folder.parent_path();
   if (config_folder.empty()) return Report::failure("Chemin base invalide");
   const fs::path config_file = config_folder / "freshclam.conf";
-  if (auto written = write_configuration(config_file, where.database_folder); !written) {
+  // Run as root (sudo brivantor update), the set stays its owner's: the updater writes as them.
+  const std::optional<std::string> owner = platform::running_as_superuser()
+                                               ? platform::owner_name_of(where.database_folder)
+                                               : std::nullopt;
+  if (auto written = write_configuration(config_file, where.database_folder, owner); !written) {
     return Report::failure(written.error());
   }
 

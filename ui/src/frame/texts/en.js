@@ -85,6 +85,7 @@ export default {
     systemFailed: 'Not cleaned: {text}',
   },
   optimizer: {
+    killRefused: 'Failed to kill process',
     title: 'System Optimizer',
     subtitle: 'Monitor performance and manage startup programs',
     refresh: 'Refresh',
@@ -116,6 +117,8 @@ export default {
     cancel: 'Cancel',
   },
   malware: {
+    quarantineUnreadable: 'Cannot open the quarantine folder: {reason}',
+    tooLarge: 'File too large (> {mb} MB)',
     title: 'Malware Scanner',
     subtitle: 'Detect and remove potential threats',
     tabScan: 'Scan',
@@ -210,6 +213,9 @@ export default {
     cacheAbout: "Applications' cache files",
   },
   diskmap: {
+    fileManagerFailed: 'Cannot open the file manager: {reason}',
+    folderUnreadable: 'Cannot open the folder {path}',
+    folderMissing: 'Folder not found: {path}',
     title: 'Disk map',
     subtitle: 'See what takes your disk space, folder by folder',
     scan: 'Scan my home folder',
@@ -337,6 +343,7 @@ export default {
     cache: 'Application caches',
   },
   duplicates: {
+    folderUnreadable: 'Cannot open the folder {path}: {reason}',
     title: 'Duplicates',
     subtitle: 'Find the files you have more than once and free their space',
     roots: 'Folders to search',
@@ -470,6 +477,8 @@ export default {
       'Every identical copy of this file, wherever it is, will be allowed too: scans will no longer count it as a threat. Any change of its content makes it a detection again.',
   },
   history: {
+    exportFailed: 'Cannot export the history to {path}: {reason}',
+    clearFailed: 'Cannot clear the history: {reason}',
     title: 'History',
     subtitle: 'Every scan, clean, quarantine, restore and deletion',
     all: 'All',

@@ -9,26 +9,53 @@ import { Optimizer } from '../optimizer/Optimizer.jsx';
 import { Settings } from '../settings/Settings.jsx';
 import { DiskMap } from '../diskmap/DiskMap.jsx';
 import { Duplicates } from '../duplicates/Duplicates.jsx';
+import { History } from '../history/History.jsx';
 import { Help } from '../help/Help.jsx';
 import { fakeBridge } from '../test/fakeBridge.js';
 import { cleanerScan } from '../test/cleanScan.js';
+import { currentLanguage } from './i18n.js';
 
-// A French word or letter in what an English window shows means a text without its English form.
-// Text marked as French (lang="fr", the language list's "Français") is allowed.
-const FRENCH =
-  /[àâçéèêëîïôûùüÿœæ]|\b(le|la|les|des|du|une|et|sur|pour|avec|dans|aucun|aucune|fichiers?|dossiers?|supprimer|analyser|analyse|nettoyer|nettoyage|taille|chemin|annuler|fermer|arrêter|menaces?|quarantaine|paramètres|démarrage|rapide|complet|personnalisé|chargement|mode sûr)\b/i;
+// Words and letters that belong to one language only: one of them in a window of the other
+// language means a text without its translation. Text marked with its own language (lang="fr",
+// lang="en": the language list names each language in its own words) is allowed, and so is the
+// header, which shows the section's id untranslated.
+// Whole words only: a letter on either side (accented ones included) makes another word.
+const words = (list) => new RegExp(`(?<!\\p{L})(${list.join('|')})(?!\\p{L})`, 'iu');
+const FRENCH_WORDS = words([
+  ...['le', 'la', 'les', 'des', 'du', 'une', 'et', 'sur', 'pour', 'avec', 'dans', 'aucun', 'aucune'],
+  ...['fichiers?', 'dossiers?', 'supprimer', 'analyser', 'analyse', 'nettoyer', 'nettoyage', 'taille'],
+  ...['chemin', 'annuler', 'fermer', 'arrêter', 'menaces?', 'quarantaine', 'paramètres', 'démarrage'],
+  ...['rapide', 'complet', 'personnalisé', 'chargement', 'mode sûr', 'introuvable'],
+]);
+const ACCENTS = /[àâçéèêëîïôûùüÿœæ]/i;
+// "l'historique", "d'ouvrir": English never opens a word with a letter and an apostrophe.
+const ELISION = /(?<!\p{L})[cdjlmnst]'\p{L}/iu;
+const ENGLISH_WORDS = words([
+  ...['the', 'and', 'with', 'please', 'select', 'failed', 'loading', 'refresh', 'kill', 'cancel'],
+  ...['delete', 'files?', 'folders?', 'found', 'none', 'could not', 'cannot', 'unable', 'are you sure'],
+  ...['quick', 'full scan', 'daily', 'weekly', 'monthly', 'trash', 'keep', 'kept', 'wasted', 'search'],
+  ...['clean all', 'close', 'monday', 'tuesday', 'wednesday', 'thursday', 'friday', 'saturday', 'sunday'],
+  ...['january', 'february', 'march', 'april', 'june', 'july', 'august', 'september', 'october'],
+  ...['november', 'december'],
+]);
+// Times as English writes them.
+const MERIDIEM = /(?<!\p{L})(AM|PM)(?!\p{L})/u;
+const FRENCH = { test: (text) => ACCENTS.test(text) || ELISION.test(text) || FRENCH_WORDS.test(text) };
+const ENGLISH = { test: (text) => ENGLISH_WORDS.test(text) || MERIDIEM.test(text) };
+const OTHER = { en: FRENCH, fr: ENGLISH };
 
-function frenchTexts(root = document.body) {
+function foreignTexts(language, root = document.body) {
+  const foreign = OTHER[language];
   const found = [];
   const walker = document.createTreeWalker(root, NodeFilter.SHOW_TEXT | NodeFilter.SHOW_ELEMENT);
   for (let node = walker.currentNode; node; node = walker.nextNode()) {
     const element = node.nodeType === Node.TEXT_NODE ? node.parentElement : node;
-    if (element?.closest('[lang="fr"]')) continue;
+    if (element?.closest('[lang]:not(html)') || element?.closest('[data-testid="header-title"]')) continue;
     const texts =
       node.nodeType === Node.TEXT_NODE
         ? [node.textContent]
         : ['aria-label', 'title', 'placeholder'].map((name) => node.getAttribute(name) ?? '');
-    for (const text of texts) if (FRENCH.test(text)) found.push(text.trim());
+    for (const text of texts) if (foreign.test(text)) found.push(text.trim());
   }
   return found;
 }
@@ -128,8 +155,34 @@ function machine() {
       groups: [{ action: 'trash', files: [{ path: '/home/u/a.jpg', outcome: 'trashed' }], freed: 2048 }],
       freed: 2048,
     }),
+    list_schedules_cmd: () => [
+      { name: 'brivantor-scan-quick', work: 'scan', targets: ['quick'], period: 'weekly', enabled: true, command: '' },
+      { name: 'brivantor-clean-temp', work: 'clean', targets: ['temp'], period: 'daily', enabled: false, command: '' },
+    ],
+    get_keep_list_cmd: () => ({ entries: ['/home/u/Projets'] }),
+    get_allowed_cmd: () => ({ allowed: [] }),
+    get_guard_settings_cmd: () => ({ enabled: false, running: false, action: 'quarantine', folders: [] }),
+    get_history_cmd: () => ({ total: 1, records: [HISTORY_RECORD] }),
+    // The core words this failure in French: an English window says it in English.
+    export_history_cmd: ({ path }) => {
+      throw `Impossible d'exporter l'historique vers ${path}: Permission denied`;
+    },
   });
 }
+
+const HISTORY_RECORD = {
+  started: '2026-12-13T17:00:00Z',
+  ended: '2026-12-13T17:00:05Z',
+  kind: 'scan',
+  who: 'window',
+  command: 'clamav_scan_directory_cmd',
+  roots: ['/home/u/Downloads'],
+  files: 12,
+  bytes: 4096,
+  detections: [{ name: 'Eicar', path: '/home/u/Downloads/eicar.com' }],
+  actions: [],
+  errors: [],
+};
 
 // Each case shows a screen in English and walks it through the states a person meets.
 const CASES = [
@@ -140,9 +193,9 @@ const CASES = [
     async () => {
       await userEvent.click(screen.getByTestId('cleaner-scan'));
       await screen.findByTestId('cleaner-totals');
-      expect(frenchTexts()).toEqual([]);
+      expect(foreignTexts(currentLanguage())).toEqual([]);
       await userEvent.click(screen.getByTestId('application-details-thumbnails'));
-      expect(frenchTexts()).toEqual([]);
+      expect(foreignTexts(currentLanguage())).toEqual([]);
       await userEvent.keyboard('{Escape}');
       await userEvent.click(screen.getByTestId('clean-all'));
     },
@@ -170,11 +223,11 @@ const CASES = [
     () => render(<Malware />),
     async () => {
       await userEvent.click(await screen.findByTestId('malware-mode-custom'));
-      expect(await screen.findByTestId('malware-signature-warning')).toHaveTextContent('Signatures are 13 days old');
+      await screen.findByTestId('malware-signature-warning');
       await userEvent.click(screen.getByTestId('malware-mode-quick'));
       await userEvent.click(screen.getByTestId('malware-scan'));
       await userEvent.click(await screen.findByTestId('malware-result-check-0'));
-      expect(frenchTexts()).toEqual([]);
+      expect(foreignTexts(currentLanguage())).toEqual([]);
       await userEvent.click(screen.getByTestId('malware-delete'));
     },
   ],
@@ -198,7 +251,7 @@ const CASES = [
     () => render(<Settings />),
     async () => {
       await userEvent.click(screen.getByTestId('settings-tab-help'));
-      expect(frenchTexts()).toEqual([]);
+      expect(foreignTexts(currentLanguage())).toEqual([]);
       await userEvent.click(screen.getByTestId('settings-tab-general'));
       await userEvent.click(screen.getByTestId('settings-auto-scan'));
     },
@@ -211,7 +264,7 @@ const CASES = [
       await userEvent.click(screen.getByTestId('duplicates-search'));
       await screen.findByTestId('duplicates-group');
       await userEvent.click(screen.getByTestId('duplicates-apply'));
-      expect(frenchTexts()).toEqual([]);
+      expect(foreignTexts(currentLanguage())).toEqual([]);
       await userEvent.click(screen.getByTestId('duplicates-confirm'));
       await screen.findByTestId('duplicates-outcome');
     },
@@ -224,16 +277,39 @@ const CASES = [
       await screen.findByTestId('diskmap-summary');
     },
   ],
+  [
+    'the settings, their schedules and lists',
+    () => render(<Settings />),
+    async () => {
+      await screen.findByTestId('schedule-list');
+      await screen.findByTestId('keep-entries');
+    },
+  ],
+  [
+    'the history, a run, and an export that fails',
+    () => render(<History />),
+    async () => {
+      await userEvent.click(await screen.findByTestId('history-run'));
+      expect(foreignTexts(currentLanguage())).toEqual([]);
+      await userEvent.keyboard('{Escape}');
+      await userEvent.click(screen.getByTestId('history-export-csv'));
+      await userEvent.click(await screen.findByTestId('history-export-save'));
+      await screen.findByTestId('history-export-error');
+    },
+  ],
 ];
 
-describe('in English', () => {
-  it.each(CASES)('%s show no French text', async (_, show, walk) => {
-    localStorage.setItem('appLanguage', 'en');
+describe.each([
+  ['English', 'en'],
+  ['French', 'fr'],
+])('in %s', (_, language) => {
+  it.each(CASES)('%s show no text of the other language', async (_, show, walk) => {
+    localStorage.setItem('appLanguage', language);
     machine();
     show();
     await walk();
     await act(async () => {});
-    expect(frenchTexts()).toEqual([]);
+    expect(foreignTexts(language)).toEqual([]);
   });
 });
 
