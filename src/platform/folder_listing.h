@@ -2,6 +2,7 @@
 
 // Folders opened and listed without following links: what every walk stands on.
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -30,7 +31,7 @@ struct FolderEntry {
   FileIdentity identity;  // read with the metadata
   std::int64_t accessed_seconds = 0;
   std::int64_t changed_seconds = 0;  // the metadata's own change; 0 where the system does not tell
-  bool owned_by_user = false;  // owned by the user this process runs as
+  bool owned_by_user = false;        // owned by the user this process runs as
 };
 
 // The folder a walk starts from: when `path` itself is a link, the folder it leads to, by a path
@@ -76,6 +77,12 @@ class Folder {
   // the break were visited.
   Status list(ListDetail detail, const std::function<bool(const FolderEntry&)>& visit,
               const UnreadableEntry& unreadable = {}) const;
+
+  // Reads up to `size` first bytes of the named regular file into `buffer`, without following a
+  // link and without waiting on a pipe or device; the bytes read, or nothing when the entry is
+  // not a regular file now or cannot be read.
+  std::optional<std::size_t> read_start(const std::string& name, char* buffer,
+                                        std::size_t size) const;
 
   // Removes the named file or link of this folder; a link goes as a link, its target stays.
   bool remove_entry(const std::string& name) const;
