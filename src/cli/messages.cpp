@@ -99,6 +99,7 @@ constexpr Text kEnglish[] = {
     {"keep.reset_previous", "The keep list was saved aside as {}; the keep list is now empty."},
     {"keep.reset_empty", "The keep list is now empty."},
     {"scan.keep_list_damaged", "the keep list is damaged: nothing was scanned"},
+    {"scan.stopped_at_bound", "{} files scanned; the rest of the folder was not"},
     {"guard.keep_list_damaged",
      "scanning nothing: the keep list is damaged (repair it, or run: brivantor keep reset)"},
     {"error.own_file", "One of Brivantor's own files, left in place"},
@@ -216,6 +217,7 @@ constexpr Text kFrench[] = {
     {"keep.reset_empty", "La liste « Toujours conserver » est maintenant vide."},
     {"scan.keep_list_damaged",
      "la liste « Toujours conserver » est endommagée : rien n'a été analysé"},
+    {"scan.stopped_at_bound", "{} fichiers analysés ; le reste du dossier ne l'a pas été"},
     {"guard.keep_list_damaged",
      "n'analyse rien : la liste « Toujours conserver » est endommagée (réparez-la, ou lancez : "
      "brivantor keep reset)"},

@@ -100,12 +100,23 @@ class Scan {
     line_.clear();
     const Answer result = answer.get();
     if (!result.is_ok()) return failed(result);
+    bool bound = false;
+    std::uint64_t scanned = 0;
     if (auto summary = progress.summary()) {
-      tally_.handled += count_in(field(*summary, "files_scanned"));
+      scanned = count_in(field(*summary, "files_scanned"));
+      tally_.handled += scanned;
       folders_too_deep_ += count_in(field(*summary, "folders_too_deep"));
+      unreadable_ += count_in(field(*summary, "unreadable"));
       if (field(*summary, "outcome") == kCancelledCode) cancelled_ = true;
+      bound = field(*summary, "stopped_at_bound") == true;
     }
     for (const Json& record : result.value()) report(record);
+    if (bound) {
+      // Said on stderr in both forms of output, so a --json reader sees it too.
+      stopped_at_bound_ = true;
+      write_line(stderr, "brivantor: " + message("scan.stopped_at_bound",
+                                                 {grouped_count(scanned, message_language())}));
+    }
   }
 
   void file(const std::string& path) {
@@ -168,6 +179,8 @@ class Scan {
   const ScanTally& tally() const { return tally_; }
   bool cancelled() const { return cancelled_; }
   std::uint64_t folders_too_deep() const { return folders_too_deep_; }
+  std::uint64_t unreadable() const { return unreadable_; }
+  bool stopped_at_bound() const { return stopped_at_bound_; }
   const Json& records() const { return records_; }
 
  private:
@@ -189,6 +202,8 @@ class Scan {
   Json records_ = Json::array();
   bool cancelled_ = false;
   std::uint64_t folders_too_deep_ = 0;
+  std::uint64_t unreadable_ = 0;
+  bool stopped_at_bound_ = false;
 };
 
 // `root` as path text (what answers give and path arguments take).
@@ -265,6 +280,7 @@ int run_scan(const CommandSurface& surface, const std::vector<std::string>& path
     summary.tally = scan.tally();
     summary.cancelled = scan.stopped();
     summary.folders_too_deep = scan.folders_too_deep();
+    summary.unreadable = scan.unreadable();
     summary.seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     const Answer info = call_and_wait(surface, "get_clamav_info_cmd");
@@ -276,7 +292,7 @@ int run_scan(const CommandSurface& surface, const std::vector<std::string>& path
     print_lines({""});
     print_lines(summary_lines(summary));
   }
-  return scan_exit_code(scan.tally(), scan.stopped());
+  return scan_exit_code(scan.tally(), scan.stopped(), scan.stopped_at_bound());
 }
 
 }  // namespace brivantor::cli

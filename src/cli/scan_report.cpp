@@ -80,6 +80,9 @@ std::vector<std::string> summary_lines(const ScanSummary& summary) {
   if (summary.tally.skipped > 0) {
     lines.push_back("Skipped (too large): " + std::to_string(summary.tally.skipped));
   }
+  if (summary.unreadable > 0) {
+    lines.push_back("Not read (unreadable): " + std::to_string(summary.unreadable));
+  }
   if (summary.folders_too_deep > 0) {
     lines.push_back("Folders not entered (too deep): " + std::to_string(summary.folders_too_deep));
   }
@@ -87,10 +90,21 @@ std::vector<std::string> summary_lines(const ScanSummary& summary) {
   return lines;
 }
 
-int scan_exit_code(const ScanTally& tally, bool cancelled) {
+std::string grouped_count(std::uint64_t count, Language language) {
+  const std::string digits = std::to_string(count);
+  const char separator = language == Language::French ? ' ' : ',';
+  std::string grouped;
+  for (std::size_t i = 0; i < digits.size(); ++i) {
+    if (i > 0 && (digits.size() - i) % 3 == 0) grouped += separator;
+    grouped += digits[i];
+  }
+  return grouped;
+}
+
+int scan_exit_code(const ScanTally& tally, bool cancelled, bool stopped_at_bound) {
   if (tally.infected > 0) return 1;
   if (cancelled) return 130;
-  return tally.errors > 0 ? 2 : 0;
+  return tally.errors > 0 || stopped_at_bound ? 2 : 0;
 }
 
 }  // namespace brivantor::cli

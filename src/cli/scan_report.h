@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/json.h"
+#include "core/locale_language.h"
 
 namespace brivantor::cli {
 
@@ -32,6 +33,7 @@ struct ScanSummary {
   double seconds = 0;
   bool cancelled = false;
   std::uint64_t folders_too_deep = 0;
+  std::uint64_t unreadable = 0;  // folders and entries below the roots that could not be read
 };
 
 // "files done/total, per cent, current file" from a progress payload, within `width` columns.
@@ -48,8 +50,12 @@ std::vector<RecordLine> record_lines(const Json& record, ScanTally& tally);
 
 std::vector<std::string> summary_lines(const ScanSummary& summary);
 
+// "20,000" in English, "20 000" in French.
+std::string grouped_count(std::uint64_t count, Language language);
+
 // 0 nothing found, 1 something found, 2 an error and nothing found; a cancelled scan never
-// passes for clean: 1 when it found something, else 130 (as a shell reports an interrupt).
-int scan_exit_code(const ScanTally& tally, bool cancelled);
+// passes for clean: 1 when it found something, else 130 (as a shell reports an interrupt). A scan
+// that stopped at its file bound did not look at everything: 2 unless it found something.
+int scan_exit_code(const ScanTally& tally, bool cancelled, bool stopped_at_bound = false);
 
 }  // namespace brivantor::cli

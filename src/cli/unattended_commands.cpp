@@ -109,8 +109,12 @@ int list_schedules_on_command_line(const CommandSurface& surface, const PeopleOu
     }
     std::vector<std::string> lines;
     for (const Json& row : listed) {
-      lines.push_back(printable(field(row, "name").get<std::string>()) + "  " +
-                      field(row, "period").get<std::string>() + "  " +
+      // Settings' automatic scanning schedules by the hour.
+      const std::string period =
+          field(row, "period") == "hours"
+              ? "every " + std::to_string(count_in(field(row, "hours"))) + " hours"
+              : field(row, "period").get<std::string>();
+      lines.push_back(printable(field(row, "name").get<std::string>()) + "  " + period + "  " +
                       (field(row, "enabled") == true ? "enabled" : "not enabled") + "  " +
                       printable(field(row, "command").get<std::string>()));
     }

@@ -306,12 +306,14 @@ std::vector<Command> command_table(std::string who) {
           {"add_schedule_cmd",
            {{"work", ArgType::Text, true, {"scan", "clean"}},
             {"targets", ArgType::PathList},
-            {"period", ArgType::Text, true, {"daily", "weekly", "monthly"}}},
+            {"period", ArgType::Text, true, {"daily", "weekly", "monthly", "hours"}},
+            {"hours", ArgType::U32, false}},
            [](const Args& args, EventSink&) {
              return add_schedule(
                  {args.text("work") == "scan" ? ScheduledWork::Scan : ScheduledWork::Clean,
                   args.texts("targets"),
-                  schedule_period_from_key(args.text("period")).value_or(SchedulePeriod::Daily)});
+                  schedule_period_from_key(args.text("period")).value_or(SchedulePeriod::Daily),
+                  args.optional_u32("hours").value_or(0)});
            }},
           {"remove_schedule_cmd",
            {{"name", ArgType::Text}},

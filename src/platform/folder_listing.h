@@ -2,6 +2,7 @@
 
 // Folders opened and listed without following links: what every walk stands on.
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -83,6 +84,12 @@ class Folder {
   // the break were visited.
   Status list(ListDetail detail, const std::function<bool(const FolderEntry&)>& visit,
               const UnreadableEntry& unreadable = {}) const;
+
+  // Reads up to `size` first bytes of the named regular file into `buffer`, without following a
+  // link and without waiting on a pipe or device; the bytes read, or nothing when the entry is
+  // not a regular file now or cannot be read.
+  std::optional<std::size_t> read_start(const std::string& name, char* buffer,
+                                        std::size_t size) const;
 
   // Removes the named file or link of this folder; a link goes as a link, its target stays.
   bool remove_entry(const std::string& name) const;

@@ -219,16 +219,33 @@ TEST_F(FolderScan, QuickSmartScanOfAHomeFindsTheTestFile) {
   EXPECT_EQ(progress_events().back().payload["files_total"], 3);
 }
 
-TEST_F(FolderScan, UnreadableTopLevelRootAndUnusableEngineFailTheCommand) {
-  EXPECT_EQ(
-      clamav_scan_directory(state, cancel, {"/no/such/root", false, 10, false}, events).error(),
-      "Erreur lecture répertoire: No such file or directory");
-  EXPECT_EQ(
-      clamav_scan_directory(state, cancel, {"/no/such/root", true, 10, false}, events).value(),
-      Json::array());
+TEST_F(FolderScan, UnreadableRootAndUnusableEngineFailTheCommand) {
+  for (const bool recursive : {false, true}) {
+    EXPECT_EQ(clamav_scan_directory(state, cancel, {"/no/such/root", recursive, 10, false}, events)
+                  .error(),
+              "Erreur lecture répertoire: No such file or directory");
+  }
+  EXPECT_TRUE(events.events().empty());
   EngineState empty;
   EXPECT_EQ(clamav_scan_directory(empty, cancel, {files.str(), true, 10, false}, events).error(),
             "Moteur ClamAV non initialisé");
+}
+
+// The page and the command line learn from the summary that the bound left files unscanned.
+TEST_F(FolderScan, TheSummarySaysWhatTheBoundLeft) {
+  write_files("many", 6, {5});
+  for (const auto& [bound, stopped] : {std::pair{6u, false}, std::pair{5u, true}}) {
+    RecordingEvents sent;
+    const Answer answer =
+        clamav_scan_directory(state, cancel, {files.str(), true, bound, false}, sent);
+    ASSERT_TRUE(answer.is_ok()) << answer.error();
+    const Json summary = sent.events().back().payload;
+    EXPECT_EQ(sent.events().back().name, "clamav-scan-summary");
+    EXPECT_EQ(summary["files_scanned"], bound);
+    EXPECT_EQ(summary["stopped_at_bound"], stopped);
+    EXPECT_EQ(summary["unreadable"], 0);
+    EXPECT_EQ(answer.value().size(), stopped ? 0u : 1u);
+  }
 }
 
 TEST_F(FolderScan, AnEngineEmptiedDuringTheScanTurnsTheRestIntoErrors) {

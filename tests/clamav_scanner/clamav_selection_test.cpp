@@ -7,6 +7,7 @@
 #include <filesystem>
 
 #include "fs/folder_walk.h"
+#include "support/clamav_fixture.h"
 #include "support/temp_folder.h"
 
 namespace brivantor {
@@ -41,15 +42,44 @@ std::string nested(int depth, const std::string& name) {
 TEST(SmartRules, ExtensionsAndDriveRoots) {
   for (const char* name : {"setup.exe", "SETUP.EXE", "a.b.Zip", "x.7z", "report.pdf", "m.docm",
                            "s.Ps1", "legacy.com"}) {
-    EXPECT_TRUE(has_smart_extension(name)) << name;
+    EXPECT_TRUE(has_smart_extension(name, kWindowsSmartChoice)) << name;
+    EXPECT_TRUE(has_smart_extension(name, kLinuxSmartChoice)) << name;
   }
   for (const char* name : {"exe", ".exe", "notes.txt", "archive.tar.gz", "file.", "a.exe.bak",
-                           "dll.so", "x.ex\xc3\xa9", "bad.\xff\xfe"}) {
-    EXPECT_FALSE(has_smart_extension(name)) << name;
+                           "dll.so", "x.ex\xc3\xa9", "bad.\xff\xfe", "run.sh", "t.AppImage"}) {
+    EXPECT_FALSE(has_smart_extension(name, kWindowsSmartChoice)) << name;
   }
   for (const char* root : {"/", "C:\\", "D:", "C:/"}) EXPECT_TRUE(is_drive_root(root)) << root;
   for (const char* root : {"/home", "C:\\Users", "abc", "//", "ab"}) {
     EXPECT_FALSE(is_drive_root(root)) << root;
+  }
+}
+
+// This system's own programs, packages, launchers, macro documents and archives.
+TEST(SmartRules, LinuxAddsItsOwnTypes) {
+  for (const char* name : {"install.sh", "Tool-x86_64.AppImage", "pkg_1.0_amd64.deb", "p.rpm",
+                           "app.jar", "app.desktop", "driver.run", "sheet.xlsm", "deck.PPTM",
+                           "tpl.dotm", "src.tar.gz", "b.tgz", "c.tar.xz", "d.zst"}) {
+    EXPECT_TRUE(has_smart_extension(name, kLinuxSmartChoice)) << name;
+  }
+  for (const char* name : {"notes.txt", "photo.jpg", "lib.so", "README", "doc.docx", "sh"}) {
+    EXPECT_FALSE(has_smart_extension(name, kLinuxSmartChoice)) << name;
+  }
+  EXPECT_EQ(&this_system_smart_choice(), &kLinuxSmartChoice);
+}
+
+TEST(SmartRules, ProgramsKnownByTheirFirstBytes) {
+  using namespace std::string_literals;
+  for (const auto& head : {"\x7f"
+                           "ELF"s,
+                           "#!/bin/sh"s, "#!"s}) {
+    EXPECT_TRUE(starts_like_program(head)) << head;
+  }
+  for (const auto& head : {""s, "#"s,
+                           "\x7f"
+                           "EL"s,
+                           "ELF"s, " #!"s, "MZ\x90"s, "\0ELF"s}) {
+    EXPECT_FALSE(starts_like_program(head)) << head;
   }
 }
 
@@ -92,7 +122,7 @@ class SelectionTree : public ::testing::Test {
 
 TEST_F(SelectionTree, SmartFoldersToDepthFiveWithRiskyExtensionsOnly) {
   // A smart folder that is itself a link is searched where it leads.
-  EXPECT_EQ(selected(home, {home.str(), true, 100, true}),
+  EXPECT_EQ(selected(home, {home.str(), true, 100, true, false, &kWindowsSmartChoice}),
             (std::vector<std::string>{
                 fs::relative(outside.path() / "elsewhere.exe", home.path()).string(),
                 "AppData/Local/Temp/drop.js",
@@ -155,15 +185,85 @@ TEST(Selection, MaxFilesKeepsTheFirstFilesInWalkOrder) {
                          [](const auto& a, const auto& b) { return a.path == b.path; }));
 }
 
-TEST(Selection, AnUnlistableRootFailsOnlyWithoutRecursion) {
-  const auto top = select_files({"/no/such/root", false, 10, false});
-  ASSERT_FALSE(top);
-  EXPECT_EQ(top.error(), "Erreur lecture répertoire: No such file or directory");
-  for (bool smart : {false, true}) {
-    const auto walked = select_files({"/no/such/root", true, 10, smart});
-    ASSERT_TRUE(walked);
-    EXPECT_TRUE(walked->files.empty());
+// A scan that could not look at its folder must not answer as one that found nothing.
+TEST(Selection, ARootThatCannotBeReadFailsInEveryMode) {
+  TempFolder root;
+  const std::string file = root.write("plain.txt").string();
+  const std::string locked = (root.path() / "locked").string();
+  fs::create_directory(locked);
+  fs::permissions(locked, fs::perms::none);
+  struct Case {
+    std::string root;
+    std::string error;
+  };
+  const Case cases[] = {
+      {"/no/such/root", "Erreur lecture répertoire: No such file or directory"},
+      {file, "Erreur lecture répertoire: Not a directory"},
+      {locked, "Erreur lecture répertoire: Permission denied"},
+  };
+  const testing::PermissionsEnforced enforced;
+  for (const auto& c : cases) {
+    for (const SelectionRequest& request :
+         {SelectionRequest{c.root, false, 10, false}, SelectionRequest{c.root, true, 10, false},
+          SelectionRequest{c.root, true, 10, true}}) {
+      const auto selection = select_files(request);
+      ASSERT_FALSE(selection) << c.root;
+      EXPECT_EQ(selection.error(), c.error) << c.root << " smart " << request.smart;
+    }
   }
+  fs::permissions(locked, fs::perms::owner_all);
+}
+
+// Stopping at the bound is told only when a file was left: a folder of exactly the bound is whole.
+TEST(Selection, TellsWhenTheBoundLeftFilesOut) {
+  TempFolder root;
+  for (int i = 0; i < 5; ++i) root.write("Downloads/f" + std::to_string(i) + ".sh");
+  root.write("Desktop/last.sh");
+  struct Case {
+    SelectionRequest request;
+    std::size_t selected;
+    bool stopped;
+  };
+  const Case cases[] = {
+      {{root.str(), true, 6, false}, 6, false},
+      {{root.str(), true, 5, false}, 5, true},
+      {{root.str(), false, 1, false}, 0, false},  // the root holds folders only
+      {{root.str(), true, 6, true}, 6, false},
+      // The smart folders share the bound: the file past it lies in the next folder.
+      {{root.str(), true, 5, true}, 5, true},
+      {{root.str(), true, 0, true}, 0, true},
+  };
+  for (const auto& c : cases) {
+    const auto selection = select_files(c.request);
+    ASSERT_TRUE(selection) << selection.error();
+    EXPECT_EQ(selection->files.size(), c.selected) << c.request.max_files << c.request.smart;
+    EXPECT_EQ(selection->stopped_at_bound, c.stopped) << c.request.max_files << c.request.smart;
+  }
+}
+
+// Programs need no extension here: the quick scan knows them by their opening bytes, and only
+// where this system's table says so.
+TEST(Selection, SmartFoldersTakeProgramsByTheirFirstBytes) {
+  TempFolder home;
+  home.write("Downloads/tool", std::string("\x7f"
+                                           "ELF\2\1\1",
+                                           7));
+  home.write("Downloads/setup-script", "#!/bin/sh\necho hi\n");
+  home.write("Downloads/notes", "plain words\n");
+  home.write("Downloads/one", "#");
+  ASSERT_EQ(mkfifo((home.path() / "Downloads/pipe").c_str(), 0644), 0);
+  const std::string tool = (home.path() / "Downloads/tool").string();
+  fs::permissions(tool, fs::perms::none);
+  {
+    // A file that cannot be opened is not known by its bytes.
+    const testing::PermissionsEnforced enforced;
+    EXPECT_EQ(selected(home, {home.str(), true, 100, true}),
+              (std::vector<std::string>{"Downloads/setup-script"}));
+  }
+  fs::permissions(tool, fs::perms::owner_all);
+  EXPECT_EQ(selected(home, {home.str(), true, 100, true}),
+            (std::vector<std::string>{"Downloads/setup-script", "Downloads/tool"}));
+  EXPECT_TRUE(selected(home, {home.str(), true, 100, true, false, &kWindowsSmartChoice}).empty());
 }
 
 TEST(Selection, AHomeWithoutSmartFoldersSelectsNothing) {

@@ -112,6 +112,27 @@ TEST(ScanReport, ExitCodeTellsWhatWasFoundAndWhetherTheScanWasStopped) {
     EXPECT_EQ(scan_exit_code(c.tally, c.cancelled), c.code)
         << c.tally.infected << " " << c.tally.errors << " " << c.cancelled;
   }
+  // Stopped at the file bound: what was not looked at is no clean verdict.
+  EXPECT_EQ(scan_exit_code({3, 0, 0, 0}, false, true), 2);
+  EXPECT_EQ(scan_exit_code({3, 1, 0, 0}, false, true), 1);
+  EXPECT_EQ(scan_exit_code({3, 0, 0, 0}, true, true), 130);
+}
+
+TEST(ScanReport, CountsAreGroupedAsEachLanguageWritesThem) {
+  struct Case {
+    std::uint64_t count;
+    const char* english;
+    const char* french;
+  };
+  const Case cases[] = {{0, "0", "0"},
+                        {999, "999", "999"},
+                        {1000, "1,000", "1 000"},
+                        {20000, "20,000", "20 000"},
+                        {1234567, "1,234,567", "1 234 567"}};
+  for (const auto& c : cases) {
+    EXPECT_EQ(grouped_count(c.count, Language::English), c.english);
+    EXPECT_EQ(grouped_count(c.count, Language::French), c.french);
+  }
 }
 
 TEST(ScanReport, SummaryCountsTheFoldersLeftForDepth) {

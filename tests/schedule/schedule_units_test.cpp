@@ -64,6 +64,10 @@ TEST(ScheduleUnits, RequestsThatCannotBeScheduled) {
       {{ScheduledWork::Clean, {"logs", "temp"}, SchedulePeriod::Daily}, true},
       {{ScheduledWork::Clean, {"logs", "everything"}, SchedulePeriod::Daily}, false},
       {{ScheduledWork::Clean, {}, SchedulePeriod::Daily}, false},
+      {{ScheduledWork::Scan, {"quick"}, SchedulePeriod::Hours, 1}, true},
+      {{ScheduledWork::Scan, {"quick"}, SchedulePeriod::Hours, 168}, true},
+      {{ScheduledWork::Scan, {"quick"}, SchedulePeriod::Hours, 0}, false},
+      {{ScheduledWork::Scan, {"quick"}, SchedulePeriod::Hours, 169}, false},
   };
   for (const auto& c : cases) {
     const Status problem = schedule_request_problem(c.request, kCategories);
@@ -94,6 +98,47 @@ TEST(ScheduleUnits, UnitsCatchUpMissedRunsAndReadBack) {
   EXPECT_NE(service.find("Description=Brivantor scheduled scan (/data/100%% sure, daily)"),
             std::string::npos);
   EXPECT_NE(service.find("\nEnvironment=BRIVANTOR_RUN_BY=schedule\n"), std::string::npos);
+}
+
+// Every N hours from midnight: one repeating line when N divides a day, else the week's instants.
+TEST(ScheduleUnits, AnIntervalInHoursBecomesCalendarLines) {
+  const auto hourly = [](std::uint32_t hours) {
+    return schedule_calendar({ScheduledWork::Scan, {"quick"}, SchedulePeriod::Hours, hours});
+  };
+  using Lines = std::vector<std::string>;
+  EXPECT_EQ(hourly(1), Lines{"*-*-* 00/01:00:00"});
+  EXPECT_EQ(hourly(6), Lines{"*-*-* 00/06:00:00"});
+  EXPECT_EQ(hourly(24), Lines{"*-*-* 00:00:00"});
+  EXPECT_EQ(hourly(168), Lines{"Mon *-*-* 00:00:00"});
+  EXPECT_EQ(hourly(48), (Lines{"Mon *-*-* 00:00:00", "Wed *-*-* 00:00:00", "Fri *-*-* 00:00:00",
+                               "Sun *-*-* 00:00:00"}));
+  const Lines five = hourly(5);
+  ASSERT_EQ(five.size(), 34u);  // 0, 5, ... 165 hours into the week
+  EXPECT_EQ(five[1], "Mon *-*-* 05:00:00");
+  EXPECT_EQ(five[5], "Tue *-*-* 01:00:00");
+  EXPECT_EQ(five.back(), "Sun *-*-* 21:00:00");
+  EXPECT_EQ(schedule_calendar({ScheduledWork::Scan, {"quick"}, SchedulePeriod::Weekly}),
+            Lines{"weekly"});
+
+  const ScheduleRequest every{ScheduledWork::Scan, {"quick"}, SchedulePeriod::Hours, 48};
+  const std::string timer = schedule_timer_unit(every);
+  EXPECT_NE(timer.find("\nOnCalendar=Mon *-*-* 00:00:00\nOnCalendar=Wed *-*-* 00:00:00\n"),
+            std::string::npos)
+      << timer;
+  EXPECT_NE(timer.find("\nPersistent=true\n"), std::string::npos);
+  const auto back = schedule_from_timer(timer);
+  ASSERT_TRUE(back);
+  EXPECT_EQ(back->period, SchedulePeriod::Hours);
+  EXPECT_EQ(back->hours, 48u);
+  // A marker whose interval is missing or out of bounds is no schedule of ours.
+  for (const char* marker :
+       {R"({"work":"scan","targets":["quick"],"period":"hours"})",
+        R"({"work":"scan","targets":["quick"],"period":"hours","hours":0})",
+        R"({"work":"scan","targets":["quick"],"period":"hours","hours":-6})",
+        R"({"work":"scan","targets":["quick"],"period":"hours","hours":999})"}) {
+    EXPECT_FALSE(schedule_from_timer("# brivantor-schedule: " + std::string(marker) + "\n"))
+        << marker;
+  }
 }
 
 TEST(ScheduleUnits, BothUnitsCarryTheMarkerAGuardOnTheProgramAndATimeLimit) {

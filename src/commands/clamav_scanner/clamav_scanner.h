@@ -58,9 +58,10 @@ struct FolderScan {
 
 // The machine-readable end of a folder scan, sent after the last progress event as the payload
 // of "clamav-scan-summary": `outcome` ("completed" or "cancelled"), `files_scanned`,
-// `bytes_scanned`, `threats_found` and `folders_too_deep` (folders the depth bound kept the
-// selection out of).
-Json summary_json(const FolderScan& scan, std::uint64_t folders_too_deep);
+// `bytes_scanned`, `threats_found`, `folders_too_deep` (folders the depth bound kept the selection
+// out of), `unreadable` (folders and entries below the root that could not be read) and
+// `stopped_at_bound` (the file bound was reached with files left unselected).
+Json summary_json(const FolderScan& scan, const Selection& selection);
 
 // Scans `files` on a parallel pool of `workers` threads (0: one per logical processor), with
 // events through `window`. With a `record_file`, files it knows clean for these signatures are

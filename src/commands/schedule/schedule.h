@@ -3,6 +3,7 @@
 // Scheduled scans and cleanings: systemd user units that run the same command line a person
 // runs, on a calendar, catching up at the next start a run missed while the machine was off.
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -13,13 +14,17 @@
 namespace brivantor {
 
 enum class ScheduledWork { Scan, Clean };
-enum class SchedulePeriod { Daily, Weekly, Monthly };
+// `Hours`: every `ScheduleRequest::hours` hours (Settings' automatic scanning interval).
+enum class SchedulePeriod { Daily, Weekly, Monthly, Hours };
+
+inline constexpr std::uint32_t kMostScheduleHours = 168;
 
 struct ScheduleRequest {
   ScheduledWork work = ScheduledWork::Scan;
   // A scan: "quick", "full" or one absolute path. A cleaning: its category keys.
   std::vector<std::string> targets;
   SchedulePeriod period = SchedulePeriod::Daily;
+  std::uint32_t hours = 0;  // with `Hours`: 1 to kMostScheduleHours
 };
 
 std::optional<SchedulePeriod> schedule_period_from_key(std::string_view key);
@@ -41,6 +46,11 @@ std::vector<std::string> schedule_command(const ScheduleRequest& request,
 // The ExecStart value for `words`: each word quoted for systemd, specifiers and variables kept
 // literal.
 std::string systemd_exec_line(const std::vector<std::string>& words);
+
+// The timer's calendar lines. Every N hours, counted from midnight: one repeating line where N
+// divides a day; otherwise the week's instants one by one (from Monday midnight), the calendar
+// having no repetition across days, so only the week's last gap may be shorter.
+std::vector<std::string> schedule_calendar(const ScheduleRequest& request);
 
 std::string schedule_service_unit(const ScheduleRequest& request, const std::string& program);
 std::string schedule_timer_unit(const ScheduleRequest& request);

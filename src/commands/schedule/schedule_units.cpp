@@ -13,9 +13,13 @@ struct PeriodRow {
   std::string_view key;
   std::string_view calendar;
 };
-constexpr std::array<PeriodRow, 3> kPeriods = {{{SchedulePeriod::Daily, "daily", "daily"},
+constexpr std::array<PeriodRow, 4> kPeriods = {{{SchedulePeriod::Daily, "daily", "daily"},
                                                 {SchedulePeriod::Weekly, "weekly", "weekly"},
-                                                {SchedulePeriod::Monthly, "monthly", "monthly"}}};
+                                                {SchedulePeriod::Monthly, "monthly", "monthly"},
+                                                {SchedulePeriod::Hours, "hours", ""}}};
+
+constexpr std::array<std::string_view, 7> kWeekDays = {"Mon", "Tue", "Wed", "Thu",
+                                                       "Fri", "Sat", "Sun"};
 
 constexpr std::string_view kMarker = "# brivantor-schedule: ";
 
@@ -51,17 +55,11 @@ std::string literal_specifiers(const std::string& text) {
 }
 
 std::string marker_line(const ScheduleRequest& request) {
-  const Json marker{{"work", work_key(request.work)},
-                    {"targets", request.targets},
-                    {"period", schedule_period_key(request.period)}};
+  Json marker{{"work", work_key(request.work)},
+              {"targets", request.targets},
+              {"period", schedule_period_key(request.period)}};
+  if (request.period == SchedulePeriod::Hours) marker["hours"] = request.hours;
   return std::string(kMarker) + marker.dump() + "\n";
-}
-
-std::string_view calendar(SchedulePeriod period) {
-  for (const auto& row : kPeriods) {
-    if (row.period == period) return row.calendar;
-  }
-  return "daily";
 }
 
 std::string description(const ScheduleRequest& request) {
@@ -70,7 +68,10 @@ std::string description(const ScheduleRequest& request) {
   std::string text =
       std::string(request.work == ScheduledWork::Scan ? "Brivantor scheduled scan ("
                                                       : "Brivantor scheduled cleaning (") +
-      escape_path(what) + ", " + std::string(schedule_period_key(request.period)) + ")";
+      escape_path(what) + ", " +
+      (request.period == SchedulePeriod::Hours ? "every " + std::to_string(request.hours) + " hours"
+                                               : std::string(schedule_period_key(request.period))) +
+      ")";
   return literal_specifiers(text);
 }
 
@@ -92,6 +93,12 @@ std::string_view schedule_period_key(SchedulePeriod period) {
 
 Status schedule_request_problem(const ScheduleRequest& request,
                                 const std::vector<std::string>& categories) {
+  if (request.period == SchedulePeriod::Hours &&
+      (request.hours < 1 || request.hours > kMostScheduleHours)) {
+    const std::string hours = std::to_string(request.hours);
+    return Status::failure(ErrorCode::InvalidArgument,
+                           "Intervalle invalide (1 à 168 heures): " + hours, {hours});
+  }
   if (request.targets.empty()) {
     return Status::failure(ErrorCode::InvalidArgument,
                            request.work == ScheduledWork::Scan
@@ -201,10 +208,31 @@ std::string schedule_service_unit(const ScheduleRequest& request, const std::str
   return unit;
 }
 
+std::vector<std::string> schedule_calendar(const ScheduleRequest& request) {
+  if (request.period != SchedulePeriod::Hours) {
+    for (const auto& row : kPeriods) {
+      if (row.period == request.period) return {std::string(row.calendar)};
+    }
+  }
+  const std::uint32_t every = std::clamp<std::uint32_t>(request.hours, 1, kMostScheduleHours);
+  const auto two_digits = [](std::uint32_t n) {
+    return std::string(n < 10 ? "0" : "") + std::to_string(n);
+  };
+  if (every == 24) return {"*-*-* 00:00:00"};
+  if (24 % every == 0) return {"*-*-* 00/" + two_digits(every) + ":00:00"};
+  std::vector<std::string> lines;
+  for (std::uint32_t at = 0; at < kMostScheduleHours; at += every) {
+    lines.push_back(std::string(kWeekDays[at / 24]) + " *-*-* " + two_digits(at % 24) + ":00:00");
+  }
+  return lines;
+}
+
 std::string schedule_timer_unit(const ScheduleRequest& request) {
-  return marker_line(request) + "[Unit]\nDescription=" + description(request) +
-         "\n\n[Timer]\nOnCalendar=" + std::string(calendar(request.period)) +
-         "\nPersistent=true\nRandomizedDelaySec=10min\n\n[Install]\nWantedBy=timers.target\n";
+  std::string calendar;
+  for (const auto& line : schedule_calendar(request)) calendar += "OnCalendar=" + line + "\n";
+  return marker_line(request) + "[Unit]\nDescription=" + description(request) + "\n\n[Timer]\n" +
+         calendar +
+         "Persistent=true\nRandomizedDelaySec=10min\n\n[Install]\nWantedBy=timers.target\n";
 }
 
 bool written_by_program(std::string_view unit_text) {
@@ -224,6 +252,13 @@ std::optional<ScheduleRequest> schedule_from_timer(std::string_view timer_text) 
   const auto period = schedule_period_from_key(marker.value("period", std::string()));
   if (!period) return std::nullopt;
   request.period = *period;
+  if (request.period == SchedulePeriod::Hours) {
+    const auto hours = marker.find("hours");
+    if (hours == marker.end() || !hours->is_number_unsigned()) return std::nullopt;
+    const auto every = hours->get<std::uint64_t>();
+    if (every < 1 || every > kMostScheduleHours) return std::nullopt;
+    request.hours = static_cast<std::uint32_t>(every);
+  }
   const auto targets = marker.find("targets");
   if (targets == marker.end() || !targets->is_array()) return std::nullopt;
   for (const auto& target : *targets) {

@@ -81,6 +81,25 @@ Expected<Folder> Folder::open_child(const std::string& name) const {
   return Folder(handle);
 }
 
+std::optional<std::size_t> Folder::read_start(const std::string& name, char* buffer,
+                                              std::size_t size) const {
+  // O_NONBLOCK: a name swapped for a pipe since the listing opens at once and is refused below.
+  const int handle = ::openat(descriptor(handle_), name.c_str(),
+                              O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (handle < 0) return std::nullopt;
+  std::optional<std::size_t> got;
+  struct stat info {};
+  if (::fstat(handle, &info) == 0 && S_ISREG(info.st_mode)) {
+    ssize_t read = 0;
+    do {
+      read = ::read(handle, buffer, size);
+    } while (read < 0 && errno == EINTR);
+    if (read >= 0) got = static_cast<std::size_t>(read);
+  }
+  ::close(handle);
+  return got;
+}
+
 bool Folder::remove_entry(const std::string& name) const {
   return unlinkat(descriptor(handle_), name.c_str(), 0) == 0;
 }

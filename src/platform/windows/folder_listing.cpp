@@ -143,6 +143,23 @@ bool delete_entry(HANDLE folder, const std::string& name, bool folder_wanted,
 
 }  // namespace
 
+std::optional<std::size_t> Folder::read_start(const std::string& name, char* buffer,
+                                              std::size_t size) const {
+  DWORD error = 0;
+  UniqueHandle file = windows_side::open_in_folder(
+      handle_of(handle_), name, FILE_READ_DATA | FILE_READ_ATTRIBUTES | SYNCHRONIZE,
+      windows_side::kShareAll, FILE_OPEN, FILE_NON_DIRECTORY_FILE, error);
+  if (!file.valid()) return std::nullopt;
+  const auto facts = windows_side::facts_of(file.get());
+  if (!facts || windows_side::kind_of(facts->attributes, facts->reparse_tag) != EntryKind::File) {
+    return std::nullopt;
+  }
+  DWORD read = 0;
+  const DWORD wanted = size > MAXDWORD ? MAXDWORD : static_cast<DWORD>(size);
+  if (!ReadFile(file.get(), buffer, wanted, &read, nullptr)) return std::nullopt;
+  return static_cast<std::size_t>(read);
+}
+
 bool Folder::remove_entry(const std::string& name) const {
   return delete_entry(handle_of(handle_), name, false);
 }

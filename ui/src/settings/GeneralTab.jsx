@@ -1,6 +1,6 @@
 import { Settings as Gear, ScanSearch } from 'lucide-react';
 import { currentLanguage, t } from '../frame/i18n.js';
-import { parseInterval } from './useSettings.js';
+import { AutoScan } from './AutoScan.jsx';
 
 const THEMES = [
   { value: 'light', labelKey: 'settings.light' },
@@ -63,7 +63,7 @@ function Check({ id, testId, label, checked, onChange }) {
   );
 }
 
-export function GeneralTab({ settings, change }) {
+export function GeneralTab({ settings, change, schedules }) {
   return (
     <div className="space-y-4">
       <section className="card p-5">
@@ -97,27 +97,7 @@ export function GeneralTab({ settings, change }) {
           <ScanSearch className="h-5 w-5 text-blue-600 dark:text-blue-400" />
           {t('settings.scanning')}
         </h3>
-        <Check
-          id="settings-auto-scan"
-          testId="settings-auto-scan"
-          label={t('settings.autoScan')}
-          checked={settings.autoScan}
-          onChange={(v) => change('autoScan', v)}
-        />
-        {settings.autoScan === true && (
-          <Row label={t('settings.scanInterval')} htmlFor="settings-scan-interval">
-            <input
-              id="settings-scan-interval"
-              data-testid="settings-scan-interval"
-              type="number"
-              min="1"
-              max="168"
-              className={fieldClass}
-              value={settings.scanInterval ?? ''}
-              onChange={(e) => change('scanInterval', parseInterval(e.target.value))}
-            />
-          </Row>
-        )}
+        <AutoScan settings={settings} change={change} schedules={schedules} />
         <Check
           id="settings-safe-mode"
           testId="settings-safe-mode"

@@ -1,4 +1,4 @@
-import { useEffect, useState } from 'react';
+import { useEffect, useRef, useState } from 'react';
 import { ShieldCheck, X } from 'lucide-react';
 import { invoke } from '../frame/bridge.js';
 import { COMMANDS } from '../frame/commands.js';
@@ -8,21 +8,56 @@ import { t } from '../frame/i18n.js';
 const fieldClass =
   'type-body rounded-lg border border-slate-300 bg-white px-3 py-2 dark:border-slate-700 dark:bg-slate-800';
 
+// How often the section asks again whether the guard runs: it starts and ends in its own time
+// (a guard turned off ends once it has read its settings again), and may end by itself.
+export const GUARD_STATE_EVERY_MS = 2000;
+
 // The downloads guard lives in its own process; what it does is kept by the core, not in the
 // page's storage, so the guard reads it without the window.
-export function GuardSection() {
+export function GuardSection({ refreshEvery = GUARD_STATE_EVERY_MS }) {
   const [guard, setGuard] = useState(null);
   const [error, setError] = useState('');
   const [folder, setFolder] = useState('');
+  // Bumped by every save: a reading asked for before a save ended may predate it and is dropped.
+  const saves = useRef({ started: 0, ended: 0 });
 
   useEffect(() => {
-    invoke(COMMANDS.getGuardSettings).then(setGuard, setError);
-  }, []);
+    let live = true;
+    const read = (first) => {
+      const asked = saves.current.started;
+      invoke(COMMANDS.getGuardSettings).then(
+        (answer) => {
+          const now = saves.current;
+          if (live && asked === now.started && now.started === now.ended) setGuard(answer);
+        },
+        (failure) => live && first && setError(failure),
+      );
+    };
+    read(true);
+    const timer = setInterval(() => read(false), refreshEvery);
+    return () => {
+      live = false;
+      clearInterval(timer);
+    };
+  }, [refreshEvery]);
 
   const save = (changes) => {
     const next = { enabled: guard.enabled, ...changes };
     setError('');
-    invoke(COMMANDS.setGuardSettings, next).then(setGuard, setError);
+    const id = ++saves.current.started;
+    const ended = () => {
+      if (saves.current.ended < id) saves.current.ended = id;
+    };
+    invoke(COMMANDS.setGuardSettings, next).then(
+      (answer) => {
+        ended();
+        if (id === saves.current.started) setGuard(answer);
+      },
+      (failure) => {
+        ended();
+        setError(failure);
+      },
+    );
   };
 
   if (!guard) return <ErrorBanner text={error} testId="guard-error" />;

@@ -46,4 +46,32 @@ describe('downloads guard section', () => {
     await userEvent.click(screen.getByTestId('guard-add'));
     expect(await screen.findByTestId('guard-error')).toHaveTextContent('Dossier invalide');
   });
+
+  it('shows the guard running only while its process runs: turned off, it reads stopped once it ended', async () => {
+    let state = { ...OFF, enabled: true, running: true, pid: 42 };
+    fakeBridge({
+      get_guard_settings_cmd: () => state,
+      // The guard ends only after it read its settings again: the answer still sees it running.
+      set_guard_settings_cmd: (args) => (state = { ...state, ...args }),
+    });
+    render(<GuardSection refreshEvery={20} />);
+    expect(await screen.findByTestId('guard-state')).toHaveTextContent('Active (processus 42)');
+    await userEvent.click(screen.getByTestId('guard-enabled'));
+    await waitFor(() => expect(screen.getByTestId('guard-enabled')).not.toBeChecked());
+    expect(screen.getByTestId('guard-state')).toHaveTextContent('42');
+
+    state = { ...state, running: false, pid: null };
+    await waitFor(() => expect(screen.getByTestId('guard-state')).toHaveTextContent('Arrêtée'));
+    expect(screen.getByTestId('guard-enabled')).not.toBeChecked();
+  });
+
+  it('a guard that ended by itself reads stopped while still turned on', async () => {
+    let state = { ...OFF, enabled: true, running: true, pid: 9 };
+    fakeBridge({ get_guard_settings_cmd: () => state });
+    render(<GuardSection refreshEvery={20} />);
+    expect(await screen.findByTestId('guard-state')).toHaveTextContent('9');
+    state = { ...state, running: false, pid: null };
+    await waitFor(() => expect(screen.getByTestId('guard-state')).not.toHaveTextContent('9'));
+    expect(screen.getByTestId('guard-enabled')).toBeChecked();
+  });
 });

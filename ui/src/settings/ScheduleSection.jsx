@@ -1,9 +1,10 @@
-import { useEffect, useState } from 'react';
+import { useState } from 'react';
 import { CalendarClock, Trash2 } from 'lucide-react';
 import { invoke } from '../frame/bridge.js';
 import { COMMANDS } from '../frame/commands.js';
 import { ErrorBanner } from '../frame/ErrorBanner.jsx';
-import { t } from '../frame/i18n.js';
+import { t, tCount } from '../frame/i18n.js';
+import { scheduleHours } from './autoScanSchedule.js';
 import { useCategoryRows } from '../cleaner/useCategoryRows.js';
 import { categoryLabel } from '../cleaner/categories.js';
 
@@ -41,10 +42,15 @@ function Select({ testId, label, value, options, onChange }) {
   );
 }
 
-// Scheduled runs are systemd user timers written by the core; this lists them and adds or
-// removes one. A run is the same command line a person types.
-export function ScheduleSection() {
-  const [schedules, setSchedules] = useState([]);
+function periodText(row) {
+  const hours = scheduleHours(row);
+  return hours ? tCount('schedule.everyHours', hours) : t(`schedule.${row.period}`);
+}
+
+// Scheduled runs are systemd user timers written by the core; this lists them (as `schedules`
+// holds them) and adds or removes one. A run is the same command line a person types.
+export function ScheduleSection({ schedules: listed }) {
+  const schedules = listed.rows ?? [];
   const [error, setError] = useState('');
   const [note, setNote] = useState('');
   const [work, setWork] = useState('scan');
@@ -54,10 +60,7 @@ export function ScheduleSection() {
   const [period, setPeriod] = useState('weekly');
   const rows = useCategoryRows();
 
-  const refresh = () => invoke(COMMANDS.listSchedules).then(setSchedules, setError);
-  useEffect(() => {
-    refresh();
-  }, []);
+  const refresh = listed.refresh;
 
   const add = () => {
     const targets = work === 'clean' ? categories : [target === 'path' ? path.trim() : target];
@@ -84,14 +87,14 @@ export function ScheduleSection() {
           {schedules.map((row) => (
             <li key={row.name} className="type-body flex items-center gap-3">
               <span className="flex-1">
-                {t(`schedule.${row.work}`)} · {targetsText(row, rows)} · {t(`schedule.${row.period}`)}
+                {t(`schedule.${row.work}`)} · {targetsText(row, rows)} · {periodText(row)}
                 <span className="type-caption ml-2 text-slate-500 dark:text-slate-400">
                   {row.enabled ? t('schedule.active') : t('schedule.inactive')}
                 </span>
               </span>
               <button
                 type="button"
-                aria-label={`${t('schedule.remove')} : ${t(`schedule.${row.work}`)} · ${targetsText(row, rows)} · ${t(`schedule.${row.period}`)}`}
+                aria-label={`${t('schedule.remove')} : ${t(`schedule.${row.work}`)} · ${targetsText(row, rows)} · ${periodText(row)}`}
                 title={t('schedule.remove')}
                 onClick={() => remove(row.name)}
               >
@@ -152,7 +155,7 @@ export function ScheduleSection() {
         </button>
       </div>
       {note && <p className="type-caption text-amber-700 dark:text-amber-300">{note}</p>}
-      <ErrorBanner text={error} testId="schedule-error" />
+      <ErrorBanner text={error || listed.error} testId="schedule-error" />
     </section>
   );
 }

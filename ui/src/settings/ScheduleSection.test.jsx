@@ -3,6 +3,11 @@ import { render, screen, waitFor } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
 import { ScheduleSection } from './ScheduleSection.jsx';
 import { fakeBridge } from '../test/fakeBridge.js';
+import { useSchedules } from './useSchedules.js';
+
+function Section() {
+  return <ScheduleSection schedules={useSchedules()} />;
+}
 
 function scheduleCore() {
   let rows = [];
@@ -23,7 +28,7 @@ function scheduleCore() {
 describe('schedule section', () => {
   it('schedules a weekly quick scan, says it is not active yet, and removes it', async () => {
     const bridge = scheduleCore();
-    render(<ScheduleSection />);
+    render(<Section />);
     expect(await screen.findByText(/Aucune planification|No schedule/)).toBeInTheDocument();
     await userEvent.click(screen.getByTestId('schedule-add'));
     await waitFor(() => expect(screen.getByTestId('schedule-list')).toBeInTheDocument());
@@ -43,7 +48,7 @@ describe('schedule section', () => {
 
   it('schedules the cleaning of the ticked categories, or a scan of a typed folder', async () => {
     const bridge = scheduleCore();
-    render(<ScheduleSection />);
+    render(<Section />);
     await userEvent.selectOptions(await screen.findByTestId('schedule-work'), 'clean');
     await userEvent.click(await screen.findByRole('checkbox', { name: 'Journaux' }));
     await userEvent.selectOptions(screen.getByTestId('schedule-period'), 'monthly');

@@ -3,6 +3,7 @@ import { Info, SlidersHorizontal } from 'lucide-react';
 import { TabBar } from '../frame/TabBar.jsx';
 import { t } from '../frame/i18n.js';
 import { useSettings } from './useSettings.js';
+import { useSchedules } from './useSchedules.js';
 import { GeneralTab } from './GeneralTab.jsx';
 import { AboutTab } from './AboutTab.jsx';
 import { GuardSection } from './GuardSection.jsx';
@@ -17,6 +18,7 @@ const TABS = [
 
 export function Settings() {
   const { settings, change } = useSettings();
+  const schedules = useSchedules();
   const [tab, setTab] = useState('general');
   const tabs = TABS.map(({ id, labelKey, Icon }) => ({ id, label: t(labelKey), Icon }));
   return (
@@ -27,9 +29,9 @@ export function Settings() {
       </div>
       <TabBar tabs={tabs} current={tab} onSelect={setTab} testIdPrefix="settings-tab" look="pill" />
       <div role="tabpanel" aria-labelledby={`settings-tab-${tab}`}>
-        {tab === 'general' ? <GeneralTab settings={settings} change={change} /> : <AboutTab />}
+        {tab === 'general' ? <GeneralTab settings={settings} change={change} schedules={schedules} /> : <AboutTab />}
         {tab === 'general' && <GuardSection />}
-        {tab === 'general' && <ScheduleSection />}
+        {tab === 'general' && <ScheduleSection schedules={schedules} />}
         {tab === 'general' && <KeepSection />}
         {tab === 'general' && <AllowedSection />}
       </div>

@@ -110,12 +110,14 @@ float progress_percentage(std::uint32_t scanned, std::uint32_t total) {
   return static_cast<float>(scanned) / static_cast<float>(total) * 100.0f;
 }
 
-Json summary_json(const FolderScan& scan, std::uint64_t folders_too_deep) {
+Json summary_json(const FolderScan& scan, const Selection& selection) {
   return Json{{"outcome", scan.outcome == ScanOutcome::Cancelled ? kCancelledCode : "completed"},
               {"files_scanned", scan.files_scanned},
               {"bytes_scanned", scan.bytes_scanned},
               {"threats_found", scan.threats_found},
-              {"folders_too_deep", folders_too_deep}};
+              {"folders_too_deep", selection.folders_too_deep},
+              {"unreadable", selection.unreadable},
+              {"stopped_at_bound", selection.stopped_at_bound}};
 }
 
 FolderScan scan_selected_files(EngineState& state, CancelSource& cancel,
@@ -254,7 +256,7 @@ Answer clamav_scan_directory(EngineState& state, CancelSource& cancel,
   if (!selection) return Answer::fail(selection);
   const FolderScan scan = scan_selected_files(state, cancel, selection->files, window, workers,
                                               default_scan_record_file());
-  emit(window, events::kClamavScanSummary, summary_json(scan, selection->folders_too_deep));
+  emit(window, events::kClamavScanSummary, summary_json(scan, *selection));
   Json results = Json::array();
   for (const auto& record : scan.kept) results.push_back(to_json(record));
   return Answer::ok(std::move(results));

@@ -167,13 +167,14 @@ Answer list_schedules() {
     Json targets = Json::array();
     for (const auto& target : request->targets) targets.push_back(escape_path(target));
     const bool enabled = fs::exists(*folder + "/timers.target.wants/" + name + ".timer", ec);
-    listed.push_back(
-        Json{{"name", name},
-             {"work", request->work == ScheduledWork::Scan ? "scan" : "clean"},
-             {"targets", targets},
-             {"period", schedule_period_key(request->period)},
-             {"enabled", enabled},
-             {"command", systemd_exec_line(schedule_command(*request, program_file()))}});
+    listed.push_back(Json{
+        {"name", name},
+        {"work", request->work == ScheduledWork::Scan ? "scan" : "clean"},
+        {"targets", targets},
+        {"period", schedule_period_key(request->period)},
+        {"hours", request->period == SchedulePeriod::Hours ? Json(request->hours) : Json(nullptr)},
+        {"enabled", enabled},
+        {"command", systemd_exec_line(schedule_command(*request, program_file()))}});
   }
   return Answer::ok(listed);
 }
