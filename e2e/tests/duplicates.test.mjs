@@ -50,15 +50,44 @@ after(async () => {
   await app?.close();
 });
 
+// Types `text` into the field `testId` as a person would, then presses Enter.
+async function typeInto(testId, text) {
+  const element = await app.session.findElement(`[data-testid="${testId}"]`);
+  await app.session.command("POST", `/element/${element}/value`, { text: `${text}\uE007` });
+}
+
+const fates = () =>
+  app.execute(
+    "return [...document.querySelectorAll('[data-testid=\"duplicates-fate\"]')].map((f) => f.textContent);",
+  );
+
 test("the search finds the groups, largest waste first, one copy kept in each", async () => {
   await click(app, "nav-duplicates");
+  // The focus follows the person to the screen they chose.
+  await app.waitFor(
+    () => app.execute("const a = document.activeElement; return a.tagName === 'H2' && a.textContent === 'Doublons';"),
+    { what: "the focus on the screen's heading" },
+  );
   await click(app, "duplicates-search");
   await waitForTestId(app, "duplicates-group", { timeoutMs: 60000 });
   assert.equal(await groupCount(), 2);
   assert.match(await textOf(app, "duplicates-summary"), /^2 groupes · /);
   // Three copies of the photo and two of the notes: four copies to act on, never five.
   assert.equal(await textOf(app, "duplicates-apply"), "Appliquer (3)");
+  // Every copy says what happens to it: the oldest of each group stays, the others go.
+  assert.deepEqual(
+    (await fates()).sort(),
+    ["Gardé", "Gardé", "À la corbeille", "À la corbeille", "À la corbeille"].sort(),
+  );
   await app.screenshot("duplicates-groups");
+});
+
+test("the results stay when the screen is left and shown again", async () => {
+  await click(app, "nav-history");
+  await click(app, "nav-duplicates");
+  await waitForTestId(app, "duplicates-group");
+  assert.equal(await groupCount(), 2);
+  assert.equal(await textOf(app, "duplicates-apply"), "Appliquer (3)");
 });
 
 test("the copies not kept go to the Trash after the question, the kept ones stay", async () => {
@@ -91,4 +120,25 @@ test("the copies not kept go to the Trash after the question, the kept ones stay
     new RegExp(`^\\[Trash Info\\]\\nPath=${join(home, "Downloads/notes.txt")}\\nDeletionDate=`),
   );
   assert.equal(await groupCount(), 0);
+});
+
+test("a mistyped folder is an error, and files of a reference folder are never ticked", async () => {
+  write("Photos/sunset.jpg", "s".repeat(40000));
+  write("Archive/sunset.jpg", "s".repeat(40000));
+  write("Archive/old/sunset.jpg", "s".repeat(40000));
+  await typeInto("duplicates-references-input", "~/Archiv");
+  await click(app, "duplicates-search");
+  await waitForTestId(app, "duplicates-error", { timeoutMs: 60000 });
+  assert.match(await textOf(app, "duplicates-error"), /Archiv/);
+  assert.equal(await groupCount(), 0);
+
+  await app.execute(
+    "document.querySelector('[data-testid=\"duplicates-references-item\"] button').click();",
+  );
+  await typeInto("duplicates-references-input", "~/Archive");
+  await click(app, "duplicates-search");
+  await waitForTestId(app, "duplicates-group", { timeoutMs: 60000 });
+  // Both copies in the reference folder are kept; only the other one can go.
+  assert.deepEqual((await fates()).sort(), ["Gardé", "Gardé (dossier de référence)", "À la corbeille"].sort());
+  assert.equal(await textOf(app, "duplicates-apply"), "Appliquer (1)");
 });

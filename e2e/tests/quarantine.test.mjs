@@ -87,6 +87,24 @@ test("quarantine takes the file away and leaves nothing readable", async () => {
   assert.ok(row.includes(dirname(eicar)), row);
   assert.match(row, /EICAR/);
   assert.match(row, /68 B/);
+  // At the window's default width the folder keeps a readable width and every button is whole,
+  // without scrolling the table sideways.
+  const layout = await app.execute(`
+    const region = document.querySelector('[data-testid="quarantine-table"]').parentElement;
+    const edge = region.getBoundingClientRect().right;
+    const folder = document.querySelector('[data-testid="quarantine-folder-0"]');
+    const buttons = [...document.querySelectorAll('[data-testid="quarantine-row-0"] button')];
+    return {
+      window: window.innerWidth,
+      sideways: region.scrollWidth > region.clientWidth,
+      folder: folder.getBoundingClientRect().width,
+      cut: buttons.filter((b) => b.scrollWidth > b.clientWidth || b.getBoundingClientRect().right > edge)
+        .map((b) => b.innerText),
+    };`);
+  assert.equal(layout.window, 1200);
+  assert.equal(layout.sideways, false);
+  assert.ok(layout.folder >= 150, `folder column ${layout.folder}px`);
+  assert.deepEqual(layout.cut, []);
   await app.screenshot("quarantine-list");
 });
 

@@ -154,6 +154,11 @@ std::vector<Command> command_table(std::string who) {
            [](const Args& args, EventSink&) {
              return disable_startup_program(platform::autostart_folders(), args.text("name"));
            }},
+          {"enable_startup_program_cmd",
+           {{"name", ArgType::Text}},
+           [](const Args& args, EventSink&) {
+             return enable_startup_program(platform::autostart_folders(), args.text("name"));
+           }},
           {"get_system_performance_cmd",
            {},
            [](const Args&, EventSink&) { return get_system_performance(); }},

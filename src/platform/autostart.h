@@ -25,10 +25,12 @@ struct AutostartEntry {
   bool enabled = true;            // false: listed, but switched off (Windows' own switch)
   std::string display_name = {};  // the name it shows people (a desktop entry's Name), if any
   bool system_wide = false;       // started for every user of the machine, not only this one
+  bool desktop_part = false;      // the session starts it as a piece of the desktop itself
 };
 
-// The entries the session starts, by name. Linux leaves out entries switched off (Hidden=true);
-// Windows lists them as not enabled, as its own Task Manager does.
+// The entries the session starts, by name, and those the user switched off, listed as not enabled
+// so that they can be switched on again (as Windows' own Task Manager lists them). Linux leaves
+// out entries that the machine itself ships switched off.
 std::vector<AutostartEntry> autostart_entries(const AutostartFolders& folders);
 
 // Switches off the listed entry called `name`, in a way the user can undo. Linux writes a user
@@ -37,6 +39,12 @@ std::vector<AutostartEntry> autostart_entries(const AutostartFolders& folders);
 // disabled where its Task Manager does (the StartupApproved values) and keeps the Run value or
 // the file. Names that are not listed are refused. The error is a reason.
 Status hide_autostart_entry(const AutostartFolders& folders, const std::string& name);
+
+// Switches the listed entry called `name` back on, undoing `hide_autostart_entry`. Linux takes
+// the Hidden mark out of the user's entry, or removes a user entry that did nothing else; Windows
+// marks the entry enabled. Names that are not listed are refused; an entry already on is left
+// as it is. The error is a reason.
+Status show_autostart_entry(const AutostartFolders& folders, const std::string& name);
 
 // The program a command line of an entry starts, as this system splits its command lines: the
 // first word here; on Windows the first word or a quoted path, without its quotes.

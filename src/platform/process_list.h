@@ -17,6 +17,10 @@ struct ProcessRecord {
   std::string name;
   // Resident memory in KiB; absent for kernel threads and processes that are ending.
   std::optional<std::uint64_t> resident_kib;
+  std::uint32_t parent = 0;  // 0 when unknown
+  // Runs as this user and only as this user (not a set-user program, not another user's): the
+  // processes a person may end without an administrator.
+  bool own = false;
 };
 
 // Every process that could be read, by ascending identifier; the error is the reason the list
@@ -25,6 +29,10 @@ Expected<std::vector<ProcessRecord>> process_list();
 
 // Where the process list is read from, as the console names it.
 std::string process_list_source();
+
+// The processes that draw this session's windows (the X server or Wayland compositor named by the
+// environment): ending one ends every window of the session at once.
+std::vector<std::uint32_t> display_server_processes();
 
 // Ends the process `pid` at once (it cannot catch or ignore this). Identifiers that would name a
 // group of processes (0 and anything that is not a positive pid_t) are refused without signalling.

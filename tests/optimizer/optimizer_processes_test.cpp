@@ -1,5 +1,10 @@
 #include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <cstring>
 #include <filesystem>
 
 #include "commands/optimizer/optimizer.h"
@@ -17,8 +22,14 @@ using testing::ConsoleCapture;
 using testing::TempFolder;
 namespace ls = platform::linux_side;
 
-std::string status_text(const std::string& name, std::optional<std::uint64_t> rss_kib) {
-  std::string text = "Name:\t" + name + "\nUmask:\t0022\nState:\tS (sleeping)\n";
+std::uint32_t my_uid() { return static_cast<std::uint32_t>(::getuid()); }
+
+std::string status_text(const std::string& name, std::optional<std::uint64_t> rss_kib,
+                        std::uint32_t uid = my_uid(), std::uint32_t parent = 1) {
+  const std::string id = std::to_string(uid);
+  std::string text = "Name:\t" + name + "\nUmask:\t0022\nState:\tS (sleeping)\nPPid:\t" +
+                     std::to_string(parent) + "\nUid:\t" + id + "\t" + id + "\t" + id + "\t" + id +
+                     "\n";
   if (rss_kib) text += "VmPeak:\t  999999 kB\nVmRSS:\t " + std::to_string(*rss_kib) + " kB\n";
   return text + "Threads:\t1\n";
 }
@@ -33,8 +44,9 @@ struct FakeProc {
                               " kB\nMemFree:          1000 kB\nMemAvailable:   262144 kB\n");
     root.write("stat", "cpu  10 0 10 80 0 0 0 0 0 0\ncpu0 10 0 10 80 0 0 0 0 0 0\n");
   }
-  void process(std::uint32_t pid, const std::string& name, std::optional<std::uint64_t> rss) const {
-    root.write(std::to_string(pid) + "/status", status_text(name, rss));
+  void process(std::uint32_t pid, const std::string& name, std::optional<std::uint64_t> rss,
+               std::uint32_t uid = my_uid(), std::uint32_t parent = 1) const {
+    root.write(std::to_string(pid) + "/status", status_text(name, rss, uid, parent));
   }
   ~FakeProc() { ls::set_proc_root(""); }
   FakeProc(const FakeProc&) = delete;
@@ -83,6 +95,7 @@ TEST(ProcTexts, StatusGivesNameAndResidentMemory) {
   EXPECT_EQ(kernel->name, "kworker/0:1");
   EXPECT_FALSE(kernel->resident_kib);
   EXPECT_FALSE(ls::parse_process_status("State:\tS\n"));
+  EXPECT_EQ(user->parent, 1U);
 
   for (const auto& [name, pid] :
        std::vector<std::pair<std::string, std::optional<std::uint32_t>>>{{"1", 1},
@@ -95,6 +108,82 @@ TEST(ProcTexts, StatusGivesNameAndResidentMemory) {
                                                                          {"", {}}}) {
     EXPECT_EQ(ls::pid_from_name(name), pid) << name;
   }
+}
+
+TEST(ProcTexts, AProcessIsOwnOnlyWhenEveryIdIsTheUsers) {
+  struct Case {
+    const char* uid_line;
+    bool own;
+  };
+  const Case cases[] = {
+      {"Uid:\t1000\t1000\t1000\t1000", true},
+      {"Uid:\t1000\t0\t0\t1000", false},  // a set-user program started by the user
+      {"Uid:\t0\t1000\t1000\t1000", false},
+      {"Uid:\t1001\t1001\t1001\t1001", false},
+      {"Uid:\t1000\t1000", false},  // cut short
+      {"Uid:\t1000\tx\t1000\t1000", false},
+      {"", false},
+  };
+  for (const Case& c : cases) {
+    const auto status =
+        ls::parse_process_status(std::string("Name:\tx\nPPid:\t77\n") + c.uid_line + "\n");
+    ASSERT_TRUE(status) << c.uid_line;
+    EXPECT_EQ(ls::runs_as(*status, 1000), c.own) << c.uid_line;
+    EXPECT_EQ(status->parent, 77U);
+  }
+}
+
+TEST(ProcessAccess, OtherUsersAndWhatTheSessionStandsOnAreReadOnly) {
+  const auto record = [](std::uint32_t pid, std::uint32_t parent, bool own) {
+    ProcessRecord r{pid, "p" + std::to_string(pid), 1, parent};
+    r.own = own;
+    return r;
+  };
+  // init(1) > systemd --user(500) > terminal(600) > shell(700) > this program(800); the X
+  // server(550) and an editor(900) are the user's, a daemon(300) is not; 960 <-> 961 loop.
+  const std::vector<ProcessRecord> list = {record(1, 0, false),    record(300, 1, false),
+                                           record(500, 1, true),   record(550, 500, true),
+                                           record(600, 500, true), record(700, 600, true),
+                                           record(800, 700, true), record(900, 500, true),
+                                           record(960, 961, true), record(961, 960, true)};
+  const auto session = session_processes(list, 800, {550});
+  EXPECT_EQ(session, (std::vector<std::uint32_t>{550, 700, 600, 500, 1}));
+  for (const auto& [pid, access] :
+       std::vector<std::pair<std::uint32_t, ProcessAccess>>{{1, ProcessAccess::OtherUser},
+                                                            {300, ProcessAccess::OtherUser},
+                                                            {500, ProcessAccess::Session},
+                                                            {550, ProcessAccess::Session},
+                                                            {700, ProcessAccess::Session},
+                                                            {900, ProcessAccess::Own}}) {
+    const auto found = std::find_if(list.begin(), list.end(),
+                                    [&](const ProcessRecord& r) { return r.pid == pid; });
+    EXPECT_EQ(process_access(*found, session), access) << pid;
+  }
+  // A loop in the parents ends the climb.
+  EXPECT_EQ(session_processes(list, 960, {}).size(), list.size() + 1);
+}
+
+TEST(ProcessAccess, TheDisplayServerIsTheProcessBehindTheDisplaySocket) {
+  TempFolder folder;
+  const std::string path = folder.str() + "/wayland-test";
+  const int server = ::socket(AF_UNIX, SOCK_STREAM, 0);
+  ASSERT_GE(server, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  std::strncpy(address.sun_path, path.c_str(), sizeof address.sun_path - 1);
+  ASSERT_EQ(::bind(server, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+  ASSERT_EQ(::listen(server, 4), 0);
+  {
+    testing::ScopedEnv display("DISPLAY", ":99999");  // no such X server
+    testing::ScopedEnv wayland("WAYLAND_DISPLAY", path);
+    EXPECT_EQ(platform::display_server_processes(),
+              std::vector<std::uint32_t>{platform::own_process_id()});
+    testing::ScopedEnv relative("WAYLAND_DISPLAY", "wayland-test");
+    testing::ScopedEnv runtime("XDG_RUNTIME_DIR", folder.str());
+    EXPECT_EQ(platform::display_server_processes(),
+              std::vector<std::uint32_t>{platform::own_process_id()});
+  }
+  ::close(server);
 }
 
 TEST(ProcessList, ReadsEveryProcessFolderByAscendingPid) {
@@ -194,19 +283,36 @@ TEST(MemoryHogs, CommandListsHeavyProcessesOfTheProcTree) {
   proc.process(10, "small", 51200);
   proc.process(11, "editor", 102400);
   proc.process(12, "browser", 262144);
-  proc.process(13, "twin", 102400);
+  proc.process(13, "twin", 102400, my_uid() + 1);
   ConsoleCapture console;
   const Answer answer = get_memory_hogs(proc.sources());
   ASSERT_TRUE(answer.is_ok()) << answer.error();
-  EXPECT_EQ(json_text(answer.value()),
-            R"([{"name":"browser","pid":12,"memory_mb":256.0,"memory_percent":25.0},)"
-            R"({"name":"editor","pid":11,"memory_mb":100.0,"memory_percent":9.765625},)"
-            R"({"name":"twin","pid":13,"memory_mb":100.0,"memory_percent":9.765625}])");
+  EXPECT_EQ(
+      json_text(answer.value()),
+      R"([{"name":"browser","pid":12,"memory_mb":256.0,"memory_percent":25.0,"access":"own"},)"
+      R"({"name":"editor","pid":11,"memory_mb":100.0,"memory_percent":9.765625,)"
+      R"("access":"own"},)"
+      R"({"name":"twin","pid":13,"memory_mb":100.0,"memory_percent":9.765625,)"
+      R"("access":"other_user"}])");
   const auto lines = console.lines();
   EXPECT_NE(std::find(lines.begin(), lines.end(), "📊 Getting memory hogs... Total memory: 1024 MB"),
             lines.end());
   EXPECT_NE(std::find(lines.begin(), lines.end(), "  - browser: 256.0 MB (25.0%)"), lines.end());
   EXPECT_EQ(lines.back(), "✓ Found 3 memory hogs");
+}
+
+TEST(KillProcess, RefusesOtherUsersAndTheSessionsProcessesWithoutSignalling) {
+  // Identifiers above the kernel's largest pid: were the refusal missed, nothing real is hit.
+  constexpr std::uint32_t kOther = 2147483000;
+  constexpr std::uint32_t kParent = 2147483001;
+  FakeProc proc;
+  proc.process(kOther, "someone-else", 1, my_uid() + 1);
+  proc.process(kParent, "terminal", 1);
+  proc.process(platform::own_process_id(), "brivantor", 1, my_uid(), kParent);
+  EXPECT_EQ(kill_process(kOther).error(), "Cannot kill another user's process: 2147483000");
+  EXPECT_EQ(kill_process(kParent).error(), "Cannot kill a process the session needs: 2147483001");
+  EXPECT_EQ(kill_refusal(4321, false, ProcessAccess::OtherUser).error(),
+            "Cannot kill another user's process: 4321");
 }
 
 TEST(MemoryHogs, FailsWithTheMemoryTextWhenMeminfoIsUnreadable) {

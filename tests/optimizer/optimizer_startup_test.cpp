@@ -101,7 +101,7 @@ TEST(DesktopEntries, OnlyDesktopFilesNameEntries) {
   EXPECT_TRUE(ls::is_plain_entry_name("..hidden"));
 }
 
-TEST(StartupPrograms, UserEntriesWinAndHiddenOnesAreLeftOut) {
+TEST(StartupPrograms, UserEntriesWinAndSwitchedOffOnesStayListed) {
   FakeXdg xdg;
   xdg.root.write("xdg-a/autostart/zeal.desktop", entry("/usr/bin/zeal --tray"));
   xdg.root.write("xdg-a/autostart/agent.desktop", entry("/usr/lib/agent"));
@@ -111,29 +111,109 @@ TEST(StartupPrograms, UserEntriesWinAndHiddenOnesAreLeftOut) {
   xdg.root.write("xdg-b/autostart/blueman.desktop", entry("blueman-applet"));
   xdg.root.write("xdg-b/autostart/off.desktop", entry("off", "Hidden=true\n"));
   xdg.root.write("xdg-b/autostart/noexec.desktop", "[Desktop Entry]\nName=x\n");
+  xdg.root.write(
+      "xdg-b/autostart/at-spi-dbus-bus.desktop",
+      entry("/usr/libexec/at-spi-bus-launcher", "X-GNOME-Autostart-Phase=Initialization\n"));
+  // Switched off by the user, the second with nothing but the mark.
   xdg.root.write("config/autostart/tracker.desktop", entry("tracker", "Hidden=true\n"));
+  xdg.root.write("config/autostart/zeal.desktop", "[Desktop Entry]\nHidden=true\n");
+  xdg.root.write("config/autostart/gone.desktop", "[Desktop Entry]\nHidden=true\n");
   xdg.root.write("config/autostart/blueman.desktop", entry("\"/home/u/bin/blueman\" --quiet"));
   xdg.root.write("config/autostart/mine.desktop", entry("  /home/u/bin/mine   %U"));
   xdg.root.folder("config/autostart/folder.desktop");
 
   const auto entries = platform::autostart_entries(xdg.folders());
-  EXPECT_EQ(names(entries), (std::vector<std::string>{"agent", "blueman", "mine", "zeal"}));
+  EXPECT_EQ(names(entries), (std::vector<std::string>{"agent", "at-spi-dbus-bus", "blueman", "mine",
+                                                      "tracker", "zeal"}));
 
   ConsoleCapture console;
   const Answer answer = get_startup_programs(xdg.folders());
   ASSERT_TRUE(answer.is_ok());
   EXPECT_EQ(json_text(answer.value()),
             // The untranslated Name is the one shown; entries of the machine's folders are
-            // started for every user.
+            // started for every user; the accessibility bus is a piece of the desktop.
             R"([{"name":"agent","path":"/usr/lib/agent","enabled":true,"size":0,)"
-            R"("display_name":"Some App","system_wide":true},)"
+            R"("display_name":"Some App","system_wide":true,"desktop_service":false},)"
+            R"({"name":"at-spi-dbus-bus","path":"/usr/libexec/at-spi-bus-launcher","enabled":true,)"
+            R"("size":0,"display_name":"Some App","system_wide":true,"desktop_service":true},)"
             R"({"name":"blueman","path":"\"/home/u/bin/blueman\"","enabled":true,"size":0,)"
-            R"("display_name":"Some App","system_wide":false},)"
+            R"("display_name":"Some App","system_wide":false,"desktop_service":false},)"
             R"({"name":"mine","path":"/home/u/bin/mine","enabled":true,"size":0,)"
-            R"("display_name":"Some App","system_wide":false},)"
-            R"({"name":"zeal","path":"/usr/bin/zeal","enabled":true,"size":0,)"
-            R"("display_name":"Some App","system_wide":true}])");
-  EXPECT_EQ(console.lines(), std::vector<std::string>{"✓ Found 4 startup programs"});
+            R"("display_name":"Some App","system_wide":false,"desktop_service":false},)"
+            R"({"name":"tracker","path":"tracker","enabled":false,"size":0,)"
+            R"("display_name":"Some App","system_wide":true,"desktop_service":false},)"
+            R"({"name":"zeal","path":"/usr/bin/zeal","enabled":false,"size":0,)"
+            R"("display_name":"Some App","system_wide":true,"desktop_service":false}])");
+  EXPECT_EQ(console.lines(), std::vector<std::string>{"✓ Found 6 startup programs"});
+}
+
+TEST(StartupPrograms, DesktopServicesByWhatTheEntrySaysOrByName) {
+  struct Case {
+    const char* text;
+    bool desktop_part;
+  };
+  const Case cases[] = {
+      {"[Desktop Entry]\nExec=x\nX-GNOME-Autostart-Phase=Initialization\n", true},
+      {"[Desktop Entry]\nExec=x\nX-GNOME-Autostart-Phase=Applications\n", false},
+      {"[Desktop Entry]\nExec=x\nX-GNOME-AutoRestart=true\n", true},
+      {"[Desktop Entry]\nExec=x\nX-GNOME-AutoRestart=false\n", false},
+      {"[Desktop Entry]\nExec=x\nNoDisplay=true\n", false},
+      {"[Other]\nX-GNOME-AutoRestart=true\n[Desktop Entry]\nExec=x\n", false},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(ls::parse_desktop_entry(c.text).desktop_part, c.desktop_part) << c.text;
+  }
+  for (const auto& [name, service] :
+       std::vector<std::pair<std::string, bool>>{{"at-spi-dbus-bus", true},
+                                                 {"gnome-keyring-secrets", true},
+                                                 {"polkit-gnome-authentication-agent-1", true},
+                                                 {"org.gnome.SettingsDaemon.Power", true},
+                                                 {"SecurityHealth", true},
+                                                 {"nm-applet", false},
+                                                 {"my-polkit", false},
+                                                 {"zeal", false}}) {
+    EXPECT_EQ(is_desktop_service(name, false), service) << name;
+  }
+  EXPECT_TRUE(is_desktop_service("zeal", true));
+}
+
+TEST(EnableStartupProgram, UndoesEitherKindOfSwitchingOff) {
+  FakeXdg xdg;
+  const std::string system_text = entry("/usr/lib/agent");
+  xdg.root.write("xdg-a/autostart/agent.desktop", system_text);
+  xdg.root.write("xdg-a/autostart/bare.desktop", entry("bare"));
+  xdg.root.write("config/autostart/bare.desktop", "[Desktop Entry]\nHidden=true\n");
+  xdg.root.write("config/autostart/mine.desktop", entry("mine", "Comment=keep me\n"));
+  const auto enabled = [&] {
+    std::vector<std::string> out;
+    for (const auto& e : platform::autostart_entries(xdg.folders()))
+      out.push_back(e.name + (e.enabled ? "+" : "-"));
+    return out;
+  };
+
+  ConsoleCapture console;
+  ASSERT_TRUE(disable_startup_program(xdg.folders(), "agent").is_ok());
+  ASSERT_TRUE(disable_startup_program(xdg.folders(), "mine").is_ok());
+  EXPECT_EQ(enabled(), (std::vector<std::string>{"agent-", "bare-", "mine-"}));
+
+  for (const char* name : {"agent", "bare", "mine"}) {
+    const Answer answer = enable_startup_program(xdg.folders(), name);
+    ASSERT_TRUE(answer.is_ok()) << name << ": " << answer.error();
+  }
+  EXPECT_EQ(enabled(), (std::vector<std::string>{"agent+", "bare+", "mine+"}));
+  // The marked copies of the machine's entries go, whichever wrote them; the user's own entry
+  // keeps every line it had.
+  EXPECT_FALSE(fs::exists(xdg.user("agent.desktop")));
+  EXPECT_FALSE(fs::exists(xdg.user("bare.desktop")));
+  EXPECT_EQ(read(xdg.user("mine.desktop")), entry("mine", "Comment=keep me\n"));
+  EXPECT_EQ(console.lines().back(), "✓ Enabled startup program: mine");
+
+  // An entry that is on stays as it is; names that are not listed are refused.
+  EXPECT_TRUE(enable_startup_program(xdg.folders(), "mine").is_ok());
+  for (const std::string name : {"absent", "../x", "", "off"}) {
+    EXPECT_EQ(enable_startup_program(xdg.folders(), name).error(),
+              "Failed to enable startup program: " + name);
+  }
 }
 
 TEST(StartupPrograms, MissingFoldersGiveAnEmptyList) {
@@ -157,7 +237,10 @@ TEST(DisableStartupProgram, SystemEntryGetsAHiddenUserCopy) {
   EXPECT_EQ(console.lines(), std::vector<std::string>{"✓ Disabled startup program: agent"});
   EXPECT_EQ(read(system_file), system_text);
   EXPECT_EQ(read(xdg.user("agent.desktop")), ls::with_hidden_mark(system_text));
-  EXPECT_EQ(names(platform::autostart_entries(xdg.folders())), std::vector<std::string>{"other"});
+  const auto after = platform::autostart_entries(xdg.folders());
+  EXPECT_EQ(names(after), (std::vector<std::string>{"agent", "other"}));
+  EXPECT_FALSE(after[0].enabled);
+  EXPECT_TRUE(after[1].enabled);
 
   // Removing the user's entry brings the program back.
   fs::remove(xdg.user("agent.desktop"));
@@ -180,7 +263,9 @@ TEST(DisableStartupProgram, UserEntryIsMarkedInPlaceAndALinkIsReplacedNotFollowe
   ASSERT_TRUE(disable_startup_program(xdg.folders(), "linked").is_ok());
   EXPECT_FALSE(fs::is_symlink(xdg.user("linked.desktop")));
   EXPECT_EQ(read(target), entry("linked"));
-  EXPECT_TRUE(platform::autostart_entries(xdg.folders()).empty());
+  for (const auto& listed : platform::autostart_entries(xdg.folders())) {
+    EXPECT_FALSE(listed.enabled) << listed.name;
+  }
   // No temporary files are left beside the entries.
   std::size_t files = 0;
   for ([[maybe_unused]] const auto& item :
@@ -201,7 +286,7 @@ TEST(DisableStartupProgram, AUserFolderThatIsALinkIsReadAndWrittenLikeTheSession
   ConsoleCapture console;
   ASSERT_TRUE(disable_startup_program(xdg.folders(), "agent").is_ok());
   EXPECT_TRUE(fs::exists(xdg.root.path() / "dotfiles/autostart/agent.desktop"));
-  EXPECT_EQ(names(platform::autostart_entries(xdg.folders())), std::vector<std::string>{"mine"});
+  EXPECT_FALSE(platform::autostart_entries(xdg.folders())[0].enabled);
 }
 
 TEST(DisableStartupProgram, CreatesTheUserFolderWhenMissing) {
@@ -255,11 +340,14 @@ TEST(DisableStartupProgram, CommandReadsTheFoldersFromTheEnvironment) {
   ConsoleCapture console;
   EXPECT_EQ(json_text(run_command(row("get_startup_programs_cmd"), Json::object(), window).value()),
             R"([{"name":"agent","path":"agent","enabled":true,"size":0,"display_name":"Some App",)"
-            R"("system_wide":true}])");
+            R"("system_wide":true,"desktop_service":false}])");
   ASSERT_TRUE(run_command(row("disable_startup_program_cmd"), {{"name", "agent"}}, window).is_ok());
   EXPECT_TRUE(fs::exists(root.path() / "home-config/autostart/agent.desktop"));
   EXPECT_EQ(json_text(run_command(row("get_startup_programs_cmd"), Json::object(), window).value()),
-            "[]");
+            R"([{"name":"agent","path":"agent","enabled":false,"size":0,"display_name":"Some App",)"
+            R"("system_wide":true,"desktop_service":false}])");
+  ASSERT_TRUE(run_command(row("enable_startup_program_cmd"), {{"name", "agent"}}, window).is_ok());
+  EXPECT_TRUE(platform::autostart_entries(platform::autostart_folders())[0].enabled);
 }
 
 }  // namespace

@@ -67,6 +67,14 @@ run env LANG=fr_FR.UTF-8 LC_ALL=fr_FR.UTF-8 "$BRIVANTOR" dupes "$root/nowhere"
 [ $code -eq 2 ] && grep -q "Introuvable : $root/nowhere" <<<"$err" || fail "French message: $code $err"
 run "$BRIVANTOR" dupes "~/tree"
 [ $code -eq 0 ] && grep -q "$tree/b/s.txt" <<<"$out" || fail "~ not expanded: $code $out $err"
+# A reference folder is checked like a searched one, "~" included: a mistyped one would protect
+# nothing while the screen says it does.
+run "$BRIVANTOR" call find_duplicates_cmd '{"roots":["~/tree"],"references":["~/Backup"]}'
+[ $code -ne 0 ] && grep -q "Backup" <<<"$out$err" || fail "missing reference folder: $code $out $err"
+run "$BRIVANTOR" call find_duplicates_cmd '{"roots":["~/tree"],"references":["~/tree/a"]}'
+[ $code -eq 0 ] && grep -q "\"path\":\"$tree/a/s[^\"]*\",[^}]*\"reference\":true" <<<"$out" &&
+  grep -q "\"path\":\"$tree/b/s.txt\",[^}]*\"reference\":false" <<<"$out" ||
+  fail "reference under ~ not marked: $code $out $err"
 
 # The program's own files are never offered, nor trashed: the keep list and its last good copy
 # are alike, the Trash's info files belong to it.

@@ -31,15 +31,16 @@ import json, sys
 hogs = json.loads(sys.argv[1])
 assert len(hogs) <= 10, hogs
 for hog in hogs:
-    assert list(hog) == ["name", "pid", "memory_mb", "memory_percent"], hog
+    assert list(hog) == ["name", "pid", "memory_mb", "memory_percent", "access"], hog
     assert hog["memory_mb"] > 50, hog
+    assert hog["access"] in ("own", "other_user", "session"), hog
 assert [h["memory_mb"] for h in hogs] == sorted((h["memory_mb"] for h in hogs), reverse=True)
 PY
 
 out=$("$BRIVANTOR" call get_startup_programs_cmd 2>/dev/null) || fail "startup exit $?"
 # An entry of the machine's folder is started for every user; people know it by its Name.
-[ "$out" = '[{"name":"agent","path":"/usr/lib/agent","enabled":true,"size":0,"display_name":"Agent","system_wide":true}]' ] ||
-  fail "startup answer $out"
+listed='[{"name":"agent","path":"/usr/lib/agent","enabled":true,"size":0,"display_name":"Agent","system_wide":true,"desktop_service":false}]'
+[ "$out" = "$listed" ] || fail "startup answer $out"
 
 set +e
 out=$("$BRIVANTOR" call disable_startup_program_cmd '{"name":"../../outside"}' 2>/dev/null)
@@ -62,7 +63,14 @@ out=$("$BRIVANTOR" call disable_startup_program_cmd '{"name":"agent"}' 2>/dev/nu
 grep -qx 'Hidden=true' "$root/config/autostart/agent.desktop" || fail "no Hidden mark"
 grep -qx 'Exec=/usr/lib/agent --tray' "$root/config/autostart/agent.desktop" || fail "entry lost"
 out=$("$BRIVANTOR" call get_startup_programs_cmd 2>/dev/null)
-[ "$out" = '[]' ] || fail "disabled entry still listed: $out"
+[ "$out" = "${listed/\"enabled\":true/\"enabled\":false}" ] || fail "disabled entry not listed as off: $out"
+# Switching it back on leaves the user's folder as it was.
+out=$("$BRIVANTOR" call enable_startup_program_cmd '{"name":"agent"}' 2>/dev/null) ||
+  fail "enable exit $?"
+[ "$out" = null ] || fail "enable answer $out"
+[ ! -e "$root/config/autostart/agent.desktop" ] || fail "the user's copy stayed"
+out=$("$BRIVANTOR" call get_startup_programs_cmd 2>/dev/null)
+[ "$out" = "$listed" ] || fail "enabled entry: $out"
 
 sleep 60 &
 sleeper=$!

@@ -144,9 +144,10 @@ Answer find_duplicates(const DuplicatesRequest& request, CancelSource& cancel, E
       start_folders(request.roots.empty() ? std::vector<std::string>{*home} : request.roots, *home);
   if (!roots) return Answer::fail(roots);
   settings.roots = std::move(*roots);
-  std::vector<std::string> reference_folders;
-  for (const std::string& path : request.references)
-    reference_folders.push_back(resolved(with_home_expanded(path, *home)));
+  // A reference folder that is not there would protect nothing while the screen says it does.
+  auto checked_references = start_folders(request.references, *home);
+  if (!checked_references) return Answer::fail(checked_references);
+  std::vector<std::string> reference_folders = std::move(*checked_references);
   settings.min_size = std::max<std::uint64_t>(1, request.min_size);
   settings.same_file_system = request.same_file_system;
   settings.workers = request.workers;

@@ -44,12 +44,25 @@ Json performance_json(const SystemFigures& figures);
 
 Answer get_system_performance(const SystemSources& sources = {});
 
+// Whether a person may end a process from the window: their own ones only, and never one the
+// session stands on (the display server, the programs this one was started from).
+enum class ProcessAccess { Own, OtherUser, Session };
+
 struct MemoryHog {
   std::string name;
   std::uint32_t pid = 0;
   double memory_mb = 0.0;
   double memory_percent = 0.0;
+  ProcessAccess access = ProcessAccess::OtherUser;
 };
+
+// The processes the session stands on: the display servers and every ancestor of `self`.
+std::vector<std::uint32_t> session_processes(const std::vector<platform::ProcessRecord>& processes,
+                                             std::uint32_t self,
+                                             const std::vector<std::uint32_t>& display_servers);
+
+ProcessAccess process_access(const platform::ProcessRecord& process,
+                             const std::vector<std::uint32_t>& session);
 
 constexpr double kMemoryHogThresholdMb = 50.0;
 constexpr std::size_t kMemoryHogLimit = 10;
@@ -65,8 +78,10 @@ void keep_heaviest(std::vector<MemoryHog>& hogs);
 Answer get_memory_hogs(const SystemSources& sources = {});
 
 // Why `pid` must not be signalled: 0 and values beyond a positive pid_t name groups of processes,
-// and ending this program would end the command that asks for it.
-Status kill_refusal(std::uint32_t pid, bool names_this_program);
+// ending this program would end the command that asks for it, and other users' processes and
+// those the session stands on are not a person's to end from here.
+Status kill_refusal(std::uint32_t pid, bool names_this_program,
+                    ProcessAccess access = ProcessAccess::Own);
 
 Answer kill_process(std::uint32_t pid);
 
@@ -77,11 +92,17 @@ struct StartupProgram {
   std::uint64_t size = 0;
   std::string display_name = {};  // the name people know it by; the entry's name when it has none
   bool system_wide = false;       // started for every user: only switched off for this one
+  bool desktop_service = false;   // a piece of the desktop: switching it off deserves a question
 };
+
+// Whether the entry `name` keeps the desktop working; `session_part` is what the entry itself
+// says (started before the applications, or restarted whenever it ends).
+bool is_desktop_service(const std::string& name, bool session_part);
 
 Json to_json(const StartupProgram& program);
 
 Answer get_startup_programs(const platform::AutostartFolders& folders);
 Answer disable_startup_program(const platform::AutostartFolders& folders, const std::string& name);
+Answer enable_startup_program(const platform::AutostartFolders& folders, const std::string& name);
 
 }  // namespace brivantor

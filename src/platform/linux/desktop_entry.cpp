@@ -48,6 +48,8 @@ DesktopEntry parse_desktop_entry(std::string_view text) {
   bool seen_hidden = false;
   bool seen_exec = false;
   bool seen_name = false;
+  bool seen_phase = false;
+  bool seen_restart = false;
   for (const std::string_view line : lines_of(text)) {
     if (is_group_header(line)) {
       in_main_group = trim(line) == kMainGroup;
@@ -66,6 +68,13 @@ DesktopEntry parse_desktop_entry(std::string_view text) {
     } else if (pair->first == "Exec" && !seen_exec) {
       seen_exec = true;
       entry.exec = std::string(pair->second);
+    } else if (pair->first == "X-GNOME-Autostart-Phase" && !seen_phase) {
+      seen_phase = true;
+      // Applications is the phase of everything else a person starts.
+      if (!pair->second.empty() && pair->second != "Applications") entry.desktop_part = true;
+    } else if (pair->first == "X-GNOME-AutoRestart" && !seen_restart) {
+      seen_restart = true;
+      if (pair->second == "true") entry.desktop_part = true;
     }
   }
   return entry;
@@ -96,6 +105,18 @@ std::string with_hidden_mark(std::string_view text) {
     // No group to mark: the file is made a valid, switched-off entry that keeps the old lines.
     std::string entry = std::string(kMainGroup) + "\nHidden=true\n";
     return entry + out;
+  }
+  return out;
+}
+
+std::string without_hidden_mark(std::string_view text) {
+  std::string out;
+  bool in_main_group = false;
+  for (const std::string_view line : lines_of(text)) {
+    if (is_group_header(line)) in_main_group = trim(line) == kMainGroup;
+    const auto pair = key_value(line);
+    if (in_main_group && pair && pair->first == "Hidden") continue;
+    out.append(line).push_back('\n');
   }
   return out;
 }

@@ -1,6 +1,7 @@
 #include "platform/linux/proc_text.h"
 
 #include <charconv>
+#include <cstdint>
 #include <vector>
 
 namespace brivantor::platform::linux_side {
@@ -96,9 +97,34 @@ std::optional<double> load_between(const CpuTimes& before, const CpuTimes& after
   return load > 100.0 ? 100.0 : load;
 }
 
+namespace {
+
+// "Uid:\treal\teffective\tsaved\tfs" -> the first three.
+std::optional<std::array<std::uint32_t, 3>> uid_field(std::string_view line) {
+  if (line.substr(0, 4) != "Uid:") return std::nullopt;
+  std::string_view rest = line.substr(4);
+  std::array<std::uint32_t, 3> ids{};
+  for (std::uint32_t& id : ids) {
+    const auto start = rest.find_first_not_of(" \t");
+    if (start == std::string_view::npos) return std::nullopt;
+    rest.remove_prefix(start);
+    const auto end = rest.find_first_of(" \t");
+    const auto value = read_u64(rest.substr(0, end));
+    if (!value || *value > UINT32_MAX) return std::nullopt;
+    id = static_cast<std::uint32_t>(*value);
+    rest.remove_prefix(end == std::string_view::npos ? rest.size() : end);
+  }
+  return ids;
+}
+
+}  // namespace
+
 std::optional<ProcessStatus> parse_process_status(std::string_view text) {
   std::optional<std::string> name;
   std::optional<std::uint64_t> resident;
+  std::optional<std::uint64_t> parent;
+  std::optional<std::array<std::uint32_t, 3>> uids;
+  bool seen_uid = false;
   for_each_line(text, [&](std::string_view line) {
     if (!name && line.substr(0, 5) == "Name:") {
       // The kernel writes the name after one tab; the name itself may start with spaces.
@@ -107,10 +133,25 @@ std::optional<ProcessStatus> parse_process_status(std::string_view text) {
       name = std::string(value);
     }
     if (!resident) resident = kib_field(line, "VmRSS");
-    return !(name && resident);
+    if (!parent) parent = kib_field(line, "PPid");
+    if (!seen_uid && line.substr(0, 4) == "Uid:") {
+      seen_uid = true;
+      uids = uid_field(line);
+    }
+    return !(name && resident && parent && seen_uid);
   });
   if (!name) return std::nullopt;
-  return ProcessStatus{*name, resident};
+  ProcessStatus status;
+  status.name = std::move(*name);
+  status.resident_kib = resident;
+  if (parent && *parent <= UINT32_MAX) status.parent = static_cast<std::uint32_t>(*parent);
+  status.uids = uids;
+  return status;
+}
+
+bool runs_as(const ProcessStatus& status, std::uint32_t uid) {
+  return status.uids && (*status.uids)[0] == uid && (*status.uids)[1] == uid &&
+         (*status.uids)[2] == uid;
 }
 
 std::optional<std::uint32_t> pid_from_name(std::string_view name) {

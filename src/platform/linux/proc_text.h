@@ -3,6 +3,7 @@
 // Reading the kernel's texts under /proc: pure functions over the text, so that the rules can be
 // checked without a kernel.
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -30,9 +31,12 @@ std::optional<double> load_between(const CpuTimes& before, const CpuTimes& after
 struct ProcessStatus {
   std::string name;
   std::optional<std::uint64_t> resident_kib;
+  std::uint32_t parent = 0;
+  // Real, effective and saved user ids, when the Uid line reads whole.
+  std::optional<std::array<std::uint32_t, 3>> uids;
 };
 
-// Name and VmRSS of /proc/<pid>/status; nullopt without a Name line.
+// Name, VmRSS, PPid and Uid of /proc/<pid>/status; nullopt without a Name line.
 std::optional<ProcessStatus> parse_process_status(std::string_view text);
 
 // The name people know a process by: the file name of its executable (the target of
@@ -41,6 +45,9 @@ std::optional<ProcessStatus> parse_process_status(std::string_view text);
 std::string process_display_name(std::optional<std::string_view> exe_target,
                                  std::optional<std::string_view> cmdline,
                                  std::string_view status_name);
+
+// Whether the ids say the process runs wholly as `uid`.
+bool runs_as(const ProcessStatus& status, std::uint32_t uid);
 
 // A folder name under /proc that is a process identifier.
 std::optional<std::uint32_t> pid_from_name(std::string_view name);

@@ -1,13 +1,17 @@
 #include "platform/process_list.h"
 
 #include <signal.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <cstdlib>
 #include <cstring>
+#include <string_view>
 
 #include "platform/folder_listing.h"
 #include "platform/linux/proc_text.h"
@@ -61,9 +65,64 @@ Expected<std::vector<ProcessRecord>> process_list() {
     std::string name = linux_side::process_display_name(
         exe ? std::optional<std::string_view>(*exe) : std::nullopt,
         cmdline ? std::optional<std::string_view>(*cmdline) : std::nullopt, status->name);
-    processes.push_back(ProcessRecord{pid, std::move(name), status->resident_kib});
+    ProcessRecord record{pid, std::move(name), status->resident_kib, status->parent};
+    record.own = linux_side::runs_as(*status, static_cast<std::uint32_t>(::getuid()));
+    processes.push_back(std::move(record));
   }
   return processes;
+}
+
+namespace {
+
+// The process at the other end of a local socket, as the kernel saw it connect or listen.
+std::optional<std::uint32_t> socket_peer(const std::string& path) {
+  sockaddr_un address{};
+  if (path.empty() || path.size() >= sizeof address.sun_path) return std::nullopt;
+  address.sun_family = AF_UNIX;
+  std::memcpy(address.sun_path, path.data(), path.size());
+  const int handle = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (handle < 0) return std::nullopt;
+  std::optional<std::uint32_t> peer;
+  ucred credentials{};
+  socklen_t size = sizeof credentials;
+  if (::connect(handle, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0 &&
+      ::getsockopt(handle, SOL_SOCKET, SO_PEERCRED, &credentials, &size) == 0 &&
+      credentials.pid > 0) {
+    peer = static_cast<std::uint32_t>(credentials.pid);
+  }
+  ::close(handle);
+  return peer;
+}
+
+// ":1", ":1.0", "unix:1" -> the X server's socket; a remote display has none here.
+std::string x_socket(std::string_view display) {
+  if (display.substr(0, 5) == "unix:") display.remove_prefix(4);
+  if (display.empty() || display.front() != ':') return {};
+  display.remove_prefix(1);
+  const auto end = display.find('.');
+  const std::string_view number = display.substr(0, end);
+  if (number.empty() || number.find_first_not_of("0123456789") != std::string_view::npos) return {};
+  return "/tmp/.X11-unix/X" + std::string(number);
+}
+
+std::string wayland_socket(const char* name, const char* runtime) {
+  if (name == nullptr || name[0] == '\0') return {};
+  if (name[0] == '/') return name;
+  if (runtime == nullptr || runtime[0] != '/') return {};
+  return std::string(runtime) + "/" + name;
+}
+
+}  // namespace
+
+std::vector<std::uint32_t> display_server_processes() {
+  std::vector<std::uint32_t> pids;
+  const char* display = std::getenv("DISPLAY");
+  for (const std::string& path :
+       {display != nullptr ? x_socket(display) : std::string(),
+        wayland_socket(std::getenv("WAYLAND_DISPLAY"), std::getenv("XDG_RUNTIME_DIR"))}) {
+    if (const auto pid = socket_peer(path)) pids.push_back(*pid);
+  }
+  return pids;
 }
 
 Status end_process(std::uint32_t pid) {

@@ -30,6 +30,7 @@ constexpr const char* kMachineRunKey32 =
 constexpr const wchar_t* kApprovedKey =
     L"Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\StartupApproved\\";
 constexpr BYTE kDisabledMark = 0x03;
+constexpr BYTE kEnabledMark = 0x02;
 
 constexpr DWORD kLongestValueName = 16383;
 constexpr std::size_t kValueLimit = 1 << 20;
@@ -180,15 +181,17 @@ std::vector<Listed> listed_entries(const AutostartFolders& folders) {
   return entries;
 }
 
-// Writes the "disabled" switch as Windows does: the mark, then the time it was switched off.
-LSTATUS disable(const Approval& approval) {
+// Writes the switch as Windows does: the mark, then (when switched off) the time it was.
+LSTATUS write_switch(const Approval& approval, BYTE mark) {
   const OpenKey key(approval.root, std::wstring(kApprovedKey) + approval.list, KEY_SET_VALUE,
                     KEY_WOW64_64KEY, true);
   if (key.status() != ERROR_SUCCESS) return key.status();
-  std::array<BYTE, 12> data{kDisabledMark};
-  FILETIME now{};
-  ::GetSystemTimeAsFileTime(&now);
-  std::memcpy(data.data() + 4, &now, sizeof now);
+  std::array<BYTE, 12> data{mark};
+  if (mark == kDisabledMark) {
+    FILETIME now{};
+    ::GetSystemTimeAsFileTime(&now);
+    std::memcpy(data.data() + 4, &now, sizeof now);
+  }
   return ::RegSetValueExW(key.get(), approval.value.c_str(), 0, REG_BINARY, data.data(),
                           static_cast<DWORD>(data.size()));
 }
@@ -208,7 +211,9 @@ std::vector<AutostartEntry> autostart_entries(const AutostartFolders& folders) {
   return entries;
 }
 
-Status hide_autostart_entry(const AutostartFolders& folders, const std::string& name) {
+namespace {
+
+Status switch_entry(const AutostartFolders& folders, const std::string& name, BYTE mark) {
   // Only what the listing shows may be switched off, compared as exact bytes: a NUL or a
   // malformed byte never reaches the registry as another name, and the empty name (a key's
   // default value) and values that hold no command line are never listed.
@@ -217,12 +222,22 @@ Status hide_autostart_entry(const AutostartFolders& folders, const std::string& 
     if (listed.entry.name != name) continue;
     found = true;
     // Entries of the whole machine need an administrator: the system's refusal is the answer.
-    const LSTATUS written = disable(listed.approval);
+    const LSTATUS written = write_switch(listed.approval, mark);
     if (written != ERROR_SUCCESS)
       return Status::failure(system_message(static_cast<DWORD>(written)));
   }
   if (!found) return Status::failure(system_message(ERROR_FILE_NOT_FOUND));
   return {};
+}
+
+}  // namespace
+
+Status hide_autostart_entry(const AutostartFolders& folders, const std::string& name) {
+  return switch_entry(folders, name, kDisabledMark);
+}
+
+Status show_autostart_entry(const AutostartFolders& folders, const std::string& name) {
+  return switch_entry(folders, name, kEnabledMark);
 }
 
 std::string command_program(const std::string& command) {

@@ -1,3 +1,4 @@
+import { middleCut } from '../frame/middleCut.js';
 import { t } from '../frame/i18n.js';
 import { allListedSelected, sizeText } from './largeFiles.js';
 import { KeepButton } from '../settings/KeepButton.jsx';
@@ -47,7 +48,7 @@ export function LargeFileTable({ files, selection, onToggle, onToggleAll }) {
               </td>
               <td className="py-2 pr-4">
                 <span className="block max-w-[36rem] truncate font-mono" title={file.path}>
-                  {file.path}
+                  {middleCut(file.path)}
                 </span>
               </td>
               <td className="whitespace-nowrap py-2 text-right" data-testid={`large-file-size-${index}`}>

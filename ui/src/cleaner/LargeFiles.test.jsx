@@ -65,6 +65,18 @@ describe('large-file finder', () => {
     expect(screen.queryByTestId('large-files-delete')).toBeNull();
   });
 
+  it('cuts a long path in its middle so the file name stays, and names the file of each row control', async () => {
+    const deep = file(`/home/u/${'very-long-folder-name/'.repeat(5)}holiday-2026.iso`, 700);
+    home([deep]);
+    await openTab();
+    await search();
+    const shown = row(0).querySelector('[title]');
+    expect(shown).toHaveAttribute('title', deep.path);
+    expect(shown.textContent).toMatch(/^\/home\/u\/very-long.*…\/holiday-2026\.iso$/);
+    expect(screen.getByRole('checkbox', { name: deep.path })).toBeInTheDocument();
+    expect(screen.getByTestId('large-file-keep-0')).toHaveAccessibleName(`Toujours conserver ${deep.path}`);
+  });
+
   it('an empty answer shows only the "Re-scanner" button', async () => {
     home([]);
     await openTab();

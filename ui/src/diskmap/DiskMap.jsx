@@ -1,4 +1,4 @@
-import { useMemo, useRef, useState } from 'react';
+import { useEffect, useMemo, useRef, useState } from 'react';
 import { ArrowLeft, ChevronRight, FileInput, LayoutGrid, Play, RefreshCw, Square, TriangleAlert } from 'lucide-react';
 import { ConfirmDialog, deletionQuestion, trashQuestion } from '../frame/ConfirmDialog.jsx';
 import { ErrorBanner } from '../frame/ErrorBanner.jsx';
@@ -198,6 +198,18 @@ export function DiskMap({ onNavigate }) {
   const level = levels[levels.length - 1];
   const here = useMemo(() => (level ? { ...level, node: withSizes(level.node, sizeKind) } : level), [level, sizeKind]);
 
+  // Going into a folder or back out redraws every tile: the focus goes to the folder's heading
+  // rather than falling out of the page. A new scan of the same folder leaves it where it is.
+  const levelHeading = useRef(null);
+  const shownPath = useRef(null);
+  const path = here?.path ?? null;
+  useEffect(() => {
+    if (shownPath.current !== null && path !== null && path !== shownPath.current) {
+      levelHeading.current?.focus({ preventScroll: true });
+    }
+    shownPath.current = path;
+  }, [path]);
+
   // The core shows a file through its folder, never opening the file itself.
   const open = (path) => {
     invoke(COMMANDS.showInFileManager, { path }).catch((failure) => console.error('Cannot open the folder:', failure));
@@ -286,6 +298,15 @@ export function DiskMap({ onNavigate }) {
               {map.unreadable > 0 && ` · ${t('diskmap.unreadable', { count: map.unreadable })}`}
             </p>
           </div>
+          <h3
+            ref={levelHeading}
+            tabIndex={-1}
+            className="type-subheading truncate"
+            title={here.path}
+            data-testid="diskmap-level-heading"
+          >
+            {levels.length > 1 ? baseName(here.path) : here.path}
+          </h3>
           {growthLine(here.node, previous, source) && (
             <p className="type-caption text-slate-600 dark:text-slate-400" data-testid="diskmap-growth">
               {growthLine(here.node, previous, source)}

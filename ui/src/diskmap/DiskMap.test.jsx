@@ -66,12 +66,18 @@ describe('disk map screen', () => {
       expect.stringContaining('Projects'),
     ]);
 
+    // The focus goes with the person into the folder and back out, never to the page's body.
+    expect(screen.getByTestId('diskmap-level-heading')).not.toHaveFocus();
     await userEvent.click(screen.getByRole('button', { name: /^Videos/ }));
     expect(tiles()).toEqual(['film.mkv', 'clip.mp4']);
     expect(crumbs()).toEqual(['/home/u', 'Videos']);
     expect(bridge.calls).toHaveLength(1);
+    expect(screen.getByTestId('diskmap-level-heading')).toHaveFocus();
+    expect(screen.getByTestId('diskmap-level-heading')).toHaveTextContent(/^Videos$/);
 
     await userEvent.click(screen.getByTestId('diskmap-up'));
+    expect(screen.getByTestId('diskmap-level-heading')).toHaveFocus();
+    expect(screen.getByTestId('diskmap-level-heading')).toHaveTextContent(/^\/home\/u$/);
     await userEvent.click(screen.getByRole('button', { name: /^Projects/ }));
     await screen.findByRole('button', { name: /^build\.tar/ });
     expect(bridge.calls[1]).toEqual({ cmd: 'disk_map_cmd', args: { rootPath: '/home/u/Projects' } });

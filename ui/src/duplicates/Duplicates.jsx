@@ -204,6 +204,7 @@ export function Duplicates() {
                     group={group}
                     index={i}
                     choice={choices[i]}
+                    action={state.action}
                     onKeep={state.keep}
                     onToggle={state.toggle}
                     disabled={applying}

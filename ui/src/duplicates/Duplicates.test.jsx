@@ -1,9 +1,10 @@
-import { describe, expect, it } from 'vitest';
+import { beforeEach, describe, expect, it } from 'vitest';
 import { act, render, screen, within } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
 import { Duplicates } from './Duplicates.jsx';
 import { CANCELLED } from '../frame/outcomes.js';
 import { deferred, fakeBridge } from '../test/fakeBridge.js';
+import { forgetDuplicates } from './duplicatesMemory.js';
 
 const copy = (path, modified, reference = false) => ({ path, size: 4096, modified, reference });
 const ANSWER = {
@@ -50,6 +51,8 @@ const kept = (group) =>
   within(group)
     .getAllByTestId('duplicates-keep')
     .findIndex((radio) => radio.checked);
+
+beforeEach(forgetDuplicates);
 
 describe('duplicates screen', () => {
   it('searches the chosen folders and shows groups with one copy kept: the reference or the oldest', async () => {
@@ -166,5 +169,72 @@ describe('duplicates screen', () => {
     expect(screen.getByTestId('duplicates-stopped')).toBeInTheDocument();
     await act(async () => search.resolve({ ...ANSWER, status: CANCELLED, groups: [] }));
     expect(groups()).toHaveLength(0);
+  });
+
+  it('says what happens to each copy, never lets a reference copy be ticked, and names the file of every control', async () => {
+    const answer = {
+      ...ANSWER,
+      groups: [
+        ANSWER.groups[0],
+        {
+          size: 100,
+          wasted: 200,
+          files: [
+            copy('/home/u/keep/x.txt', '2026-05-01T00:00:00Z', true),
+            copy('/home/u/keep/old/x.txt', '2026-04-01T00:00:00Z', true),
+            copy('/home/u/x.txt', '2026-01-01T00:00:00Z'),
+          ],
+        },
+      ],
+    };
+    core({ find_duplicates_cmd: () => answer });
+    render(<Duplicates />);
+    await userEvent.click(screen.getByTestId('duplicates-search'));
+    await screen.findAllByTestId('duplicates-group');
+    const fates = (group) =>
+      within(group)
+        .getAllByTestId('duplicates-fate')
+        .map((fate) => fate.textContent);
+    expect(fates(groups()[0])).toEqual(['À la corbeille', 'Gardé', 'À la corbeille']);
+    expect(fates(groups()[1])).toEqual(['Gardé', 'Gardé (dossier de référence)', 'À la corbeille']);
+    expect(screen.getByRole('radio', { name: 'Garder /home/u/b/photo.jpg' })).toBeChecked();
+    await userEvent.click(screen.getByRole('checkbox', { name: 'À la corbeille : /home/u/a/photo.jpg' }));
+    expect(fates(groups()[0])[0]).toBe('Laissé en place');
+
+    // Keeping the copy outside the reference folder leaves both reference copies kept, unticked.
+    await userEvent.click(screen.getByRole('radio', { name: 'Garder /home/u/x.txt' }));
+    expect(fates(groups()[1])).toEqual(['Gardé (dossier de référence)', 'Gardé (dossier de référence)', 'Gardé']);
+    expect(within(groups()[1]).queryAllByTestId('duplicates-act')).toHaveLength(0);
+    expect(screen.getByTestId('duplicates-apply')).toHaveTextContent('Appliquer (1)');
+
+    await userEvent.selectOptions(screen.getByTestId('duplicates-action'), 'delete');
+    expect(fates(groups()[0])).toEqual(['Laissé en place', 'Gardé', 'Supprimé définitivement']);
+    expect(screen.getByRole('checkbox', { name: 'Supprimé définitivement : /home/u/c/photo.jpg' })).toBeChecked();
+  });
+
+  it('keeps the results when the screen is left and shown again, until a new search', async () => {
+    let answer = () => ANSWER;
+    const bridge = core({ find_duplicates_cmd: () => answer() });
+    const first = render(<Duplicates />);
+    await userEvent.type(screen.getByTestId('duplicates-roots-input'), '~/Photos{Enter}');
+    await userEvent.click(screen.getByTestId('duplicates-search'));
+    await screen.findAllByTestId('duplicates-group');
+    await userEvent.click(within(groups()[0]).getAllByTestId('duplicates-keep')[2]);
+    first.unmount();
+
+    render(<Duplicates />);
+    expect(groups()).toHaveLength(2);
+    expect(kept(groups()[0])).toBe(2);
+    expect(screen.getByTestId('duplicates-roots')).toHaveTextContent('~/Photos');
+    expect(bridge.calls.filter((c) => c.cmd === 'find_duplicates_cmd')).toHaveLength(1);
+
+    // A new search that fails says why and leaves no groups of the earlier one on the screen.
+    answer = () => {
+      throw 'Introuvable : ~/Photos';
+    };
+    await userEvent.click(screen.getByTestId('duplicates-search'));
+    expect(await screen.findByTestId('duplicates-error')).toHaveTextContent('Introuvable : ~/Photos');
+    expect(groups()).toHaveLength(0);
+    expect(screen.queryByTestId('duplicates-summary')).toBeNull();
   });
 });

@@ -1,6 +1,7 @@
 // Rules of the duplicates screen, as small pure functions. A group's choice is the copy kept
 // (`keep`, an index into its files) and the other copies left out of the action (`spared`): the
-// copy kept is never acted on, so no choice can select every copy of a group.
+// copy kept and every copy inside a reference folder are never acted on, so no choice can select
+// every copy of a group.
 
 export const ACTIONS = ['trash', 'delete', 'hardlink'];
 export const GROUPS_SHOWN = 100;
@@ -51,9 +52,22 @@ export function applyRule(groups, choices, rule, folder) {
   return groups.map((group, i) => ({ keep: keepByRule(group, rule, folder, choices[i].keep), spared: new Set() }));
 }
 
+// Whether the person may tick the copy at `index` for the action.
+export function canAct(group, choice, index) {
+  return index !== choice.keep && !group.files[index].reference;
+}
+
 // The paths a group's choice acts on.
 export function actedFiles(group, choice) {
-  return group.files.filter((file, i) => i !== choice.keep && !choice.spared.has(i));
+  return group.files.filter((file, i) => canAct(group, choice, i) && !choice.spared.has(i));
+}
+
+// What happens to one copy: 'kept', 'reference' (kept, in a reference folder), 'left' (left out
+// of the action) or the action itself.
+export function fileFate(group, choice, index, action) {
+  if (index === choice.keep) return 'kept';
+  if (group.files[index].reference) return 'reference';
+  return choice.spared.has(index) ? 'left' : action;
 }
 
 // The request for the core: one entry per group with something to act on, naming the copy kept.

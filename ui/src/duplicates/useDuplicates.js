@@ -1,29 +1,36 @@
-import { useCallback, useRef, useState } from 'react';
+import { useCallback, useEffect, useRef, useState } from 'react';
 import { errorText, invoke } from '../frame/bridge.js';
 import { COMMANDS } from '../frame/commands.js';
 import { useAlive } from '../frame/useAlive.js';
 import { EVENTS } from '../frame/events.js';
 import { useEvent } from '../frame/useEvent.js';
 import { CANCELLED } from '../frame/outcomes.js';
-import { applyRule, initialChoices, resolveRequest, withoutActed } from './duplicates.js';
+import { applyRule, canAct, initialChoices, resolveRequest, withoutActed } from './duplicates.js';
+import { remember, remembered } from './duplicatesMemory.js';
 
 // The duplicates screen's state: the folders chosen, the search, the groups with each one's
-// choice, and the outcome of acting on them.
+// choice, and the outcome of acting on them. What the screen shows outlives it (see
+// duplicatesMemory.js).
 export function useDuplicates() {
   const alive = useAlive();
-  const [roots, setRoots] = useState([]);
-  const [references, setReferences] = useState([]);
+  const [start] = useState(remembered);
+  const [roots, setRoots] = useState(start.roots);
+  const [references, setReferences] = useState(start.references);
   const [searching, setSearching] = useState(false);
   const [progress, setProgress] = useState(null);
-  const [result, setResult] = useState(null); // {groups, wasted_bytes, unreadable}
-  const [choices, setChoices] = useState([]);
-  const [action, setAction] = useState('trash');
+  const [result, setResult] = useState(start.result); // {groups, wasted_bytes, unreadable}
+  const [choices, setChoices] = useState(start.choices);
+  const [action, setAction] = useState(start.action);
   const [confirming, setConfirming] = useState(false);
   const [applying, setApplying] = useState(false);
-  const [outcome, setOutcome] = useState(null);
-  const [stopped, setStopped] = useState(false);
+  const [outcome, setOutcome] = useState(start.outcome);
+  const [stopped, setStopped] = useState(start.stopped);
   const [error, setError] = useState(null);
   const latest = useRef(0);
+
+  useEffect(() => {
+    remember({ roots, references, result, choices, action, outcome, stopped });
+  }, [roots, references, result, choices, action, outcome, stopped]);
 
   useEvent(EVENTS.duplicatesProgress, (event) => setProgress(event.payload));
 
@@ -34,6 +41,10 @@ export function useDuplicates() {
     setError(null);
     setOutcome(null);
     setStopped(false);
+    // The last search's groups go with it: a failed search shows its error, not other folders'
+    // groups.
+    setResult(null);
+    setChoices([]);
     try {
       const args = {};
       if (roots.length > 0) args.roots = roots;
@@ -66,17 +77,20 @@ export function useDuplicates() {
     );
   }, []);
 
-  const toggle = useCallback((groupIndex, fileIndex) => {
-    setChoices((current) =>
-      current.map((choice, i) => {
-        if (i !== groupIndex || fileIndex === choice.keep) return choice;
-        const spared = new Set(choice.spared);
-        if (spared.has(fileIndex)) spared.delete(fileIndex);
-        else spared.add(fileIndex);
-        return { ...choice, spared };
-      }),
-    );
-  }, []);
+  const toggle = useCallback(
+    (groupIndex, fileIndex) => {
+      setChoices((current) =>
+        current.map((choice, i) => {
+          if (i !== groupIndex || !result || !canAct(result.groups[i], choice, fileIndex)) return choice;
+          const spared = new Set(choice.spared);
+          if (spared.has(fileIndex)) spared.delete(fileIndex);
+          else spared.add(fileIndex);
+          return { ...choice, spared };
+        }),
+      );
+    },
+    [result],
+  );
 
   const rule = useCallback(
     (name, folder) => {

@@ -3,6 +3,7 @@ import { Sidebar } from './Sidebar.jsx';
 import { SafeModeNotice } from './SafeModeNotice.jsx';
 import { THEME_CHANGED, lookAfterChange, lookAtStart } from './look.js';
 import { currentLanguage } from './i18n.js';
+import { useHeadingFocus } from './headingFocus.js';
 
 // The header shows the id itself, capitalised and never translated.
 export function sectionTitle(id) {
@@ -47,6 +48,10 @@ export function Frame({ screens, start = 'dashboard' }) {
     mounted.current = true;
   }, []);
 
+  // The focus follows the person to the screen they chose.
+  const content = useRef(null);
+  useHeadingFocus(content, section);
+
   const Screen = screens.find((screen) => screen.id === section)?.Screen;
   return (
     <div
@@ -65,7 +70,7 @@ export function Frame({ screens, start = 'dashboard' }) {
         </header>
         <SafeModeNotice />
         {/* Focusable, so the keyboard can scroll a long screen. */}
-        <main className="flex-1 overflow-y-auto" tabIndex={-1}>
+        <main ref={content} className="flex-1 overflow-y-auto" tabIndex={-1}>
           {/* The key makes a section change destroy the old screen with all its state; with the
               system's "reduce motion" on, the next screen appears without fading. */}
           <div key={section} className={'mx-auto max-w-7xl p-6' + (mounted.current ? ' fade-in' : '')}>

@@ -25,9 +25,12 @@ function Watcher() {
 }
 
 const Other = ({ onNavigate }) => (
-  <button type="button" onClick={() => onNavigate('dashboard')}>
-    back
-  </button>
+  <div>
+    <h2>Other screen</h2>
+    <button type="button" onClick={() => onNavigate('dashboard')}>
+      back
+    </button>
+  </div>
 );
 
 const screens = SCREENS.map((s) => ({ ...s, Screen: s.id === 'dashboard' ? Watcher : Other }));
@@ -51,6 +54,25 @@ describe('frame', () => {
     expect(screen.getByText('Optimiseur Système')).toBeInTheDocument();
     expect(screen.getByTestId('header-title')).toHaveTextContent('Dashboard');
     expect(screen.getByTestId('nav-dashboard')).toHaveAttribute('aria-current', 'page');
+  });
+
+  it('moves the focus to the new screen heading after a change of screen, never on the first one', async () => {
+    // A screen loaded on demand draws its heading later: the focus waits for it.
+    let arrive;
+    const Late = () => {
+      const [ready, setReady] = useState(false);
+      arrive = () => setReady(true);
+      return ready ? <h2>Late screen</h2> : null;
+    };
+    const withLate = screens.map((s) => (s.id === 'help' ? { ...s, Screen: Late } : s));
+    render(<Frame screens={withLate} />);
+    expect(document.activeElement).toBe(document.body);
+    await userEvent.click(screen.getByTestId('nav-optimizer'));
+    expect(screen.getByRole('heading', { name: 'Other screen' })).toHaveFocus();
+    await userEvent.click(screen.getByTestId('nav-help'));
+    expect(screen.getByTestId('nav-help')).toHaveFocus();
+    await act(async () => arrive());
+    expect(screen.getByRole('heading', { name: 'Late screen' })).toHaveFocus();
   });
 
   it('titles the header with the section id, untranslated', async () => {

@@ -33,6 +33,7 @@ export const COMMANDS = Object.freeze({
   killProcess: 'kill_process_cmd',
   startupPrograms: 'get_startup_programs_cmd',
   disableStartupProgram: 'disable_startup_program_cmd',
+  enableStartupProgram: 'enable_startup_program_cmd',
   getGuardSettings: 'get_guard_settings_cmd',
   setGuardSettings: 'set_guard_settings_cmd',
   listSchedules: 'list_schedules_cmd',

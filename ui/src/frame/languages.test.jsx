@@ -131,7 +131,7 @@ function machine() {
       },
     ],
     get_system_performance_cmd: () => ({ cpu_usage: 10, memory_usage: 20, disk_usage: 30 }),
-    get_memory_hogs_cmd: () => [{ name: 'code', pid: 77, memory_mb: 400, memory_percent: 5 }],
+    get_memory_hogs_cmd: () => [{ name: 'code', pid: 77, memory_mb: 400, memory_percent: 5, access: 'own' }],
     get_startup_programs_cmd: () => [{ name: 'agent', path: '/usr/bin/agent', enabled: true, size: 0 }],
     disk_map_cmd: () => HOME_MAP,
     move_to_trash_cmd: ({ paths }) => ({ trashed: paths.length, size: 3e8, failed: [] }),
@@ -244,6 +244,13 @@ const CASES = [
     () => render(<Optimizer />),
     async () => {
       await userEvent.click(await screen.findByTestId('optimizer-hog-kill-0'));
+    },
+  ],
+  [
+    'the optimizer and its question before a startup program is switched off',
+    () => render(<Optimizer />),
+    async () => {
+      await userEvent.click(await screen.findByTestId('optimizer-startup-disable-0'));
     },
   ],
   [

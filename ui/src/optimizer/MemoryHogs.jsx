@@ -1,8 +1,22 @@
 import { TriangleAlert } from 'lucide-react';
 import { t } from '../frame/i18n.js';
 import { Spinner } from '../frame/Spinner.jsx';
-import { oneDecimal } from './optimizerRules.js';
+import { canEnd, oneDecimal } from './optimizerRules.js';
 import { EmptyList } from './EmptyList.jsx';
+
+// Why a row offers no Kill: another user's process, or one the session stands on.
+function ReadOnlyMark({ index, session }) {
+  const key = session ? 'optimizer.sessionProcess' : 'optimizer.otherUser';
+  return (
+    <span
+      className="type-caption w-24 text-center text-slate-600 dark:text-slate-400"
+      title={t(`${key}Hint`)}
+      data-testid={`optimizer-hog-readonly-${index}`}
+    >
+      {t(key)}
+    </span>
+  );
+}
 
 function HogRow({ index, hog, onKill }) {
   return (
@@ -22,15 +36,19 @@ function HogRow({ index, hog, onKill }) {
           </p>
           <p className="type-caption text-slate-600 dark:text-slate-400">{oneDecimal(hog.memory_percent)}%</p>
         </div>
-        <button
-          type="button"
-          data-testid={`optimizer-hog-kill-${index}`}
-          onClick={() => onKill(hog)}
-          aria-label={`${t('optimizer.kill')} ${hog.name}`}
-          className="type-body rounded-lg bg-red-700 px-3 py-1.5 font-medium text-white hover:bg-red-800"
-        >
-          {t('optimizer.kill')}
-        </button>
+        {canEnd(hog) ? (
+          <button
+            type="button"
+            data-testid={`optimizer-hog-kill-${index}`}
+            onClick={() => onKill(hog)}
+            aria-label={`${t('optimizer.kill')} ${hog.name}`}
+            className="type-body rounded-lg bg-red-700 px-3 py-1.5 font-medium text-white hover:bg-red-800"
+          >
+            {t('optimizer.kill')}
+          </button>
+        ) : (
+          <ReadOnlyMark index={index} session={hog.access === 'session'} />
+        )}
       </div>
     </li>
   );

@@ -10,17 +10,25 @@ import { StartupPrograms } from './StartupPrograms.jsx';
 import { Tips } from './Tips.jsx';
 import { KillConfirmation } from './KillConfirmation.jsx';
 import { KillFailure } from './KillFailure.jsx';
+import { DisableConfirmation } from './DisableConfirmation.jsx';
 
 export function Optimizer() {
   const performance = usePerformance();
   const hogs = useMemoryHogs();
   const startup = useStartupPrograms();
   const [asking, setAsking] = useState(null);
+  const [disabling, setDisabling] = useState(null);
 
   const confirmKill = () => {
     const hog = asking;
     setAsking(null);
     hogs.kill(hog);
+  };
+
+  const confirmDisable = () => {
+    const program = disabling;
+    setDisabling(null);
+    startup.disable(program.name);
   };
 
   return (
@@ -39,9 +47,17 @@ export function Optimizer() {
       </div>
       <Gauges performance={performance} />
       <MemoryHogs hogs={hogs.hogs} loading={hogs.loading} onRefresh={hogs.load} onKill={setAsking} />
-      <StartupPrograms programs={startup.programs} loading={startup.loading} onDisable={startup.disable} />
+      <StartupPrograms
+        programs={startup.programs}
+        loading={startup.loading}
+        onDisable={setDisabling}
+        onEnable={startup.enable}
+      />
       <Tips />
       {asking && <KillConfirmation hog={asking} onCancel={() => setAsking(null)} onConfirm={confirmKill} />}
+      {disabling && (
+        <DisableConfirmation program={disabling} onCancel={() => setDisabling(null)} onConfirm={confirmDisable} />
+      )}
       {hogs.killError && <KillFailure text={hogs.killError} onClose={hogs.dismissKillError} />}
     </div>
   );

@@ -5,7 +5,13 @@ import { Optimizer } from './Optimizer.jsx';
 import { LANGUAGE_KEY } from '../frame/settings.js';
 import { deferred, fakeBridge } from '../test/fakeBridge.js';
 
-const hog = (name, pid, memory_mb, memory_percent) => ({ name, pid, memory_mb, memory_percent });
+const hog = (name, pid, memory_mb, memory_percent, access = 'own') => ({
+  name,
+  pid,
+  memory_mb,
+  memory_percent,
+  access,
+});
 const program = (name, path) => ({ name, path, enabled: true, size: 0 });
 
 const HOGS = [hog('firefox-esr', 4242, 812.34, 10.16), hog('code', 5151, 420.5, 5.26)];
@@ -30,6 +36,7 @@ function core(overrides = {}) {
     get_startup_programs_cmd: turns(programs),
     kill_process_cmd: () => null,
     disable_startup_program_cmd: () => null,
+    enable_startup_program_cmd: () => null,
     ...commands,
   });
 }
@@ -269,26 +276,78 @@ describe('ending a process', () => {
   });
 });
 
-describe('disabling a startup program', () => {
-  it('sends the row name and marks every row of that name, without reloading', async () => {
+describe('switching a startup program off and on', () => {
+  const disableButtons = () => screen.queryAllByTestId(/^optimizer-startup-disable-\d+$/);
+  const enableButtons = () => screen.queryAllByTestId(/^optimizer-startup-enable-\d+$/);
+
+  it('asks first, naming the entry; once confirmed every row of the name is off and offers Enable', async () => {
     const bridge = core();
     await arrive();
     await userEvent.click(screen.getByTestId('optimizer-startup-disable-2'));
+    expect(screen.getByTestId('optimizer-disable-confirmation-sentence')).toHaveTextContent(
+      '« agent » ne sera plus lancé à votre connexion. Vous pourrez le réactiver ici.',
+    );
+    await userEvent.click(screen.getByTestId('optimizer-disable-cancel'));
+    expect(commands(bridge)).not.toContain('disable_startup_program_cmd');
+
+    await userEvent.click(screen.getByTestId('optimizer-startup-disable-2'));
+    await userEvent.click(screen.getByTestId('optimizer-disable-confirm'));
     await screen.findAllByText('Désactivé');
     expect(bridge.calls.filter((c) => c.cmd === 'disable_startup_program_cmd').map((c) => c.args)).toEqual([
       { name: 'agent' },
     ]);
-    expect(startupButtons().map((button) => button.disabled)).toEqual([true, false, true]);
-    expect(startupButtons()[0]).toHaveTextContent('Désactivé');
+    expect(enableButtons().map((button) => button.dataset.testid)).toEqual([
+      'optimizer-startup-enable-0',
+      'optimizer-startup-enable-2',
+    ]);
+    expect(screen.getByTestId('optimizer-startup-enable-0')).toHaveAccessibleName('Activer agent');
+    expect(screen.getByTestId('optimizer-startup-off-0')).toHaveTextContent('Désactivé');
     expect(count(bridge, 'get_startup_programs_cmd')).toBe(1);
-
-    // The core's next listing, where all are enabled, replaces the marks.
-    await userEvent.click(screen.getByTestId('optimizer-refresh'));
-    await screen.findByText('Actualiser');
-    expect(startupButtons().every((button) => !button.disabled)).toBe(true);
   });
 
-  it('leaves the button active when the core fails, telling only the console', async () => {
+  it('keeps switched-off entries listed after Refresh, and Enable switches them back on', async () => {
+    const off = PROGRAMS.map((p) => (p.name === 'agent' ? { ...p, enabled: false } : p));
+    const bridge = core({ programs: [PROGRAMS, off] });
+    await arrive();
+    await userEvent.click(screen.getByTestId('optimizer-refresh'));
+    await screen.findByTestId('optimizer-startup-enable-0');
+    expect(disableButtons()).toHaveLength(1);
+
+    await userEvent.click(screen.getByTestId('optimizer-startup-enable-0'));
+    await screen.findByTestId('optimizer-startup-disable-0');
+    expect(bridge.calls.filter((c) => c.cmd === 'enable_startup_program_cmd').map((c) => c.args)).toEqual([
+      { name: 'agent' },
+    ]);
+    expect(enableButtons()).toHaveLength(0);
+    expect(screen.queryByTestId('optimizer-disable-confirmation')).toBeNull();
+  });
+
+  it('marks pieces of the desktop, and their question says what may stop working and who keeps it', async () => {
+    core({
+      programs: [
+        [
+          {
+            ...program('at-spi-dbus-bus', '/usr/libexec/at-spi-bus-launcher'),
+            display_name: 'AT-SPI D-Bus Bus',
+            system_wide: true,
+            desktop_service: true,
+          },
+          program('tray', '/usr/bin/tray'),
+        ],
+      ],
+    });
+    render(<Optimizer />);
+    await screen.findByTestId('optimizer-startup-0');
+    expect(screen.getByTestId('optimizer-startup-desktop-0')).toHaveTextContent('Élément du bureau');
+    expect(screen.queryByTestId('optimizer-startup-desktop-1')).toBeNull();
+    await userEvent.click(screen.getByTestId('optimizer-startup-disable-0'));
+    const dialog = screen.getByTestId('optimizer-disable-confirmation');
+    expect(dialog).toHaveTextContent('« AT-SPI D-Bus Bus » fait partie de votre bureau');
+    expect(dialog).toHaveTextContent('Il reste actif pour les autres utilisateurs de cet ordinateur.');
+    expect(screen.getByTestId('optimizer-disable-confirm')).toHaveTextContent('Désactiver quand même');
+  });
+
+  it('leaves the row on when the core fails, telling only the console', async () => {
     core({
       disable_startup_program_cmd: ({ name }) => {
         throw `Failed to disable startup program: ${name}`;
@@ -296,9 +355,9 @@ describe('disabling a startup program', () => {
     });
     await arrive();
     await userEvent.click(screen.getByTestId('optimizer-startup-disable-1'));
+    await userEvent.click(screen.getByTestId('optimizer-disable-confirm'));
     expect(error).toHaveBeenCalledWith('Error disabling program:', 'Failed to disable startup program: tray');
-    expect(startupButtons()[1]).toBeEnabled();
-    expect(startupButtons()[1]).toHaveTextContent('Désactiver');
+    expect(disableButtons()).toHaveLength(3);
     expect(screen.queryByRole('alert')).toBeNull();
   });
 });
@@ -351,6 +410,25 @@ describe('what the optimizer offers', () => {
     await waitForRows(1);
     expect(hogRows().map((row) => row.dataset.pid)).toEqual(['4242']);
     expect(commands(bridge)).toContain('window_processes');
+  });
+
+  it("offers Kill only on the person's own processes; other users' and the session's are read-only", async () => {
+    core({
+      hogs: [
+        [
+          hog('Xorg', 700, 300, 4, 'session'),
+          hog('postgres', 800, 250, 3, 'other_user'),
+          hog('firefox-esr', 4242, 200, 2),
+        ],
+      ],
+    });
+    render(<Optimizer />);
+    await screen.findByTestId('optimizer-hog-0');
+    expect(screen.queryAllByTestId(/^optimizer-hog-kill-\d+$/).map((b) => b.dataset.testid)).toEqual([
+      'optimizer-hog-kill-2',
+    ]);
+    expect(screen.getByTestId('optimizer-hog-readonly-0')).toHaveTextContent('Nécessaire à votre session');
+    expect(screen.getByTestId('optimizer-hog-readonly-1')).toHaveTextContent('Autre utilisateur');
   });
 
   it('names startup entries as people know them and marks those of every user', async () => {

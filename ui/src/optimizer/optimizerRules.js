@@ -55,7 +55,22 @@ export function startupName(program) {
   return program.display_name || program.name;
 }
 
-// Every row sharing the name goes: the core removes the value by name, not by row.
-export function markDisabled(programs, name) {
-  return programs.map((program) => (program.name === name ? { ...program, enabled: false } : program));
+// Every row sharing the name follows: the core switches entries by name, not by row.
+export function markEnabled(programs, name, enabled) {
+  return programs.map((program) => (program.name === name ? { ...program, enabled } : program));
+}
+
+// Only the person's own processes can be ended from here; the others are shown read-only.
+export function canEnd(hog) {
+  return hog.access === 'own';
+}
+
+// The question before switching an entry off, and what it adds for pieces of the desktop and
+// entries of every user.
+export function disableQuestion(program) {
+  const name = startupName(program);
+  const lines = [t('optimizer.disableQuestion', { name })];
+  if (program.desktop_service) lines.unshift(t('optimizer.disableDesktopService', { name }));
+  if (program.system_wide) lines.push(t('optimizer.disableSystemWide'));
+  return lines;
 }

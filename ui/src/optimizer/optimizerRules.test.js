@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { gaugeColour, gaugeLabel, gaugeWidth, killFailure, killQuestion, markDisabled } from './optimizerRules.js';
+import { gaugeColour, gaugeLabel, gaugeWidth, killFailure, killQuestion, markEnabled } from './optimizerRules.js';
 
 describe('gauges', () => {
   it.each([
@@ -37,7 +37,7 @@ describe('kill texts', () => {
   });
 });
 
-describe('markDisabled', () => {
+describe('markEnabled', () => {
   const programs = [
     { name: 'agent', path: '/a', enabled: true, size: 0 },
     { name: 'tray', path: '/b', enabled: true, size: 0 },
@@ -45,12 +45,13 @@ describe('markDisabled', () => {
   ];
 
   it('marks every row of the name and leaves the others and the input alone', () => {
-    const marked = markDisabled(programs, 'agent');
+    const marked = markEnabled(programs, 'agent', false);
     expect(marked.map((p) => p.enabled)).toEqual([false, true, false]);
     expect(programs.every((p) => p.enabled)).toBe(true);
+    expect(markEnabled(marked, 'agent', true)).toEqual(programs);
   });
 
   it('changes nothing for a name not listed', () => {
-    expect(markDisabled(programs, 'other')).toEqual(programs);
+    expect(markEnabled(programs, 'other', false)).toEqual(programs);
   });
 });

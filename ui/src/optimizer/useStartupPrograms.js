@@ -3,10 +3,10 @@ import { invoke } from '../frame/bridge.js';
 import { COMMANDS } from '../frame/commands.js';
 import { useAlive } from '../frame/useAlive.js';
 import { useCoreList } from './useCoreList.js';
-import { markDisabled } from './optimizerRules.js';
+import { markEnabled } from './optimizerRules.js';
 
-// The startup-program list and disabling one. A disabled mark is the screen's own: the next
-// listing from the core, where every entry is enabled, replaces it.
+// The startup-program list, switching one off and back on. The core lists switched-off entries
+// too, so a reload shows the same marks.
 export function useStartupPrograms() {
   const alive = useAlive();
   const [programs, setPrograms, loading, load] = useCoreList(
@@ -15,17 +15,21 @@ export function useStartupPrograms() {
     alive,
   );
 
-  const disable = useCallback(
-    async (name) => {
+  const change = useCallback(
+    async (name, enabled) => {
+      const command = enabled ? COMMANDS.enableStartupProgram : COMMANDS.disableStartupProgram;
       try {
-        await invoke(COMMANDS.disableStartupProgram, { name });
-        if (alive.current) setPrograms((current) => markDisabled(current, name));
+        await invoke(command, { name });
+        if (alive.current) setPrograms((current) => markEnabled(current, name, enabled));
       } catch (error) {
-        if (alive.current) console.error('Error disabling program:', error);
+        if (alive.current) console.error(enabled ? 'Error enabling program:' : 'Error disabling program:', error);
       }
     },
-    [alive],
+    [alive, setPrograms],
   );
 
-  return { programs, loading, load, disable };
+  const disable = useCallback((name) => change(name, false), [change]);
+  const enable = useCallback((name) => change(name, true), [change]);
+
+  return { programs, loading, load, disable, enable };
 }
