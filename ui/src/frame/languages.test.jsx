@@ -159,6 +159,8 @@ function machine() {
       { name: 'brivantor-scan-quick', work: 'scan', targets: ['quick'], period: 'weekly', enabled: true, command: '' },
       { name: 'brivantor-clean-temp', work: 'clean', targets: ['temp'], period: 'daily', enabled: false, command: '' },
     ],
+    add_schedule_cmd: () => ({ name: 'brivantor-scan-quick' }),
+    remove_schedule_cmd: () => ({ removed: 'brivantor-scan-quick' }),
     get_keep_list_cmd: () => ({ entries: ['/home/u/Projets'] }),
     get_allowed_cmd: () => ({ allowed: [] }),
     get_guard_settings_cmd: () => ({ enabled: false, running: false, action: 'quarantine', folders: [] }),

@@ -76,7 +76,7 @@ describe('automatic scanning', () => {
     await waitFor(() => expect(screen.getByTestId('settings-auto-scan')).toBeChecked());
     expect(screen.getByTestId('settings-auto-scan-state')).toHaveTextContent('Toutes les 12 heures');
 
-    await userEvent.click(scheduleList().getByRole('button', { name: /brivantor-scan-quick/ }));
+    await userEvent.click(scheduleList().getByRole('button', { name: /Analyse rapide · Toutes les 12 heures/ }));
     await waitFor(() => expect(screen.getByTestId('settings-auto-scan')).not.toBeChecked());
   });
 
