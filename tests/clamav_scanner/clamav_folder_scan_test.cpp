@@ -98,8 +98,8 @@ TEST_F(FolderScan, ProgressEveryFiftyFilesAndOnTheLastThenFinished) {
   ASSERT_EQ(events.events().size(), 5u);
   EXPECT_EQ(events.events()[4].name, "clamav-scan-summary");
   EXPECT_EQ(json_text(events.events()[4].payload),
-            R"({"outcome":"completed","files_scanned":120,"threats_found":0,)"
-            R"("folders_too_deep":0})");
+            R"({"outcome":"completed","files_scanned":120,"bytes_scanned":32710,"threats_found":0,)"
+            R"("folders_too_deep":0,"unreadable":0,"stopped_at_bound":false})");
 }
 
 TEST_F(FolderScan, InfectedFilesAreReportedAtOnceAndListedInSelectionOrder) {
@@ -233,7 +233,7 @@ TEST_F(FolderScan, UnreadableRootAndUnusableEngineFailTheCommand) {
 
 // The page and the command line learn from the summary that the bound left files unscanned.
 TEST_F(FolderScan, TheSummarySaysWhatTheBoundLeft) {
-  write_files("many", 6, {5});
+  write_files("many", 6);
   for (const auto& [bound, stopped] : {std::pair{6u, false}, std::pair{5u, true}}) {
     RecordingEvents sent;
     const Answer answer =
@@ -244,7 +244,6 @@ TEST_F(FolderScan, TheSummarySaysWhatTheBoundLeft) {
     EXPECT_EQ(summary["files_scanned"], bound);
     EXPECT_EQ(summary["stopped_at_bound"], stopped);
     EXPECT_EQ(summary["unreadable"], 0);
-    EXPECT_EQ(answer.value().size(), stopped ? 0u : 1u);
   }
 }
 

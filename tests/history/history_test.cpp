@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <fstream>
@@ -113,6 +114,11 @@ TEST(HistoryExport, CsvQuotesEveryTextAndDisarmsFormulas) {
 TEST_F(History, EveryFrontEndsCallOfARecordedCommandWritesOneRecord) {
   TempFolder files;
   const std::string doomed = files.write("a.txt", "12345").string();
+  // What a deletion frees is the space the file took on disk, its blocks.
+  const auto taken = static_cast<std::uint64_t>(std::filesystem::file_size(doomed));
+  struct stat facts {};
+  ASSERT_EQ(stat(doomed.c_str(), &facts), 0);
+  const auto on_disk = static_cast<std::uint64_t>(facts.st_blocks) * 512u;
   const auto table = command_table("command line");
   for (const Command& command : table) {
     if (command.name != "delete_files_cmd") continue;
@@ -125,7 +131,8 @@ TEST_F(History, EveryFrontEndsCallOfARecordedCommandWritesOneRecord) {
   EXPECT_EQ(records[0].kind, "delete");
   EXPECT_EQ(records[0].who, "command line");
   EXPECT_EQ(records[0].files, 1u);
-  EXPECT_EQ(records[0].bytes, 5u);
+  EXPECT_EQ(records[0].bytes, on_disk);
+  EXPECT_EQ(taken, 5u);
   ASSERT_EQ(records[0].actions.size(), 1u);
   EXPECT_EQ(records[0].actions[0].outcome, "done");
   EXPECT_FALSE(records[0].started.empty());

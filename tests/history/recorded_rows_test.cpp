@@ -97,7 +97,7 @@ TEST(RecordedRows, EveryRowWithAHistoryKindWritesItsRecord) {
 
   const std::vector<RecordedCall> calls{
       {"scan_for_cleaning_cmd", [] { return Json::object(); },
-       "scan files=2 bytes=7 roots=temp;cache;"},
+       "scan files=2 bytes=7 roots=desktop;"},
       {"clamav_scan_directory_cmd",
        [&] {
          return Json{{"rootPath", scan_root}, {"recursive", true}, {"maxFiles", 10}};
@@ -190,6 +190,12 @@ TEST(RecordedRows, EveryRowWithAHistoryKindWritesItsRecord) {
        "clean files=0 bytes=0 roots=clean_log_files;"},
       {"clean_app_cache_cmd", [] { return Json::object(); },
        "clean files=1 bytes=4 roots=clean_app_cache;"},
+      // An unknown job: nothing runs as the administrator here, and the refusal is recorded.
+      {"clean_system_job_cmd",
+       [] {
+         return Json{{"job", "nothing"}};
+       },
+       "clean files=0 bytes=0 roots= E Tâche système inconnue : nothing"},
   };
 
   std::set<std::string> called;

@@ -94,6 +94,8 @@ set +e; "$BRIVANTOR" scan "$root/scan" >"$root/changed.out" 2>&1; code=$?; set -
 mkdir -p "$root/doomed"
 printf 'a' >"$root/doomed/plain.txt"
 printf 'b' >"$root/doomed/$(printf 'comma, and\nnewline.txt')"
+# A deletion frees what the files took on disk: their blocks.
+on_disk=$(($(stat -c '%b*%B' "$root/doomed/plain.txt") * 2))
 "$BRIVANTOR" call delete_files_cmd "$(python3 -c 'import json,sys,os; d=sys.argv[1]; print(json.dumps({"paths":[os.path.join(d,n) for n in sorted(os.listdir(d))]}))' "$root/doomed")" >/dev/null 2>&1
 BRIVANTOR_RUN_BY=schedule "$BRIVANTOR" clean logs >/dev/null
 # A writer killed halfway leaves a torn line; the next record still lands.
@@ -102,7 +104,7 @@ printf '{"started":"2026-12-14T10:00:00Z","kind":"sc' >>"$history"
 [ "$(stat -c %a "$history")" = 600 ] || fail "the history is readable by others"
 "$BRIVANTOR" history --json >"$root/history.json"
 "$BRIVANTOR" history --csv >"$root/history.csv"
-python3 - "$root" <<'PY' || fail "history: $(cat "$root/history.json")"
+python3 - "$root" "$on_disk" <<'PY' || fail "history: $(cat "$root/history.json")"
 import csv, json, sys
 root = sys.argv[1]
 records = json.load(open(root + "/history.json"))
@@ -114,7 +116,7 @@ assert ("scan", "command line", "clamav_scan_directory_cmd") in kinds, kinds
 assert ("delete", "command line", "delete_files_cmd") in kinds, kinds
 assert records[-1]["command"] == "clean_category_cmd" and records[-1]["who"] == "command line"
 deleted = [r for r in records if r["command"] == "delete_files_cmd"][0]
-assert deleted["files"] == 2 and deleted["bytes"] == 2, deleted
+assert deleted["files"] == 2 and deleted["bytes"] == int(sys.argv[2]), deleted
 found = [r for r in records if r["command"] == "clamav_scan_directory_cmd"]
 assert any(d["path"].endswith("/open/eicar.com") for r in found for d in r["detections"]), found
 rows = list(csv.DictReader(open(root + "/history.csv", newline="")))

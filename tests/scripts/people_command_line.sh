@@ -192,7 +192,7 @@ printf '[Desktop Entry]\nType=Application\nName=Agent\nExec=/usr/lib/agent --tra
 run "$BRIVANTOR" startup
 [ "$out" = $'NAME   ENABLED  PATH\nagent  yes      /usr/lib/agent' ] || fail "startup table: $out"
 run "$BRIVANTOR" startup --json
-[ "$out" = '[{"name":"agent","path":"/usr/lib/agent","enabled":true,"size":0,"display_name":"Agent","system_wide":true}]' ] ||
+[ "$out" = '[{"name":"agent","path":"/usr/lib/agent","enabled":true,"size":0,"display_name":"Agent","system_wide":true,"desktop_service":false}]' ] ||
   fail "startup json: $out"
 
 for verb in scan clean disk large top startup; do
