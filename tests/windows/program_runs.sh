@@ -66,8 +66,9 @@ expected="$(printf '%s\n' held-all.tmp held-read.tmp old.tmp read-only.tmp 'sub\
 
 map="$(brivantor call disk_map_cmd "{\"rootPath\":\"$(windows_path "$fixture" | sed 's/\\/\\\\/g')\",\"depth\":2}" |
   json 'v["tree"]["files"]')"
-# The fixture's nine files, and the history the cleaning scan above recorded in LOCALAPPDATA.
-[ "$map" = "10" ] && ok "disk_map_cmd counts the fixture's files" || fail "disk_map_cmd counted [$map] files, want 10"
+# The fixture's nine files, and the history the cleaning scan above recorded in LOCALAPPDATA with
+# the lock its writers take.
+[ "$map" = "11" ] && ok "disk_map_cmd counts the fixture's files" || fail "disk_map_cmd counted [$map] files, want 11"
 
 # Two programs hold a file open each: one shares reading only, the other deletion as well.
 holder_output="$SCRATCH/holders"
@@ -87,7 +88,7 @@ for holder in "${holders[@]}"; do kill "$holder" 2>/dev/null || true; done
 wait "${holders[@]}" 2>/dev/null || true
 # Brivantor's own history of these runs stays beside the fixture's files.
 left="$(cd "$fixture" && find . -type f | sed 's|^\./||' | sort | tr '\n' ' ')"
-want="local/brivantor/history.jsonl outside.txt roaming/settings.ini temp/held-all.tmp temp/held-read.tmp temp/today.tmp "
+want="local/brivantor/history.jsonl local/brivantor/history.jsonl.lock outside.txt roaming/settings.ini temp/held-all.tmp temp/held-read.tmp temp/today.tmp "
 [ "$left" = "$want" ] &&
   ok "clean_temp_files_cmd deletes the day-old files nobody holds open" ||
   fail "after cleaning the fixture holds [$left], want [$want]"
