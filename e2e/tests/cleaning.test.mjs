@@ -4,7 +4,7 @@
 
 import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
-import { closeSync, existsSync, ftruncateSync, mkdirSync, openSync, writeFileSync } from "node:fs";
+import { closeSync, existsSync, mkdirSync, openSync, writeFileSync, writeSync } from "node:fs";
 import { dirname, join } from "node:path";
 import { after, before, describe, test } from "node:test";
 
@@ -13,10 +13,14 @@ import { click, textOf, waitForGone, waitForTestId } from "../lib/page.mjs";
 
 const MIB = 1024 * 1024;
 
+// Written for real, not sparse: a deletion says what it gave back to the disk, its blocks.
 function file(path, size) {
   mkdirSync(dirname(path), { recursive: true });
   const fd = openSync(path, "w");
-  ftruncateSync(fd, size); // sparse: only the size matters to every command here
+  const chunk = Buffer.alloc(Math.min(size, 8 * MIB), 1);
+  for (let written = 0; written < size; written += chunk.length) {
+    writeSync(fd, chunk, 0, Math.min(chunk.length, size - written));
+  }
   closeSync(fd);
 }
 
