@@ -97,8 +97,9 @@ test("the copies not kept go to the Trash after the question, the kept ones stay
   // which concerns deletions for good, neither stands in its way nor is turned off by it.
   const question = await textOf(app, "duplicates-confirmation-sentence");
   assert.match(question, /^Mettre 3 fichiers \(97\.67 KB\) à la corbeille : /);
-  assert.match(question, /Backup\/holiday\.jpg/);
-  assert.match(question, /Downloads\/notes\.txt/);
+  // Long paths are cut in the middle: each file keeps its own name.
+  assert.match(question, /\/holiday\.jpg, /);
+  assert.match(question, /\/notes\.txt \?/);
   assert.equal(await textOf(app, "safe-mode-note"), null);
   const settingsBefore = await storedItem(app, "appSettings");
   await click(app, "duplicates-confirm");
