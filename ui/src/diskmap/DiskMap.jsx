@@ -76,24 +76,21 @@ function WalkProgress({ progress, onStop }) {
   );
 }
 
-// On-disk or apparent sizes, as du offers; the screen says which it shows.
-function SizeChoice({ kind, onChoose }) {
+// A row of buttons of which one is pressed: what the map shows and in which order.
+function Choices({ name, testId, options, chosen, onChoose }) {
   return (
-    <div className="flex items-center gap-1" role="group" aria-label={t('diskmap.sizes')} data-testid="diskmap-sizes">
-      <span className="type-caption text-slate-600 dark:text-slate-400">{t('diskmap.sizes')} :</span>
-      {[
-        ['disk', 'diskmap.onDisk', 'diskmap.onDiskHint'],
-        ['apparent', 'diskmap.apparent', 'diskmap.apparentHint'],
-      ].map(([value, label, hint]) => (
+    <div className="flex items-center gap-1" role="group" aria-label={t(name)} data-testid={testId}>
+      <span className="type-caption text-slate-600 dark:text-slate-400">{t(name)} :</span>
+      {options.map(([value, label, hint]) => (
         <button
           key={value}
           type="button"
-          aria-pressed={kind === value}
-          title={t(hint)}
-          data-testid={`diskmap-sizes-${value}`}
+          aria-pressed={chosen === value}
+          title={hint ? t(hint) : undefined}
+          data-testid={`${testId}-${value}`}
           className={
             'type-caption rounded px-2 py-1 ' +
-            (kind === value
+            (chosen === value
               ? 'bg-blue-700 text-white'
               : 'text-slate-700 hover:bg-slate-100 dark:text-slate-300 dark:hover:bg-slate-800')
           }
@@ -105,6 +102,18 @@ function SizeChoice({ kind, onChoose }) {
     </div>
   );
 }
+
+// On-disk or apparent sizes, as du offers; the screen says which it shows.
+const SIZE_KINDS = [
+  ['disk', 'diskmap.onDisk', 'diskmap.onDiskHint'],
+  ['apparent', 'diskmap.apparent', 'diskmap.apparentHint'],
+];
+
+// Largest first, or grew most first when an earlier map of the folder tells what grew.
+const ORDERS = [
+  ['size', 'diskmap.bySize'],
+  ['growth', 'diskmap.byGrowth'],
+];
 
 // What acting on a file came to: its words, and whether it went (told by the answer's counts).
 function actionNotice(path, toTrash, outcome) {
@@ -114,35 +123,6 @@ function actionNotice(path, toTrash, outcome) {
   if (!toTrash && !(Number(outcome.deleted) > 0)) return { text: t('diskmap.notDeleted', { path }), ok: false };
   const size = formatBytes(toTrash ? outcome.size : outcome.freed);
   return { text: t(toTrash ? 'diskmap.trashed' : 'diskmap.deleted', { path, size }), ok: true };
-}
-
-// Largest first, or grew most first when an earlier map of the folder tells what grew.
-function OrderChoice({ order, onChoose }) {
-  return (
-    <div className="flex items-center gap-1" role="group" aria-label={t('diskmap.sortBy')} data-testid="diskmap-order">
-      <span className="type-caption text-slate-600 dark:text-slate-400">{t('diskmap.sortBy')} :</span>
-      {[
-        ['size', 'diskmap.bySize'],
-        ['growth', 'diskmap.byGrowth'],
-      ].map(([value, label]) => (
-        <button
-          key={value}
-          type="button"
-          aria-pressed={order === value}
-          data-testid={`diskmap-order-${value}`}
-          className={
-            'type-caption rounded px-2 py-1 ' +
-            (order === value
-              ? 'bg-blue-700 text-white'
-              : 'text-slate-700 hover:bg-slate-100 dark:text-slate-300 dark:hover:bg-slate-800')
-          }
-          onClick={() => onChoose(value)}
-        >
-          {t(label)}
-        </button>
-      ))}
-    </div>
-  );
 }
 
 // What the map shows beside the folder's size: its change since the last map, or that this is
@@ -290,8 +270,22 @@ export function DiskMap({ onNavigate }) {
         <>
           <div className="flex items-center justify-between gap-4">
             <Breadcrumb levels={levels} onGoTo={map.goTo} onUp={map.up} />
-            <SizeChoice kind={sizeKind} onChoose={setSizeKind} />
-            {previous && <OrderChoice order={order} onChoose={setOrder} />}
+            <Choices
+              name="diskmap.sizes"
+              testId="diskmap-sizes"
+              options={SIZE_KINDS}
+              chosen={sizeKind}
+              onChoose={setSizeKind}
+            />
+            {previous && (
+              <Choices
+                name="diskmap.sortBy"
+                testId="diskmap-order"
+                options={ORDERS}
+                chosen={order}
+                onChoose={setOrder}
+              />
+            )}
             <p className="type-caption shrink-0 text-slate-600 dark:text-slate-400" data-testid="diskmap-summary">
               {formatBytes(here.node.size)} {sizeKind === 'apparent' ? t('diskmap.apparent') : t('diskmap.onDisk')} ·{' '}
               {here.node.files} {t('diskmap.files')} · {here.node.folders} {t('diskmap.folders')}
