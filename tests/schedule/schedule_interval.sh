@@ -4,24 +4,7 @@
 # listing gives the interval back, the same job again takes the new interval, and it is removed.
 set -euo pipefail
 : "${BRIVANTOR:?path to the program}"
-command -v systemd-analyze >/dev/null || { echo "no systemd-analyze"; exit 77; }
-command -v dbus-daemon >/dev/null || { echo "no dbus-daemon"; exit 77; }
-root=$(mktemp -d)
-pids=()
-cleanup() {
-  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
-  wait 2>/dev/null || true
-  rm -rf "$root"
-}
-trap cleanup EXIT
-source "$(dirname "$0")/../support/private_session_bus.sh"
-fail() { echo "FAIL: $*" >&2; exit 1; }
-mkdir -p "$root/home" "$root/run"
-chmod 700 "$root/run"
-export HOME="$root/home" XDG_CONFIG_HOME="$root/config" XDG_DATA_HOME="$root/data" \
-  XDG_CACHE_HOME="$root/cache" XDG_STATE_HOME="$root/state" XDG_RUNTIME_DIR="$root/run" LANG=C
-unset LANGUAGE LC_ALL LC_MESSAGES
-units="$root/config/systemd/user"
+source "$(dirname "$0")/../support/schedule_test_home.sh"
 # No user manager answers here: the units are written, not started.
 start_private_session_bus "$root"
 

@@ -3,25 +3,7 @@
 # line run by hand does the job and tells its result, and they are listed and removed.
 set -euo pipefail
 : "${BRIVANTOR:?path to the program}" "${FAKE_NOTIFICATION_SERVER:?path to the fake server}"
-command -v systemd-analyze >/dev/null || { echo "no systemd-analyze"; exit 77; }
-command -v dbus-daemon >/dev/null || { echo "no dbus-daemon"; exit 77; }
-root=$(mktemp -d)
-pids=()
-cleanup() {
-  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
-  wait 2>/dev/null || true
-  rm -rf "$root"
-}
-trap cleanup EXIT
-source "$(dirname "$0")/../support/private_session_bus.sh"
-fail() { echo "FAIL: $*" >&2; exit 1; }
-
-mkdir -p "$root/home" "$root/run"
-chmod 700 "$root/run"
-export HOME="$root/home" XDG_CONFIG_HOME="$root/config" XDG_DATA_HOME="$root/data" \
-  XDG_CACHE_HOME="$root/cache" XDG_STATE_HOME="$root/state" XDG_RUNTIME_DIR="$root/run" LANG=C
-unset LANGUAGE LC_ALL LC_MESSAGES  # LANG alone decides the language below
-units="$root/config/systemd/user"
+source "$(dirname "$0")/../support/schedule_test_home.sh"
 # No user manager answers on this bus-less machine: a private bus, and no systemd of the user.
 start_private_session_bus "$root"
 start_fake_notification_server "$root"
