@@ -155,8 +155,9 @@ TEST(ProcessAccess, OtherUsersAndWhatTheSessionStandsOnAreReadOnly) {
                                                             {550, ProcessAccess::Session},
                                                             {700, ProcessAccess::Session},
                                                             {900, ProcessAccess::Own}}) {
-    const auto found = std::find_if(list.begin(), list.end(),
-                                    [&](const ProcessRecord& r) { return r.pid == pid; });
+    const auto found =
+        std::find_if(list.begin(), list.end(),
+                     [wanted = pid](const ProcessRecord& r) { return r.pid == wanted; });
     EXPECT_EQ(process_access(*found, session), access) << pid;
   }
   // A loop in the parents ends the climb.
