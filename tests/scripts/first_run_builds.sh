@@ -7,6 +7,9 @@ fail() { echo "FAIL: $*" >&2; exit 1; }
 source_dir=$(cd "$(dirname "$0")/../.." && pwd)
 build=$(dirname "$BRIVANTOR")
 [ -f "$build/build.ninja" ] || { echo "SKIP: the build tree is not a Ninja one"; exit 77; }
+# The sanitizer build leaves the window out: the first run is the plain build's.
+grep -q 'brivantor-window' "$build/build.ninja" ||
+  { echo "SKIP: this build has no window module"; exit 77; }
 
 targets=$(sed -n 's/^ *scripts\/build \(.*\)$/\1/p' "$source_dir/scripts/run")
 [ -n "$targets" ] || fail "scripts/run builds everything (no target named)"
