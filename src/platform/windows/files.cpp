@@ -1,6 +1,7 @@
+#include "platform/files.h"
+
 #include <windows.h>
 
-#include "platform/files.h"
 #include "platform/windows/handles.h"
 #include "platform/windows/wide_text.h"
 
