@@ -4,15 +4,7 @@
 # runtime folder. The test then starts its bus and its notification server.
 : "${BRIVANTOR:?path to the program}" "${FAKE_NOTIFICATION_SERVER:?path to the fake server}"
 command -v dbus-daemon >/dev/null || { echo "no dbus-daemon"; exit 77; }
-root=$(mktemp -d)
-root=$(cd "$root" && pwd -P)
-pids=()
-cleanup() {
-  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
-  wait 2>/dev/null || true
-  rm -rf "$root"
-}
-trap cleanup EXIT
+source "$(dirname "${BASH_SOURCE[0]}")/scratch_root.sh"
 source "$(dirname "${BASH_SOURCE[0]}")/private_session_bus.sh"
 fail() {
   echo "FAIL: $*" >&2

@@ -3,14 +3,7 @@
 # user's systemd units go. Skips (77) where systemd's checker or a bus daemon is missing.
 command -v systemd-analyze >/dev/null || { echo "no systemd-analyze"; exit 77; }
 command -v dbus-daemon >/dev/null || { echo "no dbus-daemon"; exit 77; }
-root=$(mktemp -d)
-pids=()
-cleanup() {
-  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
-  wait 2>/dev/null || true
-  rm -rf "$root"
-}
-trap cleanup EXIT
+source "$(dirname "${BASH_SOURCE[0]}")/scratch_root.sh"
 source "$(dirname "${BASH_SOURCE[0]}")/private_session_bus.sh"
 fail() { echo "FAIL: $*" >&2; exit 1; }
 mkdir -p "$root/home" "$root/run"
